@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "holiday.h"
+
+// The outcome of reading a calendar file: the holidays in file order, or a
+// German message saying what is wrong and where. Never a partial list.
+struct CalendarDecode {
+    std::vector<Holiday> holidays;
+    std::string error;     // empty on success
+    bool missing = false;  // the file does not exist
+
+    bool ok() const { return error.empty(); }
+};
+
+// Decodes the bytes of a calendar file: a JSON array of objects with the
+// string members "Name", "Start" and "End" (other members ignored).
+CalendarDecode decodeCalendar(std::string_view bytes);
+
+// Reads and decodes a file. A missing file gives "Ferienkalender fehlt im
+// App-Paket.", an unreadable one the system's message.
+CalendarDecode loadCalendarFile(const std::filesystem::path& file);
+
+// <exe dir>/../share/klingelwerk, where the program's data lies in the build
+// tree and after installation alike.
+std::filesystem::path dataDir();

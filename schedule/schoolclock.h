@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unicode/gregocal.h>
+
+#include "clockstate.h"
+#include "holiday.h"
+#include "slot.h"
+
+// An absolute point in time; fractions of a second are kept.
+using Instant = std::chrono::system_clock::time_point;
+
+// The school's bell schedule and calendar rules. Which day, weekday or time of
+// day an instant belongs to is always decided in the Gregorian calendar in
+// "Europe/Berlin", and texts are made for "de_DE", whatever the computer's own
+// zone and locale. Every operation is a pure function of its arguments and the
+// holiday list: no errors, no state that changes a result. Copies are cheap and
+// equivalent, and all methods may be called from several threads at once.
+class SchoolClock {
+public:
+    explicit SchoolClock(std::vector<Holiday> holidays = {});
+
+    // The holiday list in file order; never sorted, merged or changed.
+    const std::vector<Holiday>& holidays() const;
+
+    // The fixed table of the 14 periods in schedule order.
+    static const std::array<Slot, 14>& slots();
+    // Minutes as "%02d:%02d" of m / 60 and m % 60; hours are not wrapped.
+    static std::string hm(int minutes);
+    // A fresh Gregorian calendar in "Europe/Berlin".
+    static std::unique_ptr<icu::GregorianCalendar> cal();
+
+    // `date` under a UTS #35 pattern, for "de_DE" in "Europe/Berlin".
+    std::string format(Instant date, std::string_view pattern) const;
+    // The day key yyyy-MM-dd of `date` in Berlin.
+    std::string key(Instant date) const;
+    // `days` calendar days later at the same local time (not days × 86 400 s).
+    Instant add(Instant date, int days) const;
+
+    std::optional<Holiday> holiday(Instant date) const;
+    std::optional<std::string> publicHoliday(Instant date) const;
+    // Why the day is free (holiday name, public holiday, "Wochenende"); absent on a school day.
+    std::optional<std::string> off(Instant date) const;
+    // When teaching resumes after the day of `date`, as one line of text.
+    std::string nextStart(Instant date) const;
+    // The calendar notice for the day of `date`.
+    std::string calendarNotice(Instant date) const;
+    // Whether the next calendar day starts an entry named exactly "Sommerferien".
+    bool summerEve(Instant date) const;
+
+    ClockState evaluate(Instant date) const;
+
+private:
+    struct Impl;
+    std::shared_ptr<const Impl> impl_;
+};
+
+// Empty when ICU knows "Europe/Berlin"; otherwise a German message saying that
+// this build cannot tell school days. Start-up checks it before anything else.
+std::string berlinZoneProblem();
