@@ -5,7 +5,17 @@
 #include <QUrl>
 #include <QWidget>
 
+// SchoolClock has a member named like Qt's `slots` keyword macro; hide the
+// macro while its header is read, whatever was included before.
+#pragma push_macro("slots")
+#undef slots
 #include "renderframe.h"
+#pragma pop_macro("slots")
+#include "repaintlog.h"
+
+class ClockTiles;
+class MensaNotice;
+class PanelText;
 
 // The dark card with the split-flap time, the source label and what is on now.
 // The whole card is one button that opens the web version page.
@@ -18,4 +28,44 @@ public:
     void render(const RenderFrame& frame);
     // Replaces the desktop's address handler (tests).
     void setUrlOpener(std::function<void(const QUrl&)> opener);
+
+    // The https address of the build's web page, else the installed info page.
+    QUrl address() const { return address_; }
+    // What a click does: opens the address.
+    Q_INVOKABLE void activate();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Card coordinates of the digit tile at `position` and of the colon (tests).
+    QRect tileRect(int position) const;
+    QRect colonRect() const;
+    const RepaintLog& repaints() const { return repaints_; }
+    void clearRepaints() { repaints_.clear(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool onCard(QPointF pos) const;
+    void arrange();
+
+    RepaintLog repaints_;
+    ClockTiles* tiles_;
+    PanelText* source_;
+    PanelText* current_;
+    PanelText* status_;
+    PanelText* range_;
+    MensaNotice* mensa_;
+    QString timeLabel_;
+    QUrl address_;
+    std::function<void(const QUrl&)> opener_;
+    bool pressed_ = false;
 };

@@ -2,7 +2,16 @@
 
 #include <QWidget>
 
+// SchoolClock has a member named like Qt's `slots` keyword macro; hide the
+// macro while its header is read, whatever was included before.
+#pragma push_macro("slots")
+#undef slots
 #include "renderframe.h"
+#pragma pop_macro("slots")
+#include "repaintlog.h"
+
+class PanelText;
+class SegmentBar;
 
 // The yellow panel: minutes and seconds left, the 20-segment bar, what comes next.
 class CountdownPanel : public QWidget {
@@ -11,4 +20,34 @@ public:
     explicit CountdownPanel(QWidget* parent = nullptr);
 
     void render(const RenderFrame& frame);
+
+    // Height follows the content at the given width.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    const RepaintLog& repaints() const { return repaints_; }
+    void clearRepaints() { repaints_.clear(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Lays the parts out at `width` (only measures unless `apply`); returns the height.
+    int arrange(int width, bool apply) const;
+
+    RepaintLog repaints_;
+    PanelText* label_;
+    PanelText* minutes_;
+    PanelText* minutesUnit_;
+    PanelText* seconds_;
+    PanelText* secondsUnit_;
+    SegmentBar* bar_;
+    PanelText* greeting_;
+    PanelText* next_;
+    PanelText* version_;
+    bool counting_ = true;
+    int height_ = 0;  // of the last layout
 };

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include <QUrl>
 #include <QWidget>
 
+// SchoolClock has a member named like Qt's `slots` keyword macro; hide the
+// macro while its header is read, whatever was included before.
+#pragma push_macro("slots")
+#undef slots
 #include "renderframe.h"
+#pragma pop_macro("slots")
+#include "repaintlog.h"
+
+class DayLink;
+class DayRow;
+class PanelText;
 
 // The day's 14 periods with the running one marked (full layout only).
 class DayView : public QWidget {
@@ -15,4 +27,34 @@ public:
 
     void render(const RenderFrame& frame);
     void setUrlOpener(std::function<void(const QUrl&)> opener);
+
+    // The education ministry's page of school-holiday dates.
+    QUrl address() const { return address_; }
+
+    // Height follows the content at the given width.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+    const RepaintLog& repaints() const { return repaints_; }
+    void clearRepaints() { repaints_.clear(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int arrange(int width, bool apply) const;
+    void relayout();
+
+    RepaintLog repaints_;
+    PanelText* heading_;
+    std::array<DayRow*, 14> rows_;
+    PanelText* calendar_;
+    DayLink* link_;
+    std::optional<int> marked_;
+    bool dark_ = false;
+    int height_ = 0;  // of the last layout
+    QUrl address_;
+    std::function<void(const QUrl&)> opener_;
 };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QAbstractSocket>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,10 +12,29 @@
 #include <QString>
 #include <QUrl>
 
+#include "replycheck.h"
+
+// SchoolClock has a member named like Qt's `slots` keyword macro; hide the
+// macro while its header is read, whatever was included before.
+#pragma push_macro("slots")
+#undef slots
 #include "schoolclock.h"
+#pragma pop_macro("slots")
 
 class QTimer;
+class QWebSocket;
 class WakeWatcher;
+
+// How the last synchronisation ended. Diagnostics only: the window shows
+// nothing of it but the source label.
+struct SyncOutcome {
+    std::optional<SyncFailure> failure;  // absent on success
+    std::optional<double> roundTrip;     // seconds from send to checked reply; success only
+    std::optional<double> offset;        // device clock minus official time, seconds; success only
+
+    bool ok() const { return !failure; }
+    static SyncOutcome failed(SyncFailure why) { return {why, std::nullopt, std::nullopt}; }
+};
 
 // The program's one clock. It keeps the official time running from an anchor
 // (the service's time at an uptime reading) and publishes `now` and `source`
@@ -37,6 +57,10 @@ public:
     explicit ClockModel(SchoolClock school, QObject* parent = nullptr);  // the real clocks
     ~ClockModel() override;
 
+    // The real clocks: system_clock, and steady_clock (CLOCK_MONOTONIC) in seconds.
+    static Instant systemTime();
+    static double systemUptime();
+
     const SchoolClock& school() const { return school_; }
     Instant now() const { return now_; }
     const QString& source() const { return source_; }
@@ -51,12 +75,36 @@ public:
 
     bool syncing() const { return syncing_; }
 
+    // Read-only views of the private state, for diagnostics and tests.
+    std::optional<Instant> anchor() const { return anchor_; }
+    double stamp() const { return stamp_; }
+    bool fresh() const { return fresh_; }
+    const SyncOutcome& lastOutcome() const { return lastOutcome_; }
+    const QUrl& url() const { return options_.url; }
+
+    // Bounds handed to the WebSocket, so that no reply is ever buffered
+    // whole: a frame one byte above what the reply check accepts (a reply of
+    // exactly 4096 bytes still reaches the check), and a message that the
+    // run's own count of frame bytes always stops first.
+    static constexpr quint64 maxIncomingFrameBytes = maxReplyBytes + 1;
+    static constexpr quint64 maxIncomingMessageBytes = 2 * maxReplyBytes;
+
 signals:
     void changed();           // on every assignment of `now` or `source` (two per tick)
     void syncFinished(bool ok);
 
 private:
     class SyncRun;
+
+    void startRun();
+    void onConnected();
+    void onFrame(qint64 bytes);
+    void onReply(bool isText, const QByteArray& payload);
+    void onBroken(std::optional<QAbstractSocket::SocketError> error);
+    void onWatchdog();
+    void failRun(SyncFailure why) { finishRun(SyncOutcome::failed(why)); }
+    void finishRun(SyncOutcome outcome, std::optional<double> serviceMs = std::nullopt,
+                   double t1 = 0);
 
     SchoolClock school_;
     Instant now_;
@@ -72,4 +120,6 @@ private:
     Options options_;
     WallClock wallClock_;
     Uptime uptime_;
+    SyncRun* run_ = nullptr;  // the one running synchronisation, if any
+    SyncOutcome lastOutcome_;
 };

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include "clockmodel.h"
+#include "schoolclock.h"
+
+// The application's one delegate: runs the launch once the event loop has
+// started, and owns the clock model and the main window for the life of the
+// process. Both stay absent when the launch fails.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // Shows the start-up failure; returns once the user has dismissed it.
+    using Alert = std::function<void(const QString& text, const QString& informativeText)>;
+    using ModelFactory = std::function<std::unique_ptr<ClockModel>(SchoolClock school)>;
+
+    struct Options {
+        std::filesystem::path dataDir;             // empty: the program's own data directory
+        Alert alert;                               // empty: a modal message box
+        ModelFactory makeModel;                    // empty: the model on the real clocks
+        std::function<std::string()> zoneProblem;  // empty: berlinZoneProblem()
+    };
+
+    explicit AppDelegate(QObject* parent = nullptr);
+    explicit AppDelegate(Options options, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    QWidget* window() const { return window_.get(); }
+    ClockModel* model() const { return model_.get(); }
+
+    // Queues the launch handler, to run once the event loop is running.
+    void scheduleLaunch();
+    // The launch handler: loads the calendar and completes the launch, or
+    // shows why it cannot and ends the event loop with status 1.
+    void applicationDidFinishLaunching();
+    // A reopen request: brings the window back on screen and to the front.
+    bool applicationShouldHandleReopen();
+    // Does nothing while there is no window.
+    void showWindow();
+
+    static constexpr int failedStartStatus = 1;
+
+private:
+    void completeLaunch(SchoolClock school);
+    void failLaunch(const std::string& reason);
+
+    Options options_;
+    // Declared before the window, which shows the model and so must go first.
+    std::unique_ptr<ClockModel> model_;
+    std::unique_ptr<QWidget> window_;
+};

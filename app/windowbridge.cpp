@@ -1,0 +1,143 @@
+#include "windowbridge.h"
+
+#include <cmath>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QLayout>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QWindow>
+
+#include "clockview.h"
+#include "desktopprefs.h"
+#include "theme.h"
+
+namespace windowbridge {
+namespace {
+
+// Temporary limits while the content changes size; far above any screen.
+constexpr QSize unlimited{10000, 10000};
+
+// Changes window flags in place. QWidget::setWindowFlags would re-create the
+// native window of a shown widget and hide it; the native window takes the
+// new hints (on X11 the _NET_WM_STATE of the window manager) while mapped.
+void setFlagsInPlace(QWidget* window, Qt::WindowFlags flags)
+{
+    if (QWindow* handle = window->windowHandle()) {
+        window->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        window->setWindowFlags(flags);
+    }
+}
+
+void applyAppearance(QWidget* window, const QString& appearance, const DesktopDark& desktopDark)
+{
+    bool dark = false;
+    if (appearance == QLatin1String("dark")) {
+        dark = true;
+    } else if (appearance == QLatin1String("light")) {
+        dark = false;
+    } else {
+        dark = desktopDark && desktopDark();
+    }
+    const QPalette wanted = theme::palette(dark);
+    if (window->palette() != wanted) window->setPalette(wanted);
+}
+
+void applyLevel(QWidget* window, bool pin)
+{
+    Qt::WindowFlags flags = window->windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == pin) return;
+    setFlagsInPlace(window, flags.setFlag(Qt::WindowStaysOnTopHint, pin));
+}
+
+void applySize(QWidget* window, QWidget* content, bool full)
+{
+    const QSize wanted = contentSize(full);
+    const bool differs = sizeDiffers(QSizeF(content->size()), QSizeF(wanted));
+    if (!differs && content->minimumSize() == wanted && content->maximumSize() == wanted) return;
+
+    const QPoint topLeft = window->pos();  // frame position
+    content->setMinimumSize(0, 0);
+    content->setMaximumSize(unlimited);
+    if (differs) content->resize(wanted);
+    content->setMinimumSize(wanted);
+    content->setMaximumSize(wanted);
+    // The window's layout holds it at the size of its content (and menu bar);
+    // settle that now so that the corner can be put back.
+    if (QLayout* layout = window->layout()) layout->activate();
+    if (differs && window->pos() != topLeft) window->move(topLeft);
+
+    const Qt::WindowFlags flags = window->windowFlags();
+    if (flags.testFlag(Qt::WindowMaximizeButtonHint)) {
+        setFlagsInPlace(window, flags & ~Qt::WindowMaximizeButtonHint);
+    }
+}
+
+// Starts a window move when a left press on the view was taken by no control,
+// so the window can be dragged by any empty area of its content.
+class BackgroundDrag : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress) return false;
+        auto* press = static_cast<QMouseEvent*>(event);
+        auto* view = qobject_cast<QWidget*>(watched);
+        if (press->button() != Qt::LeftButton || !view) return false;
+        // A press on a control reaches the view only when the control let it
+        // pass; a press on the view's own empty area comes straight here.
+        QWidget* target = view->childAt(press->position().toPoint());
+        if (target && target->focusPolicy() != Qt::NoFocus) return false;
+        QWindow* handle = view->window()->windowHandle();
+        return handle && view->window() != view && handle->startSystemMove();
+    }
+};
+
+}  // namespace
+
+bool sizeDiffers(QSizeF current, QSizeF wanted)
+{
+    return std::abs(current.width() - wanted.width()) > sizeTolerance ||
+           std::abs(current.height() - wanted.height()) > sizeTolerance;
+}
+
+void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& desktopDark)
+{
+    if (!content) return;
+    QWidget* window = content->window();
+    if (window == content) return;  // not placed in a window
+
+    applyAppearance(window, settings.appearance, desktopDark);
+    applyLevel(window, settings.pin);
+    window->setWindowTitle(QStringLiteral("Klingelwerk"));
+    applySize(window, content, settings.full);
+}
+
+void schedule(const WindowBridge& settings, QPointer<QWidget> content, DesktopDark desktopDark)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [settings, content = std::move(content), desktopDark = std::move(desktopDark)] {
+            apply(settings, content.data(), desktopDark);
+        },
+        Qt::QueuedConnection);
+}
+
+void connect(ClockView* view)
+{
+    QObject::connect(view, &ClockView::windowSettings, view,
+                     [view](bool full, bool pin, const QString& appearance) {
+                         QPointer<DesktopPreferences> prefs = view->desktopPreferences();
+                         schedule({full, pin, appearance}, QPointer<QWidget>(view),
+                                  [prefs] { return prefs && prefs->prefersDark(); });
+                     });
+    view->installEventFilter(new BackgroundDrag(view));
+}
+
+}  // namespace windowbridge

@@ -1,0 +1,202 @@
+// What evaluate() costs, measured against one warm ICU
+// SimpleDateFormat::format call (the yardstick). Goals: a warm call (the same
+// Berlin day again, as on every tick) at most 0.25 yardsticks, a cold one (a
+// new day) at most 20.
+//
+// The cache of a SchoolClock keeps the last day it evaluated, so the cold
+// runs step to a different day of the same kind on every iteration: each
+// call misses the cache and computes the day afresh.
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include "calendarfile.h"
+#include "schoolclock.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+Instant berlinAt(int y, int m, int d, int h, int min, int s = 0)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    auto cal = SchoolClock::cal();
+    cal->clear();
+    cal->set(y, m - 1, d, h, min, s);
+    return Instant(std::chrono::milliseconds(static_cast<long long>(cal->getTime(status))));
+}
+
+const SchoolClock& shipped()
+{
+    static const SchoolClock clock(loadCalendarFile(KLINGELWERK_BENCH_CALENDAR).holidays);
+    return clock;
+}
+
+// Days of one kind, each at the given time: school days with a lesson, the
+// first mornings of the summer holidays, Saturdays, and school days outside
+// the calendar's coverage.
+std::vector<Instant> lessons()
+{
+    std::vector<Instant> r;
+    const SchoolClock& c = shipped();
+    for (Instant d = berlinAt(2026, 1, 1, 10, 0); r.size() < 200; d = c.add(d, 1))
+        if (!c.off(d)) r.push_back(d);
+    return r;
+}
+
+std::vector<Instant> summerMornings()
+{
+    std::vector<Instant> r;
+    for (const Holiday& h : shipped().holidays())
+        if (h.Name == "Sommerferien")
+            r.push_back(berlinAt(std::stoi(h.Start.substr(0, 4)), std::stoi(h.Start.substr(5, 2)),
+                                 std::stoi(h.Start.substr(8, 2)), 8, 0));
+    return r;
+}
+
+std::vector<Instant> saturdays()
+{
+    std::vector<Instant> r;
+    for (Instant d = berlinAt(2026, 1, 3, 11, 0); r.size() < 200; d = shipped().add(d, 7))
+        r.push_back(d);
+    return r;
+}
+
+std::vector<Instant> outside()
+{
+    std::vector<Instant> r;
+    const SchoolClock& c = shipped();
+    for (Instant d = berlinAt(2031, 1, 6, 10, 0); r.size() < 200; d = c.add(d, 1))
+        if (!c.off(d)) r.push_back(d);
+    return r;
+}
+
+void BM_Yardstick_FormatHHmm(benchmark::State& state)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat f(icu::UnicodeString(u"HHmm"), icu::Locale("de_DE"), status);
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone("Europe/Berlin"));
+    f.setTimeZone(*zone);
+    UDate ms = 1781510400000.0;  // 2026-06-15
+    for (auto _ : state) {
+        icu::UnicodeString out;
+        f.format(ms, out);
+        benchmark::DoNotOptimize(out);
+        ms += 1000;
+    }
+}
+BENCHMARK(BM_Yardstick_FormatHHmm);
+
+// The same day again and again, a second later each time, as the ticking
+// display asks.
+void warm(benchmark::State& state, Instant start)
+{
+    const SchoolClock& clock = shipped();
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clock.evaluate(start + std::chrono::seconds(i)));
+        i = (i + 1) % 600;
+    }
+}
+
+void cold(benchmark::State& state, const std::vector<Instant>& days)
+{
+    const SchoolClock& clock = shipped();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clock.evaluate(days[i]));
+        i = (i + 1) % days.size();
+    }
+}
+
+void BM_EvaluateWarm_Lesson(benchmark::State& s)
+{
+    warm(s, berlinAt(2026, 6, 15, 10, 0));
+}
+void BM_EvaluateWarm_SummerFirstMorning(benchmark::State& s)
+{
+    warm(s, berlinAt(2026, 7, 2, 8, 0));
+}
+void BM_EvaluateWarm_Saturday(benchmark::State& s)
+{
+    warm(s, berlinAt(2026, 6, 13, 11, 0));
+}
+void BM_EvaluateWarm_Outside(benchmark::State& s)
+{
+    warm(s, berlinAt(2031, 1, 6, 10, 0));
+}
+void BM_EvaluateCold_Lesson(benchmark::State& s)
+{
+    cold(s, lessons());
+}
+void BM_EvaluateCold_SummerFirstMorning(benchmark::State& s)
+{
+    cold(s, summerMornings());
+}
+void BM_EvaluateCold_Saturday(benchmark::State& s)
+{
+    cold(s, saturdays());
+}
+void BM_EvaluateCold_Outside(benchmark::State& s)
+{
+    cold(s, outside());
+}
+BENCHMARK(BM_EvaluateWarm_Lesson);
+BENCHMARK(BM_EvaluateWarm_SummerFirstMorning);
+BENCHMARK(BM_EvaluateWarm_Saturday);
+BENCHMARK(BM_EvaluateWarm_Outside);
+BENCHMARK(BM_EvaluateCold_Lesson);
+BENCHMARK(BM_EvaluateCold_SummerFirstMorning);
+BENCHMARK(BM_EvaluateCold_Saturday);
+BENCHMARK(BM_EvaluateCold_Outside);
+
+// The console report, followed by each evaluate figure as a multiple of the
+// yardstick and whether it meets its goal.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                ns_[r.benchmark_name()] = r.GetAdjustedRealTime();  // in ns, the default unit
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto yard = ns_.find("BM_Yardstick_FormatHHmm");
+        if (yard == ns_.end() || yard->second <= 0) return;
+        std::printf("\nyardstick: %.1f ns per SimpleDateFormat::format\n", yard->second);
+        for (const auto& [name, ns] : ns_) {
+            const bool isWarm = name.find("Warm") != std::string::npos;
+            if (!isWarm && name.find("Cold") == std::string::npos) continue;
+            const double ratio = ns / yard->second;
+            const double goal = isWarm ? 0.25 : 20.0;
+            std::printf("%-40s %9.1f ns  %6.3f x  (goal <= %g: %s)\n", name.c_str(), ns, ratio,
+                        goal, ratio <= goal ? "met" : "MISSED");
+        }
+    }
+
+private:
+    std::map<std::string, double> ns_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

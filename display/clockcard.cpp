@@ -1,0 +1,441 @@
+#include "clockcard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+#include <QPixmap>
+
+#include <klingelwerk/buildconfig.h>
+
+#include "calendarfile.h"
+#include "panelparts.h"
+#include "theme.h"
+
+// No Qt keyword slots here, and SchoolClock::slots() must not expand.
+#undef slots
+
+namespace {
+
+constexpr int cardHeight = 142;
+constexpr int cardMargin = 18;
+constexpr qreal cardRadius = 15;
+constexpr int rowSpacing = 22;     // time group to information column
+constexpr int columnSpacing = 6;   // between the lines of the information column
+constexpr int tileWidth = 47;
+constexpr int tileHeight = 88;
+constexpr int tileSpacing = 5;
+constexpr int canteenStart = 675;  // 11:15, the long break
+
+const QString tooltipText = QStringLiteral("Web-Version / Downloads öffnen");
+
+QColor tileGrey()
+{
+    return QColor::fromRgbF(0.18, 0.18, 0.18);
+}
+
+QUrl webAddress()
+{
+    const QUrl web(QString::fromUtf8(buildconfig::webUrl), QUrl::StrictMode);
+    if (web.isValid() && web.scheme() == QLatin1String("https") && !web.host().isEmpty())
+        return web;
+    return QUrl::fromLocalFile(QString::fromStdString((dataDir() / "info.html").string()));
+}
+
+// The colon shows in the first half of every second, counted from the epoch;
+// the remainder keeps the sign of the time, as t − trunc(t) does.
+bool colonShown(const RenderFrame& frame)
+{
+    if (frame.reduceMotion)
+        return true;
+    using namespace std::chrono;
+    const auto fraction = frame.now.time_since_epoch() % seconds(1);
+    return duration<double>(fraction).count() < 0.5;
+}
+
+}  // namespace
+
+// The four split-flap tiles and the blinking colon: one accessible element
+// whose name is the time, with no children of its own.
+class ClockTiles : public PanelPart {
+public:
+    ClockTiles(RepaintLog* log, QWidget* parent)
+        : PanelPart(log, parent),
+          digitFont_(theme::uiFont(55, QFont::Bold)),
+          colonFont_(theme::uiFont(43, QFont::Bold)),
+          colonWidth_(QFontMetrics(colonFont_).horizontalAdvance(QLatin1Char(':')))
+    {
+    }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Clock; }
+
+    // Returns whether the number of tiles, and so the size, changed.
+    bool setTime(const QString& time)
+    {
+        if (time == time_)
+            return false;
+        const QString before = time_;
+        time_ = time;
+        if (before.size() != time.size()) {
+            requestUpdate();
+            return true;
+        }
+        for (int p = 0; p < time.size(); ++p)
+            if (before[p] != time[p])
+                requestUpdate(tileRect(p));
+        return false;
+    }
+
+    void setColonShown(bool shown)
+    {
+        if (shown == colon_)
+            return;
+        colon_ = shown;
+        if (time_.size() > 2)
+            requestUpdate(colonRect());
+    }
+
+    QSize sizeFor(int tiles) const
+    {
+        if (tiles <= 0)
+            return QSize(0, tileHeight);
+        int width = tiles * tileWidth + (tiles - 1) * tileSpacing;
+        if (tiles > 2)
+            width += colonWidth_ + tileSpacing;
+        return QSize(width, tileHeight);
+    }
+    QSize sizeHint() const override { return sizeFor(int(time_.size())); }
+
+    QRect tileRect(int position) const
+    {
+        int x = position * (tileWidth + tileSpacing);
+        if (position >= 2)
+            x += colonWidth_ + tileSpacing;
+        return QRect(x, 0, tileWidth, tileHeight);
+    }
+    QRect colonRect() const { return QRect(2 * (tileWidth + tileSpacing), 0, colonWidth_, tileHeight); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        for (int p = 0; p < time_.size(); ++p)
+            if (event->rect().intersects(tileRect(p)))
+                painter.drawPixmap(tileRect(p).topLeft(), tile(time_[p]));
+        if (colon_ && time_.size() > 2) {
+            painter.setFont(colonFont_);
+            painter.setPen(theme::yellow());
+            painter.drawText(colonRect(), Qt::AlignCenter, QStringLiteral(":"));
+        }
+    }
+
+private:
+    // Tiles are drawn once per character and device pixel ratio.
+    const QPixmap& tile(QChar c)
+    {
+        const qreal dpr = devicePixelRatioF();
+        if (dpr != cacheRatio_) {
+            cache_.clear();
+            cacheRatio_ = dpr;
+        }
+        auto it = cache_.find(c);
+        if (it != cache_.end())
+            return *it;
+
+        QPixmap pixmap(QSize(tileWidth, tileHeight) * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, tileWidth, tileHeight);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tileGrey());
+        painter.drawRoundedRect(box, 5, 5);
+        painter.setFont(digitFont_);
+        painter.setPen(theme::cream());
+        painter.drawText(box, Qt::AlignCenter, QString(c));
+        // The split line, snapped to a device pixel row so that it stays crisp.
+        const qreal lineTop = std::floor((tileHeight - 1) / 2.0 * dpr) / dpr;
+        painter.fillRect(QRectF(0, lineTop, tileWidth, 1), QColor::fromRgbF(0, 0, 0, 0.6));
+        painter.end();
+        return *cache_.insert(c, pixmap);
+    }
+
+    QFont digitFont_;
+    QFont colonFont_;
+    int colonWidth_;
+    QString time_;
+    bool colon_ = true;
+    QHash<QChar, QPixmap> cache_;
+    qreal cacheRatio_ = 0;
+};
+
+// "Mensazeit" after a small fork-and-knife icon, in the caption style.
+class MensaNotice : public PanelPart {
+public:
+    MensaNotice(RepaintLog* log, QWidget* parent) : PanelPart(log, parent), font_(theme::captionFont())
+    {
+        setAccessibleName(text());
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font_);
+        return QSize(iconSize() + gap + fm.horizontalAdvance(text()), fm.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFontMetrics fm(font_);
+        const int size = iconSize();
+        painter.save();
+        painter.translate(0, (fm.height() - size) / 2.0);
+        painter.scale(size / 12.0, size / 12.0);
+        drawForkAndKnife(painter);
+        painter.restore();
+        painter.setFont(font_);
+        painter.setPen(theme::yellow());
+        painter.drawText(QPoint(size + gap, fm.ascent()), text());
+    }
+
+private:
+    static constexpr int gap = 4;
+    static QString text() { return QStringLiteral("Mensazeit"); }
+    int iconSize() const { return QFontMetrics(font_).ascent(); }
+
+    // On a 12 × 12 grid: a three-tined fork on the left, a knife on the right.
+    static void drawForkAndKnife(QPainter& painter)
+    {
+        QPen pen(theme::yellow(), 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        for (qreal x : {1.5, 3.25, 5.0})
+            painter.drawLine(QPointF(x, 0.8), QPointF(x, 4.2));
+        QPainterPath bowl;
+        bowl.moveTo(1.5, 4.2);
+        bowl.cubicTo(1.5, 6.2, 5.0, 6.2, 5.0, 4.2);
+        painter.drawPath(bowl);
+        pen.setWidthF(1.4);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(3.25, 5.8), QPointF(3.25, 11.2));
+
+        QPainterPath blade;
+        blade.moveTo(10.2, 0.8);
+        blade.lineTo(10.2, 6.8);
+        blade.lineTo(8.0, 6.8);
+        blade.cubicTo(7.6, 4.2, 8.4, 2.0, 10.2, 0.8);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::yellow());
+        painter.drawPath(blade);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(9.4, 6.8), QPointF(9.4, 11.2));
+    }
+
+    QFont font_;
+};
+
+ClockCard::ClockCard(QWidget* parent)
+    : QWidget(parent),
+      tiles_(new ClockTiles(&repaints_, this)),
+      source_(new PanelText(&repaints_, this, theme::uiFont(10, QFont::Medium), panel::standardGrey())),
+      current_(new PanelText(&repaints_, this, theme::uiFont(13), panel::standardGrey())),
+      status_(new PanelText(&repaints_, this, theme::uiFont(24, QFont::Bold), theme::yellow())),
+      range_(new PanelText(&repaints_, this, theme::uiFont(13), QColor::fromRgbF(1, 1, 1, 0.7))),
+      mensa_(new MensaNotice(&repaints_, this)),
+      address_(webAddress()),
+      opener_([](const QUrl& url) { QDesktopServices::openUrl(url); })
+{
+    panel::installAccessibility();
+    setToolTip(tooltipText);
+    setAccessibleName(tooltipText);
+    setFixedHeight(cardHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
+
+    tiles_->setObjectName(QStringLiteral("time"));
+    source_->setObjectName(QStringLiteral("source"));
+    current_->setObjectName(QStringLiteral("current"));
+    status_->setObjectName(QStringLiteral("status"));
+    range_->setObjectName(QStringLiteral("range"));
+    mensa_->setObjectName(QStringLiteral("mensa"));
+
+    source_->setAlignment(Qt::AlignRight);
+    current_->setText(QStringLiteral("aktuell:"));
+    status_->setMaxLines(2);
+    status_->setMinimumScale(0.7);
+    range_->setShown(false);
+    mensa_->setShown(false);
+    // The whole card is the button: its parts let every click through to it.
+    for (QWidget* part : {static_cast<QWidget*>(tiles_), static_cast<QWidget*>(source_),
+                          static_cast<QWidget*>(current_), static_cast<QWidget*>(status_),
+                          static_cast<QWidget*>(range_), static_cast<QWidget*>(mensa_)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    arrange();
+    repaints_.clear();
+}
+
+void ClockCard::render(const RenderFrame& frame)
+{
+    const ClockState& state = frame.state;
+    const QString time = QString::fromStdString(state.time);
+    bool relayout = tiles_->setTime(time);
+    tiles_->setColonShown(colonShown(frame));
+    // Same instant and zone as the tiles, so no formatter is needed.
+    const QString label = QStringLiteral("Uhrzeit ") + time.left(2) + QLatin1Char(':') + time.mid(2, 2);
+    if (label != timeLabel_) {
+        timeLabel_ = label;
+        tiles_->setAccessibleName(label);
+    }
+
+    relayout |= source_->setText(frame.source);
+    relayout |= status_->setText(QString::fromStdString(state.status));
+
+    const auto& slots = SchoolClock::slots();
+    const Slot* slot = nullptr;
+    if (state.index && *state.index >= 0 && *state.index < int(slots.size()))
+        slot = &slots[std::size_t(*state.index)];
+    if (slot)
+        relayout |= range_->setText(QString::fromStdString(slot->range()) + QStringLiteral(" Uhr"));
+    const bool rangeShown = slot != nullptr;
+    const bool mensaShown = slot && slot->start == canteenStart;
+    relayout |= range_->isHidden() == rangeShown || mensa_->isHidden() == mensaShown;
+    range_->setShown(rangeShown);
+    mensa_->setShown(mensaShown);
+
+    if (relayout)
+        arrange();
+}
+
+void ClockCard::setUrlOpener(std::function<void(const QUrl&)> opener)
+{
+    opener_ = std::move(opener);
+}
+
+void ClockCard::activate()
+{
+    if (opener_)
+        opener_(address_);
+}
+
+QSize ClockCard::sizeHint() const
+{
+    return QSize(2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 360, cardHeight);
+}
+
+QSize ClockCard::minimumSizeHint() const
+{
+    return QSize(2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 120, cardHeight);
+}
+
+QRect ClockCard::tileRect(int position) const
+{
+    return tiles_->tileRect(position).translated(tiles_->pos());
+}
+
+QRect ClockCard::colonRect() const
+{
+    return tiles_->colonRect().translated(tiles_->pos());
+}
+
+void ClockCard::arrange()
+{
+    const QRect content = rect().adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
+    const QSize tiles = tiles_->sizeHint();
+    tiles_->place(QRect(QPoint(content.left(), content.top() + (content.height() - tiles.height()) / 2), tiles));
+
+    // The column takes what the row leaves; its lines stack from the top.
+    const int x = content.left() + tiles.width() + rowSpacing;
+    const int width = std::max(0, content.right() + 1 - x);
+    const int bottom = content.bottom() + 1;
+    int y = content.top();
+    y += source_->layOut({x, y}, width) + columnSpacing;
+    y += current_->layOut({x, y}, width) + columnSpacing;
+    int below = 0;
+    if (!range_->isHidden())
+        below += columnSpacing + range_->lineHeight();
+    if (!mensa_->isHidden())
+        below += columnSpacing + mensa_->sizeHint().height();
+    y += status_->layOut({x, y}, width, std::max(0, bottom - y - below));
+    if (!range_->isHidden()) {
+        y += columnSpacing;
+        y += range_->layOut({x, y}, width);
+    }
+    if (!mensa_->isHidden()) {
+        y += columnSpacing;
+        mensa_->place(QRect(QPoint(x, y), mensa_->sizeHint()));
+    }
+}
+
+bool ClockCard::onCard(QPointF pos) const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+    return shape.contains(pos);
+}
+
+void ClockCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::ink());
+    painter.drawRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+}
+
+void ClockCard::resizeEvent(QResizeEvent*)
+{
+    arrange();
+}
+
+void ClockCard::enterEvent(QEnterEvent* event)
+{
+    setCursor(onCard(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ClockCard::leaveEvent(QEvent*)
+{
+    setCursor(Qt::ArrowCursor);
+}
+
+void ClockCard::hideEvent(QHideEvent*)
+{
+    setCursor(Qt::ArrowCursor);
+    pressed_ = false;
+}
+
+void ClockCard::mouseMoveEvent(QMouseEvent* event)
+{
+    setCursor(onCard(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ClockCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onCard(event->position())) {
+        pressed_ = true;
+        event->accept();
+    } else {
+        QWidget::mousePressEvent(event);
+    }
+}
+
+void ClockCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    pressed_ = false;
+    if (onCard(event->position()))
+        activate();
+}

@@ -1,0 +1,248 @@
+#include "countdownpanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include <QPainter>
+
+#include <klingelwerk/buildconfig.h>
+
+#include "panelparts.h"
+#include "theme.h"
+
+namespace {
+
+constexpr int panelMargin = 16;
+constexpr int panelSpacing = 9;
+constexpr qreal panelRadius = 15;
+constexpr int timeSpacing = 9;
+constexpr int bottomSpacing = 12;
+constexpr int segments = 20;
+constexpr int segmentSpacing = 3;
+constexpr int barHeight = 6;
+constexpr int defaultWidth = 400;
+
+QString versionLabel()
+{
+    const std::string_view version = buildconfig::version;
+    return QStringLiteral("v") + (version.empty() ? QStringLiteral("–") : QString::fromUtf8(version));
+}
+
+}  // namespace
+
+// Twenty segments sharing the bar's width; the first `dark` of them in ink.
+class SegmentBar : public PanelPart {
+public:
+    SegmentBar(RepaintLog* log, QWidget* parent) : PanelPart(log, parent) { setPercent(0); }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
+
+    void setProgress(double progress)
+    {
+        // Segment i is dark once (i + 1) / 20 of the period has passed.
+        int dark = 0;
+        for (int i = 0; i < segments; ++i)
+            if (progress >= (i + 1) / double(segments))
+                dark = i + 1;
+        if (dark != dark_) {
+            const int from = std::min(dark, dark_);
+            const int to = std::max(dark, dark_);
+            dark_ = dark;
+            requestUpdate(segmentRect(from).united(segmentRect(to - 1)));
+        }
+        setPercent(std::isfinite(progress) ? static_cast<long long>(std::trunc(progress * 100)) : 0);
+    }
+
+    int darkSegments() const { return dark_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor light = theme::ink();
+        light.setAlphaF(0.15f);
+        for (int i = 0; i < segments; ++i)
+            painter.fillRect(segmentRect(i), i < dark_ ? theme::ink() : light);
+    }
+
+private:
+    QRect segmentRect(int i) const
+    {
+        const int span = width() + segmentSpacing;
+        const int left = i * span / segments;
+        const int right = (i + 1) * span / segments - segmentSpacing;
+        return QRect(left, 0, std::max(0, right - left), height());
+    }
+
+    void setPercent(long long percent)
+    {
+        if (percent == percent_)
+            return;
+        percent_ = percent;
+        setProperty("percent", percent);
+        setAccessibleName(QString::asprintf("%lld", percent) + QStringLiteral(" Prozent vergangen"));
+    }
+
+    int dark_ = 0;
+    long long percent_ = -1;
+};
+
+CountdownPanel::CountdownPanel(QWidget* parent)
+    : QWidget(parent),
+      label_(new PanelText(&repaints_, this, theme::uiFont(11, QFont::DemiBold), theme::ink())),
+      minutes_(new PanelText(&repaints_, this, theme::uiFont(33, QFont::Bold), theme::ink())),
+      minutesUnit_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
+      seconds_(new PanelText(&repaints_, this, theme::uiFont(33, QFont::Bold), theme::ink())),
+      secondsUnit_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
+      bar_(new SegmentBar(&repaints_, this)),
+      greeting_(new PanelText(&repaints_, this, theme::uiFont(27, QFont::Bold), theme::ink())),
+      next_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
+      version_(new PanelText(&repaints_, this, theme::uiFont(9), QColor::fromRgbF(0.4, 0.4, 0.4)))
+{
+    panel::installAccessibility();
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    label_->setObjectName(QStringLiteral("label"));
+    minutes_->setObjectName(QStringLiteral("minutes"));
+    minutesUnit_->setObjectName(QStringLiteral("minutesUnit"));
+    seconds_->setObjectName(QStringLiteral("seconds"));
+    secondsUnit_->setObjectName(QStringLiteral("secondsUnit"));
+    bar_->setObjectName(QStringLiteral("bar"));
+    greeting_->setObjectName(QStringLiteral("greeting"));
+    next_->setObjectName(QStringLiteral("next"));
+    version_->setObjectName(QStringLiteral("version"));
+
+    QFont spaced = label_->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    label_->setFont(spaced);
+    label_->setMaxLines(0);
+    greeting_->setMaxLines(0);
+    next_->setMaxLines(2);
+    minutes_->setTabular(true);
+    seconds_->setTabular(true);
+    minutesUnit_->setText(QStringLiteral("Minuten"));
+    secondsUnit_->setText(QStringLiteral("Sekunden"));
+    version_->setText(versionLabel());
+    greeting_->setShown(false);
+
+    height_ = arrange(std::max(width(), 1), true);
+    repaints_.clear();
+}
+
+void CountdownPanel::render(const RenderFrame& frame)
+{
+    const ClockState& state = frame.state;
+    const bool counting = state.remaining.has_value();
+    bool relayout = counting != counting_;
+    counting_ = counting;
+    for (PanelPart* part : {static_cast<PanelPart*>(label_), static_cast<PanelPart*>(minutes_),
+                            static_cast<PanelPart*>(minutesUnit_), static_cast<PanelPart*>(seconds_),
+                            static_cast<PanelPart*>(secondsUnit_), static_cast<PanelPart*>(bar_)})
+        part->setShown(counting);
+    greeting_->setShown(!counting);
+
+    if (counting) {
+        const int r = *state.remaining;
+        const int m = r / 60;
+        relayout |= label_->setText(QString::fromStdString(state.label).toUpper());
+        // A new number moves the texts after it only when its width changes.
+        for (auto [text, value] : {std::pair{minutes_, m}, std::pair{seconds_, r - 60 * m}}) {
+            const int before = text->naturalWidth();
+            if (text->setText(QString::asprintf("%02d", value)) && text->naturalWidth() != before)
+                relayout = true;
+        }
+        bar_->setProgress(state.progress);
+    } else {
+        relayout |= greeting_->setText(QString::fromStdString(state.greeting));
+    }
+    relayout |= next_->setText(QString::fromStdString(state.next));
+
+    if (relayout) {
+        const int height = arrange(width(), true);
+        if (height != height_) {
+            height_ = height;
+            updateGeometry();
+        }
+    }
+}
+
+int CountdownPanel::arrange(int width, bool apply) const
+{
+    const int inner = std::max(0, width - 2 * panelMargin);
+    const int x = panelMargin;
+    int y = panelMargin;
+    // Places the text when applying; either way returns its height at `w`.
+    const auto block = [apply](PanelText* text, int left, int top, int w) {
+        return apply ? text->layOut({left, top}, w) : text->heightAt(w);
+    };
+
+    if (counting_) {
+        y += block(label_, x, y, inner) + panelSpacing;
+
+        // Numbers and units share the baseline of the big numbers' first line.
+        const int baseline = y + std::max(minutes_->ascent(), minutesUnit_->ascent());
+        int bottom = y;
+        int left = x;
+        for (PanelText* text : {minutes_, minutesUnit_, seconds_, secondsUnit_}) {
+            const int top = baseline - text->ascent();
+            const int w = text->naturalWidth();
+            bottom = std::max(bottom, top + block(text, left, top, w));
+            left += w + timeSpacing;
+        }
+        y = bottom + panelSpacing;
+
+        if (apply)
+            bar_->place(QRect(x, y, inner, barHeight));
+        y += barHeight + panelSpacing;
+    } else {
+        y += block(greeting_, x, y, inner) + panelSpacing;
+    }
+
+    // The version keeps its natural size; the next line gets what is left.
+    const int versionWidth = version_->naturalWidth();
+    const int versionHeight = version_->lineHeight();
+    const int nextWidth = std::max(0, inner - bottomSpacing - versionWidth);
+    const int nextHeight = next_->heightAt(nextWidth);
+    const int rowHeight = std::max(nextHeight, versionHeight);
+    block(next_, x, y + rowHeight - nextHeight, nextWidth);
+    block(version_, x + inner - versionWidth, y + rowHeight - versionHeight, versionWidth);
+    return y + rowHeight + panelMargin;
+}
+
+int CountdownPanel::heightForWidth(int width) const
+{
+    return arrange(width, false);
+}
+
+QSize CountdownPanel::sizeHint() const
+{
+    return QSize(defaultWidth, heightForWidth(defaultWidth));
+}
+
+QSize CountdownPanel::minimumSizeHint() const
+{
+    const int width = 2 * panelMargin + bottomSpacing + version_->naturalWidth() + 120;
+    return QSize(width, heightForWidth(width));
+}
+
+void CountdownPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::yellow());
+    painter.drawRoundedRect(QRectF(rect()), panelRadius, panelRadius);
+}
+
+void CountdownPanel::resizeEvent(QResizeEvent*)
+{
+    const int height = arrange(width(), true);
+    if (height != height_) {
+        height_ = height;
+        updateGeometry();
+    }
+}

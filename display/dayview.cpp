@@ -1,0 +1,297 @@
+#include "dayview.h"
+
+#include <algorithm>
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <klingelwerk/buildconfig.h>
+
+#include "panelparts.h"
+#include "theme.h"
+
+// No Qt keyword slots here, and SchoolClock::slots() must not expand.
+#undef slots
+
+namespace {
+
+constexpr int panelMargin = 16;
+constexpr int panelSpacing = 5;
+constexpr qreal panelRadius = 15;
+constexpr int headingExtra = 8;   // below the heading
+constexpr int calendarExtra = 10; // above the calendar notice
+constexpr int rowPadding = 8;
+constexpr qreal rowRadius = 6;
+constexpr int rowSpacing = 8;     // least space between a row's name and range
+constexpr int canteenStart = 675; // 11:15, the long break
+constexpr int defaultWidth = 355;
+
+QColor panelColor(bool dark)
+{
+    return dark ? QColor::fromRgbF(0.14, 0.14, 0.14) : QColor(Qt::white);
+}
+
+QColor breakTint()
+{
+    QColor tint = panel::standardGrey();
+    tint.setAlphaF(0.09f);
+    return tint;
+}
+
+}  // namespace
+
+// One period: name on the left, range on the right; the running one in ink
+// and yellow, breaks tinted.
+class DayRow : public PanelPart {
+public:
+    DayRow(RepaintLog* log, QWidget* parent, const Slot& slot)
+        : PanelPart(log, parent),
+          name_(QString::fromStdString(slot.name) +
+                (slot.start == canteenStart ? QStringLiteral(" · Mensazeit") : QString())),
+          range_(QString::fromStdString(slot.range())),
+          pause_(slot.pause)
+    {
+        setAccessibleName(name_ + QLatin1Char(' ') + range_);
+    }
+
+    void setMarked(bool marked)
+    {
+        if (marked != marked_) {
+            marked_ = marked;
+            requestUpdate();
+        }
+    }
+    void setDark(bool dark)
+    {
+        if (dark != dark_) {
+            dark_ = dark;
+            requestUpdate();
+        }
+    }
+    bool marked() const { return marked_; }
+
+    static int rowHeight()
+    {
+        const int text = std::max(QFontMetrics(font(false)).height(), QFontMetrics(font(true)).height());
+        return text + 2 * rowPadding;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        if (marked_ || pause_) {
+            painter.setBrush(marked_ ? theme::ink() : breakTint());
+            painter.drawRoundedRect(QRectF(rect()), rowRadius, rowRadius);
+        }
+
+        const QFont f = font(marked_);
+        const QFontMetrics fm(f);
+        painter.setFont(f);
+        painter.setPen(marked_ ? theme::yellow() : theme::text(dark_));
+        const QRect inner = rect().adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
+        const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
+        const int rangeWidth = panel::tabularAdvance(fm, range_);
+        panel::drawTabular(painter, QPointF(inner.right() + 1 - rangeWidth, baseline), range_);
+        const int nameWidth = std::max(0, inner.width() - rangeWidth - rowSpacing);
+        painter.drawText(QPoint(inner.left(), baseline), fm.elidedText(name_, Qt::ElideRight, nameWidth));
+    }
+
+private:
+    static QFont font(bool marked) { return theme::uiFont(12, marked ? QFont::DemiBold : QFont::Normal); }
+
+    QString name_;
+    QString range_;
+    bool pause_;
+    bool marked_ = false;
+    bool dark_ = false;
+};
+
+// "Ferientermine Niedersachsen ↗", drawn as a link; a click or a press by
+// assistive technology runs the panel's opener.
+class DayLink : public PanelPart {
+    Q_OBJECT
+public:
+    DayLink(RepaintLog* log, QWidget* parent, std::function<void()> onActivate)
+        : PanelPart(log, parent), font_(theme::captionFont()), onActivate_(std::move(onActivate))
+    {
+        setAccessibleName(text());
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Link; }
+
+    Q_INVOKABLE void activate() { onActivate_(); }
+
+    void setDark(bool dark)
+    {
+        if (dark != dark_) {
+            dark_ = dark;
+            requestUpdate();
+        }
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font_);
+        return QSize(fm.horizontalAdvance(text()), fm.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font_);
+        painter.setPen(panel::linkColor(dark_));
+        painter.drawText(QPoint(0, QFontMetrics(font_).ascent()), text());
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && pressed_ && rect().contains(event->position().toPoint()))
+            activate();
+        pressed_ = false;
+        event->accept();
+    }
+
+private:
+    static QString text() { return QStringLiteral("Ferientermine Niedersachsen ↗"); }
+
+    QFont font_;
+    std::function<void()> onActivate_;
+    bool dark_ = false;
+    bool pressed_ = false;
+};
+
+DayView::DayView(QWidget* parent)
+    : QWidget(parent),
+      heading_(new PanelText(&repaints_, this, theme::uiFont(17, QFont::Bold), theme::text(false))),
+      calendar_(new PanelText(&repaints_, this, theme::captionFont(), theme::secondaryText(false))),
+      link_(new DayLink(&repaints_, this, [this] {
+          if (opener_)
+              opener_(address_);
+      })),
+      address_(QStringLiteral("https://") + QString::fromUtf8(buildconfig::ministryHost) +
+               QStringLiteral("/startseite/service/ferientermine/")),
+      opener_([](const QUrl& url) { QDesktopServices::openUrl(url); })
+{
+    panel::installAccessibility();
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    heading_->setObjectName(QStringLiteral("heading"));
+    heading_->setText(QStringLiteral("Dein Schultag"));
+    const auto& slots = SchoolClock::slots();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i] = new DayRow(&repaints_, this, slots[i]);
+        rows_[i]->setObjectName(QStringLiteral("row%1").arg(i));
+    }
+    calendar_->setObjectName(QStringLiteral("calendar"));
+    calendar_->setMaxLines(0);
+    link_->setObjectName(QStringLiteral("link"));
+
+    height_ = arrange(std::max(width(), 1), true);
+    repaints_.clear();
+}
+
+void DayView::render(const RenderFrame& frame)
+{
+    const ClockState& state = frame.state;
+    if (frame.dark != dark_) {
+        dark_ = frame.dark;
+        // Everything takes the new scheme: one repaint of the whole panel.
+        repaints_.add(rect());
+        update();
+        heading_->setColor(theme::text(dark_));
+        calendar_->setColor(theme::secondaryText(dark_));
+        link_->setDark(dark_);
+        for (DayRow* row : rows_)
+            row->setDark(dark_);
+    }
+
+    std::optional<int> marked;
+    if (state.index && *state.index >= 0 && *state.index < int(rows_.size()))
+        marked = state.index;
+    if (marked != marked_) {
+        if (marked_)
+            rows_[std::size_t(*marked_)]->setMarked(false);
+        if (marked)
+            rows_[std::size_t(*marked)]->setMarked(true);
+        marked_ = marked;
+    }
+
+    if (calendar_->setText(QString::fromStdString(state.calendar)))
+        relayout();
+}
+
+void DayView::setUrlOpener(std::function<void(const QUrl&)> opener)
+{
+    opener_ = std::move(opener);
+}
+
+int DayView::arrange(int width, bool apply) const
+{
+    const int inner = std::max(0, width - 2 * panelMargin);
+    const int x = panelMargin;
+    int y = panelMargin;
+    y += (apply ? heading_->layOut({x, y}, inner) : heading_->heightAt(inner)) + headingExtra;
+
+    const int rowHeight = DayRow::rowHeight();
+    for (DayRow* row : rows_) {
+        y += panelSpacing;
+        if (apply)
+            row->place(QRect(x, y, inner, rowHeight));
+        y += rowHeight;
+    }
+
+    y += panelSpacing + calendarExtra;
+    y += apply ? calendar_->layOut({x, y}, inner) : calendar_->heightAt(inner);
+    y += panelSpacing;
+    const QSize link = link_->sizeHint();
+    if (apply)
+        link_->place(QRect(QPoint(x, y), link));
+    return y + link.height() + panelMargin;
+}
+
+void DayView::relayout()
+{
+    const int height = arrange(width(), true);
+    if (height != height_) {
+        height_ = height;
+        updateGeometry();
+    }
+}
+
+int DayView::heightForWidth(int width) const
+{
+    return arrange(width, false);
+}
+
+QSize DayView::sizeHint() const
+{
+    return QSize(defaultWidth, heightForWidth(defaultWidth));
+}
+
+void DayView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(panelColor(dark_));
+    painter.drawRoundedRect(QRectF(rect()), panelRadius, panelRadius);
+}
+
+void DayView::resizeEvent(QResizeEvent*)
+{
+    relayout();
+}
+
+#include "dayview.moc"

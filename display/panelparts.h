@@ -1,0 +1,121 @@
+#pragma once
+
+#include <climits>
+
+#include <QAccessible>
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QFontMetrics;
+class QPainter;
+
+#include "repaintlog.h"
+
+// Building blocks shared by the clock card, the countdown panel and the day
+// view: small painted parts that repaint only when what they show changes and
+// that assistive technology can read. Fonts and brand colours are in theme.h.
+namespace panel {
+
+// The toolkit's standard grey.
+QColor standardGrey();
+// Links as the program's palette draws them.
+QColor linkColor(bool dark);
+
+// Digits in cells as wide as the widest digit, so that numbers keep their
+// width while they count (Qt 6.4 cannot ask a font for its tabular figures).
+int tabularAdvance(const QFontMetrics& metrics, const QString& text);
+// Draws `text` that way from `origin`, a point on the baseline.
+void drawTabular(QPainter& painter, QPointF origin, const QString& text);
+
+// Registers the accessible interfaces of the panels and their parts; cheap to call again.
+void installAccessibility();
+
+}  // namespace panel
+
+// A painted piece of a panel, placed by the panel itself (a direct child of it).
+class PanelPart : public QWidget {
+    Q_OBJECT
+public:
+    PanelPart(RepaintLog* log, QWidget* parent);
+
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::StaticText; }
+
+    // Shows or hides the part; the uncovered or covered area counts as a repaint.
+    void setShown(bool shown);
+    // Moves and resizes; both the old and the new area count as a repaint.
+    void place(const QRect& rect);
+
+protected:
+    // Repaints `rect` (local coordinates; the whole part when null) and logs it.
+    void requestUpdate(const QRect& rect = QRect());
+
+private:
+    RepaintLog* log_;
+};
+
+// A text in one font and colour: one line, or wrapped at word boundaries up to a
+// number of lines with the last one elided. Optionally drawn with tabular
+// digits or shrunk to fit its box.
+class PanelText : public PanelPart {
+    Q_OBJECT
+public:
+    PanelText(RepaintLog* log, QWidget* parent, const QFont& font, const QColor& color);
+
+    // Each setter repaints only when the value changes; they return whether it did.
+    bool setText(const QString& text);
+    bool setColor(const QColor& color);
+    bool setFont(const QFont& font);
+    void setMaxLines(int lines);  // 1 by default; 0: no limit
+    void setTabular(bool tabular);
+    void setAlignment(Qt::Alignment alignment);  // Qt::AlignLeft or Qt::AlignRight
+    // With a factor below 1 the text shrinks, down to that share of its font
+    // size, until it fits the line limit and the box height given to layOut.
+    void setMinimumScale(double factor);
+
+    const QString& text() const { return text_; }
+    const QFont& font() const { return font_; }
+    Qt::Alignment alignment() const { return alignment_; }
+
+    // Width of the text on one unbroken line.
+    int naturalWidth() const;
+    int lineHeight() const;
+    int ascent() const;
+    // Height of the text wrapped at `width` (ignores the minimum scale).
+    int heightAt(int width) const;
+
+    // Lays the text out at `width` within at most `maxHeight`, places the part
+    // at `topLeft` and returns its height.
+    int layOut(QPoint topLeft, int width, int maxHeight = INT_MAX);
+
+    // As laid out by the last layOut (tests).
+    int lineCount() const { return int(lines_.size()); }
+    int usedPixelSize() const { return used_.pixelSize(); }
+    const QStringList& lines() const { return lines_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList breakLines(const QFont& font, int width, int maxLines) const;
+    int lineWidth(const QString& line) const;
+    void relayout();
+
+    QString text_;
+    QFont font_;
+    QColor color_;
+    int maxLines_ = 1;
+    bool tabular_ = false;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+    double minScale_ = 1;
+
+    // Result of the last layout, and what it was made for.
+    QFont used_;
+    QStringList lines_;
+    int width_ = -1;
+    int maxHeight_ = INT_MAX;
+    bool stale_ = true;
+};

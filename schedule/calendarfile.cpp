@@ -1,0 +1,313 @@
+#include "calendarfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Deeper nesting has no use in a calendar file; the limit keeps memory and
+// time bounded for hostile input.
+constexpr int maxDepth = 64;
+
+// Line and column (both from 1, the column in characters) of byte offset
+// `at`; `at` may be bytes.size() for the end of the input.
+std::pair<std::size_t, std::size_t> lineColumn(std::string_view bytes, std::size_t at)
+{
+    at = std::min(at, bytes.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if (bytes[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    std::size_t column = 1;
+    for (std::size_t i = lineStart; i < at; ++i)
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80)  // not a UTF-8 continuation byte
+            ++column;
+    return {line, column};
+}
+
+// What nlohmann's English message says, in German. The table follows the
+// messages of its lexer and parser (3.11); anything else is a plain syntax
+// error.
+std::string syntaxProblem(const std::string& what)
+{
+    static const std::pair<const char*, const char*> known[] = {
+        {"unexpected end of input", "unerwartetes Ende der Datei"},
+        {"expected end of input", "weiterer Text nach dem Ende der Daten"},
+        {"ill-formed UTF-8", "ungültiges UTF-8"},
+        {"control character", "Steuerzeichen in einer Zeichenkette"},
+        {"missing closing quote", "Zeichenkette ohne schließendes Anführungszeichen"},
+        {"surrogate", "ungültiges UTF-16-Ersatzzeichen in einer \\u-Angabe"},
+        {"'\\u' must be followed", "\\u ohne vier Hexadezimalziffern"},
+        {"forbidden character after backslash", "ungültiges Zeichen nach \\"},
+        {"invalid number", "ungültige Zahl"},
+        {"number overflow", "Zahl außerhalb des darstellbaren Bereichs"},
+        {"invalid BOM", "ungültige Byte-Reihenfolge-Markierung am Anfang"},
+        {"invalid comment", "Kommentare sind in JSON nicht erlaubt"},
+        {"invalid literal", "unbekanntes Wort oder Zeichen"},
+    };
+    for (const auto& [english, german] : known)
+        if (what.find(english) != std::string::npos) return german;
+
+    // "unexpected ']'", "unexpected string literal", …
+    static const std::pair<const char*, const char*> tokens[] = {
+        {"unexpected string literal", "unerwartete Zeichenkette"},
+        {"unexpected number literal", "unerwartete Zahl"},
+        {"unexpected 'true' literal", "unerwartetes „true“"},
+        {"unexpected 'false' literal", "unerwartetes „false“"},
+        {"unexpected 'null' literal", "unerwartetes „null“"},
+    };
+    for (const auto& [english, german] : tokens)
+        if (what.find(english) != std::string::npos) return german;
+    if (const auto at = what.find("unexpected '");
+        at != std::string::npos && at + 13 < what.size() && what[at + 13] == '\'')
+        return std::string("unerwartetes „") + what[at + 12] + "“";
+    return "Syntaxfehler";
+}
+
+// Streams the file through nlohmann's SAX parser: no document tree is built,
+// nesting depth is checked as it grows, and the first problem is kept with
+// its place. Entries are checked in file order, and within an entry the
+// members in the order Name, Start, End, whatever order the file has.
+// A second "Name", "Start" or "End" in one entry is rejected, since which one
+// counts would be a guess; repeats of other members are ignored like the
+// members themselves.
+class Decoder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
+
+    CalendarDecode result()
+    {
+        CalendarDecode r;
+        if (!syntax_.empty())
+            r.error = syntax_;
+        else if (!content_.empty())
+            r.error = content_;
+        else
+            r.holidays = std::move(holidays_);
+        return r;
+    }
+
+    // A syntax problem at byte offset `at`; it ends the parse and outranks
+    // any problem with the contents.
+    void syntaxAt(std::size_t at, const std::string& problem)
+    {
+        const auto [line, column] = lineColumn(bytes_, at);
+        syntax_ = "Ferienkalender ist kein gültiges JSON: Zeile " + std::to_string(line) +
+                  ", Spalte " + std::to_string(column) + ": " + problem + ".";
+    }
+
+    bool null() override { return value("null"); }
+    bool boolean(bool) override { return value("ein Wahrheitswert"); }
+    bool number_integer(number_integer_t) override { return value("eine Zahl"); }
+    bool number_unsigned(number_unsigned_t) override { return value("eine Zahl"); }
+    bool number_float(number_float_t, const string_t&) override { return value("eine Zahl"); }
+    bool binary(binary_t&) override { return value("binäre Daten"); }
+
+    bool string(string_t& s) override
+    {
+        if (depth_ == 2 && member_ >= 0) {
+            Member& m = members_[member_];
+            m.value = std::move(s);
+            m.kind = nullptr;
+            member_ = -1;
+            return true;
+        }
+        return value("eine Zeichenkette");
+    }
+
+    bool start_object(std::size_t) override
+    {
+        if (depth_ == 1)
+            startEntry();
+        else
+            value("ein Objekt");
+        return push();
+    }
+
+    bool key(string_t& k) override
+    {
+        if (depth_ != 2) return true;
+        member_ = -1;
+        for (int i = 0; i < 3; ++i)
+            if (k == names[i]) {
+                ++members_[i].count;
+                member_ = i;
+            }
+        return true;
+    }
+
+    bool end_object() override
+    {
+        if (--depth_ == 1) endEntry();
+        return true;
+    }
+
+    bool start_array(std::size_t) override
+    {
+        if (depth_ != 0) value("eine Liste");
+        return push();
+    }
+
+    bool end_array() override
+    {
+        --depth_;
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override
+    {
+        // `position` counts the bytes read including the offending one.
+        const std::size_t at = position > 0 ? position - 1 : 0;
+        // nlohmann takes a NUL byte for the end of the input; say what it is.
+        syntaxAt(at,
+                 at < bytes_.size() && bytes_[at] == '\0' ? "NUL-Byte" : syntaxProblem(ex.what()));
+        return false;
+    }
+
+private:
+    static constexpr const char* names[3] = {"Name", "Start", "End"};
+
+    struct Member {
+        int count = 0;               // how often the key occurred
+        const char* kind = nullptr;  // the JSON type of a value that is not a string
+        std::string value;
+    };
+
+    bool push()
+    {
+        if (++depth_ > maxDepth) {
+            syntax_ = "Ferienkalender ist zu tief verschachtelt (mehr als " +
+                      std::to_string(maxDepth) + " Ebenen).";
+            return false;
+        }
+        return true;
+    }
+
+    void startEntry()
+    {
+        ++index_;
+        members_[0] = members_[1] = members_[2] = Member{};
+        member_ = -1;
+    }
+
+    void endEntry()
+    {
+        for (int i = 0; i < 3; ++i) {
+            const Member& m = members_[i];
+            const std::string name = std::string("„") + names[i] + "“";
+            if (m.count == 0) return fail(name + " fehlt");
+            if (m.count > 1) return fail(name + " steht doppelt");
+            if (m.kind) return fail(name + " ist keine Zeichenkette, sondern " + m.kind);
+        }
+        if (content_.empty())
+            holidays_.push_back({std::move(members_[0].value), std::move(members_[1].value),
+                                 std::move(members_[2].value)});
+    }
+
+    // A value that is neither an entry nor one of its strings: wrong at the
+    // top, as an entry or as Name, Start or End; ignored anywhere else.
+    bool value(const char* kind)
+    {
+        if (depth_ == 0) {
+            if (content_.empty())
+                content_ = std::string(
+                               "Ferienkalender muss eine Liste (JSON-Array) von Einträgen sein, "
+                               "ist aber ") +
+                           kind + ".";
+        } else if (depth_ == 1) {
+            ++index_;
+            fail(std::string("kein Objekt, sondern ") + kind);
+        } else if (depth_ == 2 && member_ >= 0) {
+            members_[member_].kind = kind;
+            member_ = -1;
+        }
+        return true;
+    }
+
+    void fail(const std::string& what)
+    {
+        if (content_.empty())
+            content_ = "Ferienkalender, Eintrag " + std::to_string(index_) + ": " + what + ".";
+    }
+
+    std::string_view bytes_;
+    int depth_ = 0;
+    int index_ = 0;    // 1-based position of the current entry
+    int member_ = -1;  // 0 Name, 1 Start, 2 End: the member whose value comes next
+    Member members_[3];
+    std::vector<Holiday> holidays_;
+    std::string content_;  // first problem with the contents
+    std::string syntax_;
+};
+
+}  // namespace
+
+CalendarDecode decodeCalendar(std::string_view bytes)
+{
+    Decoder decoder(bytes);
+    try {
+        // A NUL byte ends nlohmann's input early, so a complete document
+        // before one would hide whatever follows it.
+        if (nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &decoder))
+            if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
+                decoder.syntaxAt(nul, "NUL-Byte");
+    } catch (const std::exception& ex) {  // allocation failures only; the SAX path reports the rest
+        CalendarDecode r;
+        r.error = std::string("Ferienkalender kann nicht gelesen werden: ") + ex.what();
+        return r;
+    }
+    return decoder.result();
+}
+
+CalendarDecode loadCalendarFile(const std::filesystem::path& file)
+{
+    CalendarDecode r;
+    auto systemError = [&r](int err) {
+        char buf[256];
+        // GNU strerror_r returns the text, which need not be in buf.
+        r.error = std::string("Ferienkalender kann nicht gelesen werden: ") +
+                  strerror_r(err, buf, sizeof buf);
+        return r;
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            r.missing = true;
+            r.error = "Ferienkalender fehlt im App-Paket.";
+            return r;
+        }
+        return systemError(err);
+    }
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return systemError(err);
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return decodeCalendar(bytes);
+}
+
+std::filesystem::path dataDir()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return (exe.parent_path() / ".." / "share" / "klingelwerk").lexically_normal();
+}

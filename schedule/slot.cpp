@@ -1,0 +1,8 @@
+#include "slot.h"
+
+#include "schoolclock.h"
+
+std::string Slot::range() const
+{
+    return SchoolClock::hm(start) + " – " + SchoolClock::hm(end);
+}

@@ -1,0 +1,186 @@
+#include "appdelegate.h"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "calendarfile.h"
+#include "clockview.h"
+#include "testsupport.h"
+
+namespace {
+
+struct Shown {
+    QString text;
+    QString informative;
+};
+
+class DelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    std::filesystem::path calendarPath() const
+    {
+        return std::filesystem::path(dir.path().toStdString()) / "calendar.json";
+    }
+
+    void writeCalendar(const std::string& bytes) const
+    {
+        std::ofstream(calendarPath(), std::ios::binary) << bytes;
+    }
+
+    AppDelegate::Options options()
+    {
+        AppDelegate::Options o;
+        o.dataDir = dir.path().toStdString();
+        o.alert = [this](const QString& text, const QString& informative) {
+            alerts.push_back({text, informative});
+        };
+        o.makeModel = quietModel;
+        o.zoneProblem = [] { return std::string(); };
+        return o;
+    }
+
+    static constexpr int running = 99;   // the launch completed and the program runs
+    static constexpr int timedOut = 98;  // neither happened
+
+    // Runs the program's event loop from the launch on; returns the status it
+    // ended with, or `running` once the window exists.
+    static int runLaunch(AppDelegate& delegate)
+    {
+        delegate.scheduleLaunch();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&delegate] {
+            if (delegate.window()) QCoreApplication::exit(running);
+        });
+        watch.start(10);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(timedOut); });
+        guard.start(10000);
+        return QApplication::exec();
+    }
+
+    QTemporaryDir dir;
+    std::vector<Shown> alerts;
+};
+
+struct FailureCase {
+    const char* name;
+    std::optional<std::string> calendar;  // absent: no file at all
+    bool directory = false;               // calendar.json is a directory: unreadable
+    std::string zoneProblem = {};
+};
+
+TEST_F(DelegateTest, FailedStartShowsOneAlertAndEndsWithStatusOne)
+{
+    const std::vector<FailureCase> cases = {
+        {.name = "missing calendar", .calendar = std::nullopt},
+        {.name = "not JSON", .calendar = "[{\"Name\": "},
+        {.name = "not an array of holidays", .calendar = R"({"Name": "Sommerferien"})"},
+        {.name = "member of the wrong type",
+         .calendar = R"([{"Name": 1, "Start": "2026-07-02", "End": "2026-08-12"}])"},
+        {.name = "unreadable", .calendar = std::nullopt, .directory = true},
+        {.name = "no Berlin zone", .calendar = "[]", .zoneProblem = "Zeitzone fehlt."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(calendarPath());
+        if (c.calendar) writeCalendar(*c.calendar);
+        if (c.directory) std::filesystem::create_directory(calendarPath());
+        alerts.clear();
+
+        AppDelegate::Options o = options();
+        const std::string zone = c.zoneProblem;
+        o.zoneProblem = [zone] { return zone; };
+        AppDelegate delegate(o);
+        EXPECT_EQ(runLaunch(delegate), 1);
+
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].text, QStringLiteral("Klingelwerk konnte nicht gestartet werden"));
+        std::string reason;
+        if (!c.zoneProblem.empty()) {
+            reason = c.zoneProblem;
+        } else if (!c.calendar && !c.directory) {
+            reason = "Ferienkalender fehlt im App-Paket.";
+        } else {
+            // The loader's own message: the decoder's, or the system's.
+            reason = loadCalendarFile(calendarPath()).error;
+            EXPECT_FALSE(reason.empty());
+            EXPECT_NE(reason, "Ferienkalender fehlt im App-Paket.");
+        }
+        EXPECT_EQ(alerts[0].informative, QString::fromStdString(reason));
+        if (c.directory) {
+            EXPECT_TRUE(
+                alerts[0].informative.contains(QString::fromLocal8Bit(std::strerror(EISDIR))));
+        }
+        EXPECT_EQ(delegate.window(), nullptr);
+        EXPECT_EQ(delegate.model(), nullptr);
+    }
+}
+
+TEST_F(DelegateTest, EmptyCalendarStartsWithoutSchoolHolidays)
+{
+    writeCalendar("[]");
+    AppDelegate delegate(options());
+    EXPECT_EQ(delegate.window(), nullptr);
+    EXPECT_EQ(delegate.model(), nullptr);
+
+    EXPECT_EQ(runLaunch(delegate), running);
+    EXPECT_TRUE(alerts.empty());
+    ASSERT_NE(delegate.model(), nullptr);
+    ASSERT_NE(delegate.window(), nullptr);
+    EXPECT_TRUE(delegate.model()->school().holidays().empty());
+    EXPECT_TRUE(delegate.window()->isVisible());
+    EXPECT_EQ(delegate.window()->windowTitle(), QStringLiteral("Klingelwerk"));
+    const auto views = delegate.window()->findChildren<ClockView*>();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views.front()->size(), QSize(680, 362));
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    // Launching again changes nothing: one model and one window per process.
+    ClockModel* model = delegate.model();
+    QWidget* window = delegate.window();
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.model(), model);
+    EXPECT_EQ(delegate.window(), window);
+}
+
+TEST_F(DelegateTest, HolidaysReachTheSchoolClockInFileOrder)
+{
+    // Deliberately out of date order; the file's order is kept.
+    writeCalendar(R"([
+        {"Name": "Sommerferien", "Start": "2026-07-02", "End": "2026-08-12"},
+        {"Name": "Osterferien", "Start": "2026-03-23", "End": "2026-04-07"}
+    ])");
+    AppDelegate delegate(options());
+    ASSERT_EQ(runLaunch(delegate), running);
+    ASSERT_NE(delegate.model(), nullptr);
+    const auto& holidays = delegate.model()->school().holidays();
+    ASSERT_EQ(holidays.size(), 2u);
+    EXPECT_EQ(holidays[0].Name, "Sommerferien");
+    EXPECT_EQ(holidays[1].Name, "Osterferien");
+}
+
+TEST_F(DelegateTest, ReopenBeforeAndAfterLaunch)
+{
+    writeCalendar("[]");
+    AppDelegate delegate(options());
+    EXPECT_TRUE(delegate.applicationShouldHandleReopen());  // no window yet: nothing to show
+    EXPECT_EQ(delegate.window(), nullptr);
+
+    ASSERT_EQ(runLaunch(delegate), running);
+    delegate.window()->hide();
+    EXPECT_TRUE(delegate.applicationShouldHandleReopen());
+    EXPECT_TRUE(delegate.window()->isVisible());
+}
+
+}  // namespace

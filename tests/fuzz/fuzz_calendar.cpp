@@ -1,0 +1,69 @@
+// libFuzzer entry for the calendar decoder. Besides "no crash, no hang", it
+// checks that a result is all-or-nothing, that whatever we accept a plain
+// nlohmann document parse accepts too with the same entries, and that a
+// SchoolClock built from the entries answers holiday() like a linear pass.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "calendarfile.h"
+#include "schoolclock.h"
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok) std::abort();
+}
+
+std::optional<std::vector<Holiday>> viaDocument(std::string_view bytes)
+{
+    const nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_array()) return std::nullopt;
+    std::vector<Holiday> list;
+    for (const auto& e : doc) {
+        if (!e.is_object()) return std::nullopt;
+        Holiday h;
+        for (auto [member, field] :
+             {std::pair{"Name", &h.Name}, {"Start", &h.Start}, {"End", &h.End}}) {
+            const auto it = e.find(member);
+            if (it == e.end() || !it->is_string()) return std::nullopt;
+            *field = it->get<std::string>();
+        }
+        list.push_back(std::move(h));
+    }
+    return list;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const CalendarDecode d = decodeCalendar(bytes);
+    check(!d.missing);
+    check(d.ok() || d.holidays.empty());
+    if (!d.ok()) return 0;
+
+    const auto doc = viaDocument(bytes);
+    check(doc.has_value() && *doc == d.holidays);
+
+    const SchoolClock clock(d.holidays);
+    using namespace std::chrono;
+    for (const Instant t : {Instant(sys_days(year(2026) / 7 / 2)) + 8h,
+                            Instant(sys_days(year(2030) / 8 / 21)) + 21h}) {
+        const std::string k = clock.key(t);
+        std::optional<Holiday> linear;
+        for (const Holiday& h : d.holidays)
+            if (h.Start <= k && k <= h.End) {
+                linear = h;
+                break;
+            }
+        check(clock.holiday(t) == linear);
+        clock.evaluate(t);
+    }
+    return 0;
+}

@@ -1,0 +1,193 @@
+#include <ostream>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QTest>
+
+#include <klingelwerk/buildconfig.h>
+
+#include "dayview.h"
+#include "panelstest.h"
+#include "theme.h"
+
+#undef slots
+
+using namespace panelstest;
+
+namespace {
+
+constexpr int viewWidth = 355;
+
+struct View {
+    View()
+    {
+        view.setUrlOpener([this](const QUrl& url) { opened.push_back(url); });
+        view.resize(viewWidth, view.heightForWidth(viewWidth));
+        view.show();
+    }
+    void render(const RenderFrame& f)
+    {
+        view.render(f);
+        view.resize(viewWidth, view.heightForWidth(viewWidth));
+    }
+    QWidget* row(int i) const { return part<QWidget>(view, QStringLiteral("row%1").arg(i).toLatin1().constData()); }
+    QString rowName(int i) const { return QAccessible::queryAccessibleInterface(row(i))->text(QAccessible::Name); }
+
+    DayView view;
+    std::vector<QUrl> opened;
+};
+
+QColor panelColour(bool dark)
+{
+    return dark ? QColor::fromRgbF(0.14, 0.14, 0.14) : QColor(Qt::white);
+}
+
+bool isBreak(int i)
+{
+    return i == 2 || i == 5 || i == 8 || i == 11;
+}
+
+// ---- Rows ----
+
+TEST(DayRows, ListTheFourteenPeriodsWithTheCanteenMarkOnlyOnTheLongBreak)
+{
+    View v;
+    v.render(frame(state("0700", "Guten Morgen")));
+    EXPECT_EQ(part(v.view, "heading")->text(), QStringLiteral("Dein Schultag"));
+    EXPECT_EQ(v.rowName(0), QStringLiteral("1. Stunde 07:55 – 08:40"));
+    EXPECT_EQ(v.rowName(2), QStringLiteral("1. Pause 09:25 – 09:45"));
+    EXPECT_EQ(v.rowName(5), QStringLiteral("2. Pause · Mensazeit 11:15 – 11:45"));
+    EXPECT_EQ(v.rowName(13), QStringLiteral("10. Stunde 15:50 – 16:35"));
+    EXPECT_EQ(part<QWidget>(v.view, "row14"), nullptr);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(v.rowName(i).contains(QStringLiteral("Mensazeit")), i == 5) << i;
+
+    // Rows stack 5 apart below the heading and its extra 8.
+    const QRect heading = part(v.view, "heading")->geometry();
+    EXPECT_EQ(heading.topLeft(), QPoint(16, 16));
+    EXPECT_EQ(v.row(0)->y(), heading.bottom() + 1 + 8 + 5);
+    for (int i = 1; i < 14; ++i)
+        EXPECT_EQ(v.row(i)->y(), v.row(i - 1)->geometry().bottom() + 1 + 5) << i;
+    EXPECT_EQ(v.row(0)->width(), viewWidth - 32);
+}
+
+struct MarkCase {
+    const char* name;
+    bool dark;
+    std::optional<int> index;
+    friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Marking : public testing::TestWithParam<MarkCase> {};
+
+TEST_P(Marking, RunningRowInInkOthersTintedWhenBreaks)
+{
+    const MarkCase& c = GetParam();
+    View v;
+    v.render(frame(state("1000", "x", c.index), berlinMarch10(10, 0), c.dark));
+    const QImage image = grab(v.view);
+
+    EXPECT_TRUE(near(image.pixelColor(v.view.width() / 2, 6), panelColour(c.dark)));
+    const QColor tint = over(QColor(Qt::gray), 0.09, panelColour(c.dark));
+    for (int i = 0; i < 14; ++i) {
+        const QRect row = v.row(i)->geometry();
+        const bool marked = c.index == i;
+        const QColor expected = marked ? theme::ink() : isBreak(i) ? tint : panelColour(c.dark);
+        // The padding left of the name shows the row's background.
+        EXPECT_TRUE(near(image.pixelColor(row.left() + 4, row.center().y()), expected, 2)) << "row " << i;
+        EXPECT_EQ(count(image, row, theme::yellow()) > 0, marked) << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Day, Marking,
+                         testing::Values(MarkCase{"light_none", false, std::nullopt},
+                                         MarkCase{"dark_none", true, std::nullopt},
+                                         MarkCase{"light_lesson", false, 3}, MarkCase{"dark_lesson", true, 3},
+                                         MarkCase{"light_break", false, 2}, MarkCase{"dark_break", true, 2},
+                                         MarkCase{"light_last", false, 13}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Notice and link ----
+
+TEST(DayNotice, ShowsTheCalendarNoticeAndGrowsWithIt)
+{
+    View v;
+    ClockState s = state("1000", "3. Stunde", 3);
+    s.calendar = "Ferienkalender nicht abgedeckt – bitte Termine prüfen.";
+    v.render(frame(s));
+    PanelText* notice = part(v.view, "calendar");
+    EXPECT_EQ(notice->text(), QString::fromStdString(s.calendar));
+    EXPECT_EQ(notice->y(), v.row(13)->geometry().bottom() + 1 + 5 + 10);
+    const int height = v.view.height();
+
+    for (int i = 0; i < 6; ++i)
+        s.calendar += " Vor den Sommerferien: Schluss nach der 3. Stunde.";
+    v.render(frame(s));
+    EXPECT_GT(notice->lineCount(), 2);
+    EXPECT_EQ(v.view.height(), height + (notice->lineCount() - 1) * notice->lineHeight());
+    EXPECT_LE(notice->geometry().right(), viewWidth - 16 - 1);
+    EXPECT_EQ(part<QWidget>(v.view, "link")->geometry().bottom(), v.view.height() - 16 - 1);
+}
+
+TEST(DayLink, IsALinkThatOpensTheMinistryPage)
+{
+    View v;
+    v.render(frame(state("1000", "3. Stunde", 3)));
+    auto* link = part<QWidget>(v.view, "link");
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(link);
+    EXPECT_EQ(access->role(), QAccessible::Link);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Ferientermine Niedersachsen ↗"));
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+
+    const QUrl ministry(QStringLiteral("https://") + QString::fromUtf8(buildconfig::ministryHost) +
+                        QStringLiteral("/startseite/service/ferientermine/"));
+    EXPECT_EQ(v.view.address(), ministry);
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    ASSERT_EQ(v.opened.size(), 1u);
+    EXPECT_EQ(v.opened[0], ministry);
+
+    // A click on the rows opens nothing.
+    QTest::mouseClick(v.row(3), Qt::LeftButton, {}, v.row(3)->rect().center());
+    EXPECT_EQ(v.opened.size(), 1u);
+}
+
+// ---- Repaints ----
+
+TEST(DayRepaint, OnlyRowsThatChangeAreRepainted)
+{
+    View v;
+    v.render(frame(state("1000", "3. Stunde", 3)));
+    v.view.clearRepaints();
+
+    v.render(frame(state("1001", "3. Stunde", 3)));
+    EXPECT_EQ(v.view.repaints().count, 0);
+
+    v.render(frame(state("1030", "4. Stunde", 4)));
+    EXPECT_EQ(v.view.repaints().region, QRegion(v.row(3)->geometry()) + v.row(4)->geometry());
+
+    v.view.clearRepaints();
+    v.render(frame(state("1030", "4. Stunde", 4), berlinMarch10(10, 30), true));
+    EXPECT_EQ(v.view.repaints().region, QRegion(v.view.rect()));
+}
+
+// ---- From the schedule ----
+
+TEST(DaySchedule, MarksTheRunningPeriodOfAnInstant)
+{
+    const SchoolClock school;
+    View v;
+    for (auto [hour, minute, marked] : {std::tuple{9, 55, std::optional<int>(3)}, std::tuple{9, 30, std::optional<int>(2)},
+                                        std::tuple{7, 0, std::optional<int>()}, std::tuple{17, 0, std::optional<int>()}}) {
+        const Instant now = berlinMarch10(hour, minute);
+        v.render(RenderFrame{now, QStringLiteral("PTB-ZEIT"), school.evaluate(now), false, false});
+        const QImage image = grab(v.view);
+        for (int i = 0; i < 14; ++i)
+            EXPECT_EQ(count(image, v.row(i)->geometry(), theme::yellow()) > 0, marked == i)
+                << hour << ":" << minute << " row " << i;
+    }
+}
+
+}  // namespace

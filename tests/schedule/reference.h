@@ -1,0 +1,27 @@
+#pragma once
+// The rules computed the slow, literal way: a fresh ICU calendar or formatter
+// for every question, linear passes over the holiday list, nothing cached.
+// The tests hold SchoolClock's fast paths against it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clockstate.h"
+#include "holiday.h"
+#include "schoolclock.h"
+
+namespace reference {
+
+std::string format(Instant date, const std::string& pattern);
+std::string key(Instant date);
+Instant add(Instant date, int days);
+std::optional<Holiday> holiday(const std::vector<Holiday>& list, Instant date);
+std::optional<std::string> publicHoliday(Instant date);
+std::optional<std::string> off(const std::vector<Holiday>& list, Instant date);
+std::string nextStart(const std::vector<Holiday>& list, Instant date);
+std::string calendarNotice(const std::vector<Holiday>& list, Instant date);
+bool summerEve(const std::vector<Holiday>& list, Instant date);
+ClockState evaluate(const std::vector<Holiday>& list, Instant date);
+
+}  // namespace reference

@@ -1,0 +1,347 @@
+// Decoding and loading the calendar file, and the zone check of start-up.
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "berlin.h"
+#include "calendarfile.h"
+#include "testutil.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string entryA =
+    R"({"Name": "Sommerferien", "Start": "2026-07-02", "End": "2026-08-12"})";
+const std::string entryB =
+    R"({"Name": "Herbstferien", "Start": "2026-10-12", "End": "2026-10-24"})";
+const Holiday holidayA{"Sommerferien", "2026-07-02", "2026-08-12"};
+const Holiday holidayB{"Herbstferien", "2026-10-12", "2026-10-24"};
+
+std::string nested(int depth)
+{
+    return R"([{"Name": "a", "Start": "b", "End": "c", "X": )" +
+           std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']') + "}]";
+}
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Holiday> holidays;  // when error is empty
+    std::string error;
+};
+
+class Decode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decode, Result)
+{
+    const DecodeCase& c = GetParam();
+    const CalendarDecode d = decodeCalendar(c.bytes);
+    EXPECT_EQ(d.error, c.error);
+    EXPECT_EQ(d.ok(), c.error.empty());
+    EXPECT_FALSE(d.missing);
+    EXPECT_EQ(d.holidays, c.error.empty() ? c.holidays : std::vector<Holiday>{})
+        << "never a partial list";
+}
+
+const std::string syntax = "Ferienkalender ist kein gültiges JSON: ";
+const std::string entry = "Ferienkalender, Eintrag ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Decode,
+    ::testing::Values(
+        // Accepted
+        DecodeCase{"emptyArray", "[]", {}, ""},
+        DecodeCase{"emptyArrayWithSpace", " \r\n\t[ \n ] \n", {}, ""},
+        DecodeCase{"oneEntry", "[" + entryA + "]", {holidayA}, ""},
+        DecodeCase{"fileOrderKept", "[" + entryB + "," + entryA + "]", {holidayB, holidayA}, ""},
+        DecodeCase{
+            "anyMemberOrderOtherMembersIgnored",
+            R"([{"End": "2026-08-12", "Kommentar": {"a": [1, 2.5, null, true]}, "Start": "2026-07-02",
+                        "Name": "Sommerferien", "Nummer": 123456789012345678901234567890}])",
+            {holidayA},
+            ""},
+        DecodeCase{"duplicateIgnoredMember",
+                   R"([{"X": 1, "X": 2, "Name": "a", "Start": "b", "End": "c"}])",
+                   {Holiday{"a", "b", "c"}},
+                   ""},
+        DecodeCase{"escapes",
+                   R"([{"Name": "\u00dcbung \"A\"\n", "Start": "", "End": "x"}])",
+                   {Holiday{"Übung \"A\"\n", "", "x"}},
+                   ""},
+        DecodeCase{"utf8Name",
+                   R"([{"Name": "Gründonnerstag – frei", "Start": "a", "End": "b"}])",
+                   {Holiday{"Gründonnerstag – frei", "a", "b"}},
+                   ""},
+        DecodeCase{"byteOrderMark", "\xEF\xBB\xBF[]", {}, ""},
+        DecodeCase{"nestingAtLimit", nested(62), {Holiday{"a", "b", "c"}}, ""},
+        // Wrong shape
+        DecodeCase{
+            "topObject",
+            "{}",
+            {},
+            "Ferienkalender muss eine Liste (JSON-Array) von Einträgen sein, ist aber ein Objekt."},
+        DecodeCase{"topString",
+                   R"("x")",
+                   {},
+                   "Ferienkalender muss eine Liste (JSON-Array) von Einträgen sein, ist aber eine "
+                   "Zeichenkette."},
+        DecodeCase{
+            "topNull",
+            "null",
+            {},
+            "Ferienkalender muss eine Liste (JSON-Array) von Einträgen sein, ist aber null."},
+        DecodeCase{"entryNumber", "[1]", {}, entry + "1: kein Objekt, sondern eine Zahl."},
+        DecodeCase{"secondEntryNull",
+                   "[" + entryA + ", null]",
+                   {},
+                   entry + "2: kein Objekt, sondern null."},
+        DecodeCase{"entryArray", "[[]]", {}, entry + "1: kein Objekt, sondern eine Liste."},
+        DecodeCase{"missingEnd",
+                   "[" + entryA + "," + entryB + R"(, {"Name": "a", "Start": "b"}])",
+                   {},
+                   entry + "3: „End“ fehlt."},
+        DecodeCase{"missingAll", "[{}]", {}, entry + "1: „Name“ fehlt."},
+        DecodeCase{"lowerCaseMember",
+                   R"([{"name": "a", "Start": "b", "End": "c"}])",
+                   {},
+                   entry + "1: „Name“ fehlt."},
+        DecodeCase{"startNumber",
+                   R"([{"Name": "a", "Start": 20260702, "End": "c"}])",
+                   {},
+                   entry + "1: „Start“ ist keine Zeichenkette, sondern eine Zahl."},
+        DecodeCase{"nameNull",
+                   R"([{"Name": null, "Start": "b", "End": "c"}])",
+                   {},
+                   entry + "1: „Name“ ist keine Zeichenkette, sondern null."},
+        DecodeCase{"endObject",
+                   R"([{"Name": "a", "Start": "b", "End": {"x": "y"}}])",
+                   {},
+                   entry + "1: „End“ ist keine Zeichenkette, sondern ein Objekt."},
+        DecodeCase{"endArrayOfString",
+                   R"([{"Name": "a", "Start": "b", "End": ["c"]}])",
+                   {},
+                   entry + "1: „End“ ist keine Zeichenkette, sondern eine Liste."},
+        DecodeCase{"nameBool",
+                   R"([{"Name": true, "Start": "b", "End": "c"}])",
+                   {},
+                   entry + "1: „Name“ ist keine Zeichenkette, sondern ein Wahrheitswert."},
+        DecodeCase{"duplicateName",
+                   R"([{"Name": "a", "Start": "b", "End": "c", "Name": "d"}])",
+                   {},
+                   entry + "1: „Name“ steht doppelt."},
+        DecodeCase{"membersCheckedNameStartEnd",
+                   R"([{"End": 5, "Start": true}])",
+                   {},
+                   entry + "1: „Name“ fehlt."},
+        DecodeCase{"startBeforeEnd",
+                   R"([{"End": 5, "Name": "a", "Start": true}])",
+                   {},
+                   entry + "1: „Start“ ist keine Zeichenkette, sondern ein Wahrheitswert."},
+        DecodeCase{"firstProblemWins",
+                   R"([{"Name": 1}, 2])",
+                   {},
+                   entry + "1: „Name“ ist keine Zeichenkette, sondern eine Zahl."},
+        // Not JSON: line and column of the problem
+        DecodeCase{"empty", "", {}, syntax + "Zeile 1, Spalte 1: unerwartetes Ende der Datei."},
+        DecodeCase{"unclosed",
+                   "[" + entryA,
+                   {},
+                   syntax + "Zeile 1, Spalte 70: unerwartetes Ende der Datei."},
+        DecodeCase{"trailingComma",
+                   "[" + entryA + ",\n]",
+                   {},
+                   syntax + "Zeile 2, Spalte 1: unerwartetes „]“."},
+        DecodeCase{"trailingGarbage",
+                   "[]\n x",
+                   {},
+                   syntax + "Zeile 2, Spalte 2: weiterer Text nach dem Ende der Daten."},
+        DecodeCase{"secondValue",
+                   "[] []",
+                   {},
+                   syntax + "Zeile 1, Spalte 4: weiterer Text nach dem Ende der Daten."},
+        DecodeCase{"trailingNul", "[]\0"s, {}, syntax + "Zeile 1, Spalte 3: NUL-Byte."},
+        DecodeCase{"nulInsideArray", "[\0]"s, {}, syntax + "Zeile 1, Spalte 2: NUL-Byte."},
+        DecodeCase{
+            "nulInString", "[{\"Name\": \"a\0b\"}]"s, {}, syntax + "Zeile 1, Spalte 13: NUL-Byte."},
+        DecodeCase{"tabInString",
+                   "[{\"Name\": \"a\tb\"}]",
+                   {},
+                   syntax + "Zeile 1, Spalte 13: Steuerzeichen in einer Zeichenkette."},
+        DecodeCase{"badLiteral",
+                   "[\n  {\"Name\": \"a\",\n   \"Start\": tru\n",
+                   {},
+                   syntax + "Zeile 3, Spalte 16: unbekanntes Wort oder Zeichen."},
+        DecodeCase{"columnCountsCharacters",
+                   "[{\"Name\": \"Übung\", x",
+                   {},
+                   syntax + "Zeile 1, Spalte 20: unbekanntes Wort oder Zeichen."},
+        DecodeCase{"invalidUtf8InString",
+                   "[{\"Name\": \"\xFF\"}]",
+                   {},
+                   syntax + "Zeile 1, Spalte 12: ungültiges UTF-8."},
+        DecodeCase{"overlongUtf8",
+                   "[{\"Name\": \"\xC0\xAF\"}]",
+                   {},
+                   syntax + "Zeile 1, Spalte 12: ungültiges UTF-8."},
+        DecodeCase{"invalidUtf8Outside",
+                   "[\xFF]",
+                   {},
+                   syntax + "Zeile 1, Spalte 2: unbekanntes Wort oder Zeichen."},
+        DecodeCase{
+            "loneSurrogate",
+            R"([{"Name": "\ud800"}])",
+            {},
+            syntax + "Zeile 1, Spalte 18: ungültiges UTF-16-Ersatzzeichen in einer \\u-Angabe."},
+        DecodeCase{"singleQuotes",
+                   "['a']",
+                   {},
+                   syntax + "Zeile 1, Spalte 2: unbekanntes Wort oder Zeichen."},
+        DecodeCase{"comment",
+                   "[] // Kommentar",
+                   {},
+                   syntax + "Zeile 1, Spalte 4: weiterer Text nach dem Ende der Daten."},
+        DecodeCase{"numberOverflow",
+                   R"([{"X": 1e999}])",
+                   {},
+                   syntax + "Zeile 1, Spalte 12: Zahl außerhalb des darstellbaren Bereichs."},
+        DecodeCase{
+            "leadingZero", R"([{"X": 01}])", {}, syntax + "Zeile 1, Spalte 9: unerwartete Zahl."},
+        DecodeCase{"missingColon",
+                   R"([{"Name" "a"}])",
+                   {},
+                   syntax + "Zeile 1, Spalte 12: unerwartete Zeichenkette."},
+        DecodeCase{"syntaxWinsOverShape",
+                   R"({"a": 1} x)",
+                   {},
+                   syntax + "Zeile 1, Spalte 10: weiterer Text nach dem Ende der Daten."},
+        DecodeCase{"tooDeep",
+                   nested(63),
+                   {},
+                   "Ferienkalender ist zu tief verschachtelt (mehr als 64 Ebenen)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Decode, BigInputsEndInAResult)
+{
+    // 10 MB each: deep nesting stops at the limit, long valid files decode.
+    const std::size_t size = 10u << 20;
+    EXPECT_EQ(decodeCalendar(std::string(size, '[')).error,
+              "Ferienkalender ist zu tief verschachtelt (mehr als 64 Ebenen).");
+    EXPECT_FALSE(decodeCalendar(std::string(size, '{')).ok());
+    EXPECT_FALSE(decodeCalendar("[" + std::string(size, '1') + "]").ok());
+
+    std::string many = "[";
+    std::size_t count = 0;
+    while (many.size() < size) {
+        many += (count++ ? "," : "") + entryA;
+    }
+    many += "]";
+    const CalendarDecode d = decodeCalendar(many);
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_EQ(d.holidays.size(), count);
+
+    const std::string longName(size, 'x');
+    const CalendarDecode l =
+        decodeCalendar(R"([{"Name": ")" + longName + R"(", "Start": "a", "End": "b"}])");
+    ASSERT_TRUE(l.ok()) << l.error;
+    EXPECT_EQ(l.holidays.at(0).Name.size(), size);
+}
+
+class LoadFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "klingelwerk-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return dir / name;
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(LoadFile, Missing)
+{
+    const CalendarDecode d = loadCalendarFile(dir / "calendar.json");
+    EXPECT_TRUE(d.missing);
+    EXPECT_EQ(d.error, "Ferienkalender fehlt im App-Paket.");
+    EXPECT_TRUE(d.holidays.empty());
+}
+
+TEST_F(LoadFile, UnreadableGivesSystemMessage)
+{
+    // A directory opens but cannot be read (EISDIR); this works as root too.
+    const CalendarDecode d = loadCalendarFile(dir);
+    EXPECT_FALSE(d.missing);
+    EXPECT_EQ(d.error,
+              std::string("Ferienkalender kann nicht gelesen werden: ") + std::strerror(EISDIR));
+}
+
+TEST_F(LoadFile, NotADirectoryIsNotMissing)
+{
+    const auto file = write("plain", "[]");
+    const CalendarDecode d = loadCalendarFile(file / "calendar.json");
+    EXPECT_FALSE(d.missing);
+    EXPECT_EQ(d.error,
+              std::string("Ferienkalender kann nicht gelesen werden: ") + std::strerror(ENOTDIR));
+}
+
+TEST_F(LoadFile, DecodesContents)
+{
+    const CalendarDecode ok = loadCalendarFile(write("ok.json", "[" + entryA + "]"));
+    EXPECT_TRUE(ok.ok());
+    EXPECT_EQ(ok.holidays, std::vector<Holiday>{holidayA});
+    const CalendarDecode bad = loadCalendarFile(write("bad.json", "[" + entryA));
+    EXPECT_EQ(bad.error, decodeCalendar("[" + entryA).error);
+    EXPECT_FALSE(bad.missing);
+}
+
+TEST(ShippedCalendar, CoversTheWindow)
+{
+    const auto& list = shippedCalendar();
+    ASSERT_EQ(list.size(), 37u);
+    int summers = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_LE(list[i].Start, list[i].End) << i;
+        if (i > 0) {
+            EXPECT_LT(list[i - 1].End, list[i].Start) << "date order, no overlap: " << i;
+        }
+        summers += list[i].Name == "Sommerferien";
+    }
+    EXPECT_EQ(summers, 5);  // 2026 … 2030
+    EXPECT_LE(list.front().Start, "2026-01-01");
+    EXPECT_EQ(list.back().End, "2030-08-21");
+}
+
+TEST(DataDir, BesideTheExecutable)
+{
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(dataDir(),
+              (exe.parent_path().parent_path() / "share" / "klingelwerk").lexically_normal());
+}
+
+TEST(BerlinZone, KnownAndUnknown)
+{
+    EXPECT_EQ(berlinZoneProblem(), "");
+    const std::string p = berlin::zoneProblem("Europe/Atlantis");
+    EXPECT_NE(p.find("„Europe/Atlantis“"), std::string::npos) << p;
+    EXPECT_NE(p.find("Schultage"), std::string::npos) << p;
+    EXPECT_NE(berlin::zoneProblem("Etc/Unknown"), "");  // ICU's own name for its GMT stand-in
+    EXPECT_NE(berlin::zoneProblem(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// SchoolClock answers from caches and civil-date arithmetic; the reference
+// asks ICU afresh for everything. They must agree on every instant: around
+// midnight, across clock changes, at every holiday boundary of the shipped
+// calendar, at every bell, and at random instants over the whole range of
+// Instant.
+
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "reference.h"
+#include "schoolclock.h"
+#include "testutil.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The whole public surface at one instant, against the reference.
+void expectSame(const SchoolClock& clock, Instant date, bool withDays = true)
+{
+    const auto& list = clock.holidays();
+    SCOPED_TRACE(reference::format(date, "yyyy-MM-dd HH:mm:ss zzzz") + " (" + reference::key(date) +
+                 ")");
+    ASSERT_EQ(clock.evaluate(date), reference::evaluate(list, date));
+    ASSERT_EQ(clock.key(date), reference::key(date));
+    ASSERT_EQ(clock.format(date, "HHmm"), reference::format(date, "HHmm"));
+    ASSERT_EQ(clock.publicHoliday(date), reference::publicHoliday(date));
+    ASSERT_EQ(clock.holiday(date), reference::holiday(list, date));
+    ASSERT_EQ(clock.off(date), reference::off(list, date));
+    ASSERT_EQ(clock.calendarNotice(date), reference::calendarNotice(list, date));
+    if (withDays) {
+        ASSERT_EQ(clock.summerEve(date), reference::summerEve(list, date));
+        ASSERT_EQ(clock.nextStart(date), reference::nextStart(list, date));
+        ASSERT_EQ(clock.add(date, 1), reference::add(date, 1));
+        ASSERT_EQ(clock.add(date, 40), reference::add(date, 40));
+    }
+}
+
+// Sundays of the spring and autumn clock changes (last Sunday of March and
+// October), worked out as days of the month.
+int lastSunday(int year, int month)
+{
+    const std::chrono::year_month_day last{std::chrono::year(year) / month / std::chrono::last};
+    const std::chrono::weekday wd{std::chrono::sys_days(last)};
+    return static_cast<int>(static_cast<unsigned>(last.day()) - wd.c_encoding());
+}
+
+}  // namespace
+
+TEST(FastPath, EveryDayOfTheWindowAroundMidnightAndTheCutoff)
+{
+    const SchoolClock clock(shippedCalendar());
+    const Instant from = berlinAt(2025, 12, 1, 0, 0, 0);
+    const Instant to = berlinAt(2030, 10, 1, 0, 0, 0);
+    // One time per day, cycling, keeps the slow reference affordable.
+    const std::chrono::seconds times[] = {
+        0s, 10h + 29min + 59s, 10h + 30min, 23h + 59min + 59s, 7h + 54min + 59s, 16h + 35min};
+    int i = 0;
+    for (Instant day = from; day < to; day = reference::add(day, 1), ++i) {
+        expectSame(clock, day + times[i % 6]);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(FastPath, ClockChangeDays)
+{
+    for (const auto& list : {shippedCalendar(), std::vector<Holiday>{}}) {
+        const SchoolClock clock(list);
+        for (int year = 2025; year <= 2031; ++year) {
+            for (int month : {3, 10}) {
+                const int sunday = lastSunday(year, month);
+                // Every 10 minutes from Saturday noon to Monday noon in UTC,
+                // plus the seconds around the change itself (01:00 UTC).
+                const Instant start = utcAt(year, month, sunday - 1, 12);
+                for (Instant t = start; t < start + 48h; t += 10min) {
+                    expectSame(clock, t, false);
+                    if (HasFatalFailure()) return;
+                }
+                const Instant change = utcAt(year, month, sunday, 1);
+                for (auto d : {-1001ms, -1ms, 0ms, 1ms, 999ms, 1000ms})
+                    expectSame(clock, change + d);
+                expectSame(clock, utcAt(year, month, sunday, 0, 30));
+                expectSame(clock, utcAt(year, month, sunday, 1, 30));
+            }
+        }
+    }
+}
+
+TEST(FastPath, HolidayBoundariesOfTheShippedCalendar)
+{
+    const SchoolClock clock(shippedCalendar());
+    for (const Holiday& h : shippedCalendar()) {
+        for (const std::string& k : {h.Start, h.End}) {
+            const int y = std::stoi(k.substr(0, 4)), m = std::stoi(k.substr(5, 2)),
+                      d = std::stoi(k.substr(8, 2));
+            const Instant day = berlinAt(y, m, d, 0, 0, 0);
+            for (Instant base : {reference::add(day, -1), day, reference::add(day, 1)})
+                for (std::chrono::seconds at :
+                     {0s, 1s, 10h + 30min + 0s, 12h + 0s, 23h + 59min + 59s})
+                    expectSame(clock, base + at);
+            expectSame(clock, day - 1ms);
+        }
+    }
+}
+
+TEST(FastPath, EveryBellOfASchoolDayAndOfTheEve)
+{
+    const SchoolClock clock(shippedCalendar());
+    for (const Instant day : {berlinAt(2026, 6, 15, 0, 0, 0), berlinAt(2026, 7, 1, 0, 0, 0),
+                              berlinAt(2030, 9, 2, 0, 0, 0)})
+        for (const Slot& s : SchoolClock::slots())
+            for (int edge : {s.start, s.end})
+                for (auto d : {-1s, 0s, 1s})
+                    expectSame(clock, day + std::chrono::minutes(edge) + d);
+}
+
+TEST(FastPath, RandomInstantsOverTheWholeRange)
+{
+    // Instants run from 1677 to 2262; stay a year inside so that the
+    // reference's own conversions cannot overflow.
+    const SchoolClock clock(shippedCalendar());
+    std::mt19937_64 rng(20260702);
+    const auto lo = utcAt(1678, 1, 1).time_since_epoch().count();
+    const auto hi = utcAt(2261, 1, 1).time_since_epoch().count();
+    std::uniform_int_distribution<Instant::rep> any(lo, hi);
+    for (int i = 0; i < 3000; ++i) {
+        expectSame(clock, Instant(Instant::duration(any(rng))));
+        if (HasFatalFailure()) return;
+    }
+    // And densely inside the window, where nextStart really scans.
+    std::uniform_int_distribution<Instant::rep> window(
+        utcAt(2025, 12, 20).time_since_epoch().count(),
+        utcAt(2030, 8, 25).time_since_epoch().count());
+    for (int i = 0; i < 1500; ++i) {
+        expectSame(clock, Instant(Instant::duration(window(rng))));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(FastPath, SyntheticListsWithOddEntries)
+{
+    // Overlaps, a backwards entry, malformed and duplicate bounds: the
+    // lookup's search structure must answer like the linear pass.
+    const std::vector<Holiday> list = {
+        {"Lang", "2026-03-01", "2026-09-30"},
+        {"Innen", "2026-04-01", "2026-04-30"},
+        {"Rückwärts", "2026-12-10", "2026-12-01"},
+        {"Kaputt", "2026-11", "2026-11-15x"},
+        {"Sommerferien", "2026-10-05", "2026-10-05"},
+        {"Sommerferien 2027", "2027-07-01", "2027-08-01"},
+        {"Gleich", "2026-10-05", "2026-10-07"},
+        {"", "", ""},
+    };
+    const SchoolClock clock(list);
+    for (Instant day = berlinAt(2026, 2, 20, 9); day < berlinAt(2027, 8, 10, 9);
+         day = reference::add(day, 1)) {
+        expectSame(clock, day, false);
+        if (HasFatalFailure()) return;
+    }
+    for (const Holiday& h : list)
+        for (const std::string& k : {h.Start, h.End})
+            if (k.size() == 10) {
+                const Instant day = berlinAt(std::stoi(k.substr(0, 4)), std::stoi(k.substr(5, 2)),
+                                             std::stoi(k.substr(8, 2)), 16, 35);
+                for (Instant d : {reference::add(day, -1), day, reference::add(day, 1)})
+                    expectSame(clock, d);
+            }
+}
+
+TEST(FastPath, ThreadsShareOneClock)
+{
+    // Two threads on one clock (and its copy, which shares the cache), each
+    // walking other days, so that they keep replacing each other's entry.
+    const SchoolClock clock(shippedCalendar());
+    const SchoolClock copy = clock;
+    std::vector<Instant> instants;
+    for (int i = 0; i < 400; ++i)
+        instants.push_back(berlinAt(2026, 6, 1, 0, 0, 0) + std::chrono::minutes(97 * i));
+    std::vector<ClockState> want;
+    {
+        const SchoolClock alone(shippedCalendar());
+        for (Instant t : instants) want.push_back(alone.evaluate(t));
+    }
+    std::atomic<int> mismatches = 0;
+    auto run = [&](const SchoolClock& c, bool reverse) {
+        for (int round = 0; round < 20; ++round)
+            for (std::size_t i = 0; i < instants.size(); ++i) {
+                const std::size_t k = reverse ? instants.size() - 1 - i : i;
+                if (c.evaluate(instants[k]) != want[k]) ++mismatches;
+            }
+    };
+    std::thread a(run, std::cref(clock), false);
+    std::thread b(run, std::cref(copy), true);
+    a.join();
+    b.join();
+    EXPECT_EQ(mismatches, 0);
+}

@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    // No model in these tests may see a real system bus: a wake sent by the
+    // machine would start an unplanned synchronisation. Pinned before anything
+    // opens the bus; the wake tests bring a private bus of their own.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/klingelwerk-test-bus");
+    testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QSignalSpy>
+
+#include "clockmodel.h"
+#include "timeserver.h"
+
+// 2026-01-01T00:00:00Z.
+inline constexpr double newYearMs = 1767225600000.0;
+inline const Instant newYear{std::chrono::milliseconds(1767225600000)};
+
+// A model on hand-moved clocks, pointed at a test server; no timers unless asked.
+struct FakeClockModel {
+    Instant wall = newYear + std::chrono::hours(24 * 60);  // the device clock, far from the service
+    double uptime = 1000.0;                               // seconds
+    std::unique_ptr<ClockModel> model;
+
+    void make(const QUrl& url, std::chrono::milliseconds watchdog = std::chrono::milliseconds(3000),
+              bool startTimers = false, QList<QSslCertificate> cas = TimeServer::testCa())
+    {
+        ClockModel::Options options;
+        options.url = url;
+        options.extraCaCerts = std::move(cas);
+        options.watchdog = watchdog;
+        options.startTimers = startTimers;
+        model = std::make_unique<ClockModel>(SchoolClock(), options, [this] { return wall; },
+                                             [this] { return uptime; });
+    }
+
+    // Runs one synchronisation to its end; false if it did not end in time.
+    bool sync(int timeoutMs = 10000)
+    {
+        QSignalSpy finished(model.get(), &ClockModel::syncFinished);
+        model->synchronize();
+        return finished.count() > 0 || finished.wait(timeoutMs);
+    }
+};

@@ -1,0 +1,239 @@
+// The pieces of klingelwerk-info: reading instants, the JSON line and the
+// calendar warnings. Runs with TZ far from Berlin (see CMakeLists.txt): a
+// Berlin local time must not depend on the computer's zone.
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "calendarfile.h"
+#include "infocommands.h"
+
+namespace {
+
+using Kind = CalendarWarning::Kind;
+
+// Unix time in nanoseconds, so that rows can state fractions exactly.
+long long nanosOf(const Instant& i) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(i.time_since_epoch()).count();
+}
+constexpr long long s(long long seconds) { return seconds * 1'000'000'000; }
+
+TEST(Environment, TimeZoneIsPinnedFarFromBerlin) {
+    const char* tz = std::getenv("TZ");
+    ASSERT_NE(tz, nullptr);
+    ASSERT_STREQ(tz, "Pacific/Kiritimati");
+    tzset();
+    const std::time_t noonUtc = 1782907200;  // 2026-07-01T12:00:00Z
+    std::tm local{};
+    localtime_r(&noonUtc, &local);
+    EXPECT_EQ(local.tm_hour, 2);  // UTC+14: already 2 July
+    EXPECT_EQ(local.tm_mday, 2);
+}
+
+struct InstantRow {
+    const char* name;
+    const char* input;
+    std::optional<long long> nanos;  // expected instant; absent: refused
+    const char* errorPart = "";      // for refused rows: part of the message
+};
+
+// 1782894599 is 2026-07-01T08:29:59Z, 10:29:59 summer time in Berlin (UTC+2).
+// Berlin changes clocks at 01:00 UTC: 2026-03-29 from 02:00 to 03:00 local,
+// 2026-10-25 from 03:00 back to 02:00 local.
+const InstantRow kInstantRows[] = {
+    {.name = "Utc", .input = "2026-07-01T08:29:59Z", .nanos = s(1782894599)},
+    {.name = "UtcLowerCase", .input = "2026-07-01t08:29:59z", .nanos = s(1782894599)},
+    {.name = "SpaceSeparator", .input = "2026-07-01 08:29:59Z", .nanos = s(1782894599)},
+    {.name = "NoSeconds", .input = "2026-07-01T08:29Z", .nanos = s(1782894540)},
+    {.name = "OffsetColon", .input = "2026-07-01T10:29:59+02:00", .nanos = s(1782894599)},
+    {.name = "OffsetBasic", .input = "2026-07-01T10:29:59+0200", .nanos = s(1782894599)},
+    {.name = "OffsetHoursOnly", .input = "2026-07-01T10:29:59+02", .nanos = s(1782894599)},
+    {.name = "OffsetWest", .input = "2026-07-01T03:29:59-05:00", .nanos = s(1782894599)},
+    {.name = "OffsetWithMinutes", .input = "2026-07-01T14:14:59+05:45", .nanos = s(1782894599)},
+    {.name = "FractionQuarter", .input = "2026-07-01T08:29:59.25Z", .nanos = s(1782894599) + 250'000'000},
+    {.name = "FractionComma", .input = "2026-07-01T08:29:59,5Z", .nanos = s(1782894599) + 500'000'000},
+    {.name = "FractionNanos", .input = "2026-07-01T08:29:59.123456789Z", .nanos = s(1782894599) + 123'456'789},
+    {.name = "FractionWithOffset", .input = "2026-07-01T10:29:59.5+02:00", .nanos = s(1782894599) + 500'000'000},
+    {.name = "UnixWhole", .input = "@1782894599", .nanos = s(1782894599)},
+    {.name = "UnixFraction", .input = "@1782894599.25", .nanos = s(1782894599) + 250'000'000},
+    {.name = "UnixPlus", .input = "@+5", .nanos = s(5)},
+    {.name = "UnixEpoch", .input = "@0", .nanos = 0},
+    {.name = "UnixNegativeFraction", .input = "@-1.25", .nanos = -1'250'000'000},
+    {.name = "BerlinSummer", .input = "2026-07-01T10:29:59", .nanos = s(1782894599)},
+    {.name = "BerlinSummerFraction", .input = "2026-07-01T10:29:59.25", .nanos = s(1782894599) + 250'000'000},
+    {.name = "BerlinWinter", .input = "2026-01-15T12:00:00", .nanos = s(1768474800)},
+    {.name = "BerlinBeforeGap", .input = "2026-03-29T01:59:59", .nanos = s(1774745999)},
+    {.name = "BerlinAfterGap", .input = "2026-03-29T03:00:00", .nanos = s(1774746000)},
+    {.name = "BerlinBeforeDoubledHour", .input = "2026-10-25T01:59:59", .nanos = s(1792886399)},
+    {.name = "BerlinAfterDoubledHour", .input = "2026-10-25T03:00:00", .nanos = s(1792893600)},
+    {.name = "BerlinInGap", .input = "2026-03-29T02:30:00", .nanos = std::nullopt, .errorPart = "gibt es nicht"},
+    {.name = "BerlinGapStart", .input = "2026-03-29T02:00:00", .nanos = std::nullopt, .errorPart = "gibt es nicht"},
+    {.name = "BerlinDoubled", .input = "2026-10-25T02:30:00", .nanos = std::nullopt, .errorPart = "zweimal"},
+    {.name = "BerlinDoubledStart", .input = "2026-10-25T02:00:00", .nanos = std::nullopt, .errorPart = "zweimal"},
+    {.name = "Empty", .input = "", .nanos = std::nullopt, .errorPart = "Leere Eingabe"},
+    {.name = "Garbage", .input = "morgen früh", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
+    {.name = "DateOnly", .input = "2026-07-01", .nanos = std::nullopt, .errorPart = "Uhrzeit fehlt"},
+    {.name = "UnpaddedDate", .input = "2026-7-2T10:00:00Z", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
+    {.name = "LeadingSpace", .input = " 2026-07-01T08:29:59Z", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
+    {.name = "TrailingJunk", .input = "2026-07-01T08:29:59Zx", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
+    {.name = "OffsetJunk", .input = "2026-07-01T08:29:59+02:00x", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
+    {.name = "OffsetTooLarge", .input = "2026-07-01T08:29:59+25:00", .nanos = std::nullopt, .errorPart = "Zeitzone"},
+    {.name = "MonthThirteen", .input = "2026-13-01T00:00:00Z", .nanos = std::nullopt, .errorPart = "Monat 13"},
+    {.name = "February30", .input = "2026-02-30T10:00:00Z", .nanos = std::nullopt, .errorPart = "30.02.2026"},
+    {.name = "Hour24", .input = "2026-07-01T24:00:00Z", .nanos = std::nullopt, .errorPart = "Stunde 24"},
+    {.name = "LeapSecond", .input = "2026-06-30T23:59:60Z", .nanos = std::nullopt, .errorPart = "Sekunde 60"},
+    {.name = "FractionTooLong", .input = "2026-07-01T08:29:59.1234567891Z", .nanos = std::nullopt, .errorPart = "9 Nachkommastellen"},
+    {.name = "FractionEmpty", .input = "2026-07-01T08:29:59.Z", .nanos = std::nullopt, .errorPart = "Ziffern"},
+    {.name = "FractionOfMinute", .input = "2026-07-01T10:29.5", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
+    {.name = "BeyondClockRange", .input = "2300-01-01T00:00:00Z", .nanos = std::nullopt, .errorPart = "Bereich"},
+    {.name = "UnixBare", .input = "@", .nanos = std::nullopt, .errorPart = "fehlen die Sekunden"},
+    {.name = "UnixLetters", .input = "@abc", .nanos = std::nullopt, .errorPart = "fehlen die Sekunden"},
+    {.name = "UnixTwoPoints", .input = "@1.2.3", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
+    {.name = "UnixHuge", .input = "@99999999999999999999", .nanos = std::nullopt, .errorPart = "Bereich"},
+};
+
+class ParseInstant : public testing::TestWithParam<InstantRow> {};
+
+TEST_P(ParseInstant, ReadsOrRefuses) {
+    const InstantRow& row = GetParam();
+    const ParsedInstant parsed = parseInstant(row.input);
+    if (row.nanos) {
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        EXPECT_EQ(nanosOf(*parsed.instant), *row.nanos);
+        EXPECT_TRUE(parsed.error.empty());
+    } else {
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.error.find(row.errorPart), std::string::npos) << parsed.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseInstant, testing::ValuesIn(kInstantRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormatInstantUtc, ReadsBackExactly) {
+    for (const char* text : {"2026-07-01T08:29:59Z", "2026-07-01T08:29:59.25Z", "1969-12-31T23:59:58.75Z",
+                             "2026-07-01T08:29:59.000000001Z"}) {
+        const ParsedInstant parsed = parseInstant(text);
+        ASSERT_TRUE(parsed.ok()) << text;
+        EXPECT_EQ(formatInstantUtc(*parsed.instant), text);
+    }
+}
+
+TEST(StateJson, NamesAllFieldsAndKeepsProgressExact) {
+    ClockState state{.time = "0955", .status = "3. Stunde", .index = 3, .remaining = 2070,
+                     .progress = 630.0 / 2700.0, .label = "Bis zum Ende der Stunde",
+                     .next = "Danach: 4. Stunde · 10:30 Uhr", .calendar = "Sommerferien: 02.07.2026 – 12.08.2026",
+                     .greeting = "Schönen Feierabend!"};
+    const auto j = nlohmann::json::parse(stateJson("2026-06-30T09:55:30+02:00", state));
+    EXPECT_EQ(j.size(), 10u);
+    EXPECT_EQ(j["instant"], "2026-06-30T09:55:30+02:00");
+    EXPECT_EQ(j["index"], 3);
+    EXPECT_EQ(j["progress"].get<double>(), 630.0 / 2700.0);
+    EXPECT_EQ(j["next"], "Danach: 4. Stunde · 10:30 Uhr");
+
+    state.index.reset();
+    state.remaining.reset();
+    state.progress = 2699.0 / 2700.0;
+    const auto absent = nlohmann::json::parse(stateJson("x", state));
+    EXPECT_TRUE(absent["index"].is_null());
+    EXPECT_TRUE(absent["remaining"].is_null());
+    EXPECT_EQ(absent["progress"].get<double>(), 2699.0 / 2700.0);
+}
+
+TEST(StateJson, SurvivesInputThatIsNotUtf8) {
+    const auto j = nlohmann::json::parse(errorJson("\xff\xfe@1", "Kein Zeitpunkt"));
+    EXPECT_EQ(j["error"], "Kein Zeitpunkt");
+    EXPECT_TRUE(j["instant"].is_string());
+}
+
+TEST(Dotted, ReversesThePiecesBetweenHyphens) {
+    EXPECT_EQ(dotted("2026-07-02"), "02.07.2026");
+    EXPECT_EQ(dotted("2026-7-2"), "2.7.2026");
+    EXPECT_EQ(dotted("2026--07-02-"), "02.07.2026");
+    EXPECT_EQ(dotted(""), "");
+}
+
+struct Expected {
+    Kind kind;
+    std::optional<std::size_t> entry;  // 0-based
+
+    bool operator==(const Expected&) const = default;
+};
+
+void PrintTo(const Expected& e, std::ostream* os) {
+    *os << "{kind " << static_cast<int>(e.kind) << ", entry "
+        << (e.entry ? std::to_string(*e.entry) : std::string("-")) << "}";
+}
+
+struct CalendarRow {
+    const char* name;
+    const char* file;  // in tests/tools/data
+    std::vector<Expected> warnings;
+};
+
+// Every fixture holds the summers 2026 to 2030 unless the row is about them;
+// the comments say what each one changes.
+const CalendarRow kCalendarRows[] = {
+    {"Clean", "clean.json", {}},
+    // entry 2: 2026-02-30; entry 3: End 2026-5-27
+    {"BadDates", "bad-dates.json", {{Kind::BadDate, 1}, {Kind::BadDate, 2}}},
+    // entry 3: Herbstferien ending twelve days before they start
+    {"EndBeforeStart", "end-before-start.json", {{Kind::EndBeforeStart, 2}}},
+    // Herbstferien first, then Osterferien of the same year
+    {"OutOfOrder", "out-of-order.json", {{Kind::OutOfOrder, 1}}},
+    // a day on the last day of the summer holidays; the day after them is fine
+    {"Overlap", "overlap.json", {{Kind::Overlap, 2}}},
+    {"SummerMissing", "summer-missing.json", {{Kind::SummerCount, std::nullopt}}},
+    {"SummerTwice", "summer-twice.json", {{Kind::SummerCount, std::nullopt}}},
+    // 2028 "sommerferien", 2029 "Sommer<no-break space>Ferien ", 2030 "Sommerferien 2030"
+    {"SummerName",
+     "summer-name.json",
+     {{Kind::SummerName, 3},
+      {Kind::SummerName, 4},
+      {Kind::SummerCount, std::nullopt},
+      {Kind::SummerCount, std::nullopt},
+      {Kind::SummerCount, std::nullopt}}},
+};
+
+class CalendarWarnings : public testing::TestWithParam<CalendarRow> {};
+
+TEST_P(CalendarWarnings, FindsWhatComparesWrongly) {
+    const CalendarRow& row = GetParam();
+    const CalendarDecode decoded = loadCalendarFile(std::string(TOOLS_TEST_DATA) + "/" + row.file);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    std::vector<Expected> got;
+    for (const CalendarWarning& w : calendarWarnings(decoded.holidays)) {
+        got.push_back({w.kind, w.entry});
+        EXPECT_FALSE(w.text.empty());
+        if (w.entry) {
+            EXPECT_NE(w.text.find("Eintrag " + std::to_string(*w.entry + 1)), std::string::npos) << w.text;
+        }
+    }
+    EXPECT_EQ(got, row.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CalendarWarnings, testing::ValuesIn(kCalendarRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CalendarWarnings, SummerCountNamesTheYear) {
+    const CalendarDecode decoded = loadCalendarFile(std::string(TOOLS_TEST_DATA) + "/summer-missing.json");
+    ASSERT_TRUE(decoded.ok());
+    const auto warnings = calendarWarnings(decoded.holidays);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].text.find("2028"), std::string::npos) << warnings[0].text;
+}
+
+TEST(CalendarWarnings, ShippedCalendarIsClean) {
+    const CalendarDecode decoded = loadCalendarFile(KLINGELWERK_SHIPPED_CALENDAR);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    EXPECT_EQ(calendarWarnings(decoded.holidays), std::vector<CalendarWarning>{});
+}
+
+}  // namespace

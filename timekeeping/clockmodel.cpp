@@ -1,0 +1,317 @@
+#include "clockmodel.h"
+
+#include <QMetaObject>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketHandshakeOptions>
+#include <QWebSocketProtocol>
+
+#include <klingelwerk/buildconfig.h>
+
+#include "wakewatcher.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds tickInterval{250};
+constexpr std::chrono::milliseconds syncInterval{300'000};
+// Past this much uptime since the last good anchor the label says the time is
+// carried forward, even if that synchronisation was fine.
+constexpr double freshSeconds = 360.0;
+// A reply slower than this is too imprecise to anchor on.
+constexpr double maxRoundTrip = 3.0;
+// Enough for the upgrade response and one frame of an acceptable reply;
+// keeps a flooding server from filling memory while a frame is awaited.
+constexpr qint64 readBufferBytes = 16 * 1024;
+// A socket whose peer never completes the close is dropped after this.
+constexpr std::chrono::milliseconds closeGrace{2000};
+
+const QByteArray request = QByteArrayLiteral("{\"c\":1}");
+
+bool isTlsError(QAbstractSocket::SocketError error)
+{
+    return error == QAbstractSocket::SslHandshakeFailedError
+        || error == QAbstractSocket::SslInternalError
+        || error == QAbstractSocket::SslInvalidUserDataError
+        || error == QAbstractSocket::UnsupportedSocketOperationError;  // no TLS backend
+}
+
+}  // namespace
+
+// State of one synchronisation; it exists only while the run lasts. The
+// socket's signals are connected with this object as context, so deleting it
+// cuts them all at once.
+class ClockModel::SyncRun : public QObject {
+public:
+    explicit SyncRun(QObject* parent) : QObject(parent) { watchdog.setSingleShot(true); }
+
+    QPointer<QWebSocket> socket;
+    QTimer watchdog;
+    double t0 = 0;           // uptime just before the request went out
+    bool open = false;       // the WebSocket handshake completed
+    bool tlsFailed = false;  // the TLS layer reported an error or an alert
+    bool replied = false;    // the first message arrived; later ones are ignored
+    qint64 received = 0;     // payload bytes of the first message so far
+};
+
+ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
+                       QObject* parent)
+    : QObject(parent),
+      school_(std::move(school)),
+      options_(std::move(options)),
+      wallClock_(std::move(wallClock)),
+      uptime_(std::move(uptime))
+{
+    if (options_.url.isEmpty())
+        options_.url = QUrl(QString::fromUtf8(buildconfig::timeServiceUrl));
+    now_ = wallClock_();
+    if (!options_.startTimers)
+        return;
+
+    // Each callback only queues the work and does nothing once the model is gone.
+    const QPointer<ClockModel> self(this);
+    ticker_ = new QTimer(this);
+    ticker_->setTimerType(Qt::PreciseTimer);
+    ticker_->setInterval(tickInterval);
+    connect(ticker_, &QTimer::timeout, this, [self] {
+        QMetaObject::invokeMethod(self, [self] { if (self) self->update(); }, Qt::QueuedConnection);
+    });
+    ticker_->start();
+
+    syncTimer_ = new QTimer(this);
+    syncTimer_->setInterval(syncInterval);
+    connect(syncTimer_, &QTimer::timeout, this, [self] {
+        QMetaObject::invokeMethod(self, [self] { if (self) self->synchronize(); }, Qt::QueuedConnection);
+    });
+    syncTimer_->start();
+
+    wakeObserver_ = new WakeWatcher(this);
+    connect(wakeObserver_, &WakeWatcher::woke, this, [self] {
+        QMetaObject::invokeMethod(self, [self] { if (self) self->handleWake(); }, Qt::QueuedConnection);
+    });
+
+    QMetaObject::invokeMethod(this, [self] { if (self) self->synchronize(); }, Qt::QueuedConnection);
+}
+
+ClockModel::ClockModel(SchoolClock school, QObject* parent)
+    : ClockModel(std::move(school), Options{}, systemTime, systemUptime, parent)
+{
+}
+
+Instant ClockModel::systemTime() { return std::chrono::system_clock::now(); }
+
+double ClockModel::systemUptime()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+ClockModel::~ClockModel()
+{
+    if (run_) {
+        if (run_->socket)
+            QObject::disconnect(run_->socket, nullptr, run_, nullptr);
+        delete run_;
+        run_ = nullptr;
+    }
+}
+
+void ClockModel::update()
+{
+    const double elapsed = uptime_() - stamp_;
+    if (anchor_)
+        now_ = *anchor_ + std::chrono::round<Instant::duration>(std::chrono::duration<double>(elapsed));
+    else
+        now_ = wallClock_();
+    emit changed();
+
+    if (!anchor_)
+        source_ = QStringLiteral("GERÄTEZEIT");
+    else if (fresh_ && elapsed < freshSeconds)
+        source_ = QStringLiteral("PTB-ZEIT");
+    else
+        source_ = QStringLiteral("ZEIT FORTGEFÜHRT");
+    emit changed();
+}
+
+void ClockModel::handleWake()
+{
+    anchor_.reset();
+    fresh_ = false;
+    update();
+    synchronize();
+}
+
+void ClockModel::synchronize()
+{
+    if (syncing_)
+        return;
+    syncing_ = true;
+    startRun();
+}
+
+void ClockModel::startRun()
+{
+    run_ = new SyncRun(this);
+    const QUrl& url = options_.url;
+    if (!url.isValid() || url.scheme() != QLatin1String("wss") || url.host().isEmpty()) {
+        failRun(SyncFailure::Connect);
+        return;
+    }
+
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    run_->socket = socket;
+    socket->setMaxAllowedIncomingFrameSize(maxIncomingFrameBytes);
+    socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
+    socket->setReadBufferSize(readBufferBytes);
+
+    // Verification stays on: the system's CAs, plus any the caller trusts in addition.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!options_.extraCaCerts.isEmpty())
+        tls.addCaCertificates(options_.extraCaCerts);
+    socket->setSslConfiguration(tls);
+
+    SyncRun* run = run_;
+    connect(socket, &QWebSocket::connected, run, [this] { onConnected(); });
+    connect(socket, &QWebSocket::textMessageReceived, run,
+            [this](const QString& text) { onReply(true, text.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, run,
+            [this](const QByteArray& data) { onReply(false, data); });
+    connect(socket, &QWebSocket::textFrameReceived, run,
+            [this](const QString& frame) { onFrame(frame.toUtf8().size()); });
+    connect(socket, &QWebSocket::binaryFrameReceived, run,
+            [this](const QByteArray& frame) { onFrame(frame.size()); });
+    connect(socket, &QWebSocket::sslErrors, run, [run] { run->tlsFailed = true; });
+    connect(socket, &QWebSocket::alertReceived, run, [run](QSsl::AlertLevel level) {
+        if (level == QSsl::AlertLevel::Fatal)
+            run->tlsFailed = true;
+    });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), run,
+            [this](QAbstractSocket::SocketError error) { onBroken(error); });
+    connect(socket, &QWebSocket::disconnected, run, [this] { onBroken(std::nullopt); });
+
+    connect(&run_->watchdog, &QTimer::timeout, run, [this] { onWatchdog(); });
+    run_->watchdog.start(options_.watchdog);
+
+    QWebSocketHandshakeOptions handshake;
+    handshake.setSubprotocols({QStringLiteral("time")});
+    socket->open(url, handshake);
+}
+
+void ClockModel::onConnected()
+{
+    if (!run_ || !run_->socket)
+        return;
+    run_->open = true;
+    // The round trip starts here, on the open connection, so that the set-up
+    // (TCP, TLS, upgrade) does not skew the half-round-trip correction.
+    run_->t0 = uptime_();
+    const qint64 sent = run_->socket->sendTextMessage(QString::fromLatin1(request));
+    if (sent != request.size())
+        failRun(SyncFailure::Send);
+}
+
+void ClockModel::onFrame(qint64 bytes)
+{
+    if (!run_ || run_->replied)
+        return;
+    // Counted per frame so that a reply made of many small frames is cut off
+    // as soon as it reaches the limit, well before the socket's own bound.
+    run_->received += bytes;
+    if (run_->received >= maxReplyBytes) {
+        run_->replied = true;
+        failRun(SyncFailure::TooLarge);
+    }
+}
+
+void ClockModel::onReply(bool isText, const QByteArray& payload)
+{
+    if (!run_ || run_->replied)
+        return;
+    run_->replied = true;
+    const ReplyCheck check = checkReply(isText, payload);
+    const double t1 = uptime_();
+    if (!check.ok()) {
+        failRun(*check.failure);
+        return;
+    }
+    if (t1 - run_->t0 >= maxRoundTrip) {
+        failRun(SyncFailure::Slow);
+        return;
+    }
+    finishRun(SyncOutcome{}, check.s, t1);
+}
+
+void ClockModel::onBroken(std::optional<QAbstractSocket::SocketError> error)
+{
+    if (!run_ || !run_->socket || run_->replied)
+        return;
+    QWebSocket* socket = run_->socket;
+    SyncFailure failure = SyncFailure::Receive;
+    if (run_->open) {
+        // The socket closes by itself with 1009 after a frame above its bound.
+        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            failure = SyncFailure::TooLarge;
+    } else if (run_->tlsFailed || (error && isTlsError(*error))) {
+        failure = SyncFailure::Tls;
+    } else if (!socket->sslConfiguration().peerCertificate().isNull()) {
+        failure = SyncFailure::Handshake;  // TLS stood, the upgrade did not
+    } else if (error == QAbstractSocket::RemoteHostClosedError) {
+        failure = SyncFailure::Tls;  // TCP was up and the peer hung up during TLS
+    } else {
+        failure = SyncFailure::Connect;
+    }
+    failRun(failure);
+}
+
+void ClockModel::onWatchdog()
+{
+    if (!run_)
+        return;
+    if (QWebSocket* socket = run_->socket) {
+        QObject::disconnect(socket, nullptr, run_, nullptr);  // the close must not read as a broken connection
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    }
+    failRun(SyncFailure::Timeout);
+}
+
+void ClockModel::finishRun(SyncOutcome outcome, std::optional<double> serviceMs, double t1)
+{
+    SyncRun* run = run_;
+    if (!run)
+        return;
+    run_ = nullptr;
+
+    if (outcome.ok() && serviceMs) {
+        const double roundTrip = t1 - run->t0;
+        const double seconds = *serviceMs / 1000.0 + roundTrip * 0.5;
+        anchor_ = Instant(std::chrono::round<Instant::duration>(std::chrono::duration<double>(seconds)));
+        stamp_ = t1;
+        fresh_ = true;
+        outcome.roundTrip = roundTrip;
+        outcome.offset = std::chrono::duration<double>(wallClock_() - *anchor_).count();
+    } else {
+        fresh_ = false;
+    }
+
+    run->watchdog.stop();
+    if (QWebSocket* socket = run->socket) {
+        QObject::disconnect(socket, nullptr, run, nullptr);
+        // After the watchdog's 1001 this only drops what is left of the connection.
+        socket->close(QWebSocketProtocol::CloseCodeNormal);
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            socket->deleteLater();
+        } else {
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(closeGrace, socket, &QObject::deleteLater);
+        }
+    }
+    run->deleteLater();
+
+    lastOutcome_ = outcome;
+    syncing_ = false;
+    update();
+    emit syncFinished(lastOutcome_.ok());
+}

@@ -1,0 +1,169 @@
+#include "info_sync.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSslCertificate>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include "clockmodel.h"
+
+namespace {
+
+constexpr const char* usage = "Aufruf: klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]\n";
+
+constexpr const char* help =
+    "Aufruf: klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]\n"
+    "\n"
+    "Gleicht einmal mit dem Zeitdienst ab, genau wie das Fenster, und sagt, ob die\n"
+    "amtliche Zeit von diesem PC aus erreichbar ist.\n"
+    "\n"
+    "  --url URL       anderer Zeitdienst (nur wss://…); sonst der eingebaute\n"
+    "  --ca-file PEM   Zertifikate, denen zusätzlich zu denen des Systems vertraut wird\n"
+    "  --json          ein JSON-Objekt mit ok, source, rttMs, offsetMs und reason\n"
+    "\n"
+    "Rückgabewert: 0 erreichbar, 1 nicht erreichbar, 2 falscher Aufruf.\n";
+
+int badArgument(const std::string& message)
+{
+    std::fprintf(stderr, "klingelwerk-info sync: %s\n%s", message.c_str(), usage);
+    return 2;
+}
+
+std::string_view failureText(SyncFailure failure)
+{
+    switch (failure) {
+    case SyncFailure::Connect: return "Keine Verbindung zum Server (Name, Netz oder Port nicht erreichbar).";
+    case SyncFailure::Tls: return "TLS-Fehler: Das Zertifikat des Servers ist nicht vertrauenswürdig, oder die Verschlüsselung kam nicht zustande.";
+    case SyncFailure::Handshake: return "Der Server hat die WebSocket-Verbindung abgelehnt.";
+    case SyncFailure::Send: return "Die Anfrage konnte nicht gesendet werden.";
+    case SyncFailure::Receive: return "Die Verbindung brach vor der Antwort ab.";
+    case SyncFailure::Timeout: return "Keine Antwort innerhalb von 8 Sekunden.";
+    case SyncFailure::Binary: return "Die Antwort war eine Binärnachricht statt Text.";
+    case SyncFailure::TooLarge: return "Die Antwort war zu groß (4096 Bytes oder mehr).";
+    case SyncFailure::NotObject: return "Die Antwort war kein JSON-Objekt.";
+    case SyncFailure::SMissing: return "In der Antwort fehlt die Zeit „s“ als Zahl.";
+    case SyncFailure::CInvalid: return "In der Antwort fehlt „c“ mit dem Wert 1.";
+    case SyncFailure::SInvalid: return "Die gemeldete Zeit „s“ liegt außerhalb des gültigen Bereichs.";
+    case SyncFailure::Slow: return "Die Antwort kam zu langsam (3 Sekunden oder mehr).";
+    }
+    return "Unbekannter Fehler.";
+}
+
+double roundedMs(double seconds) { return std::round(seconds * 10000.0) / 10.0; }  // 0.1 ms
+
+std::string formatMs(double ms)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", ms);
+    std::string text = buffer;
+    if (const auto dot = text.find('.'); dot != std::string::npos)
+        text[dot] = ',';  // German decimal comma
+    return text;
+}
+
+}  // namespace
+
+int runSync(int argc, char** argv)
+{
+    QString urlText;
+    QString caFile;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view name) -> std::optional<QString> {
+            if (arg == name) {
+                if (i + 1 >= argc)
+                    return std::nullopt;
+                return QString::fromLocal8Bit(argv[++i]);
+            }
+            return QString::fromLocal8Bit(argv[i] + name.size() + 1);  // --name=value
+        };
+        auto is = [&](std::string_view name) {
+            return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name
+                                   && arg[name.size()] == '=');
+        };
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(help, stdout);
+            return 0;
+        } else if (is("--url")) {
+            const auto v = value("--url");
+            if (!v)
+                return badArgument("--url braucht eine Adresse.");
+            urlText = *v;
+        } else if (is("--ca-file")) {
+            const auto v = value("--ca-file");
+            if (!v)
+                return badArgument("--ca-file braucht eine Datei.");
+            caFile = *v;
+        } else {
+            return badArgument("unbekanntes Argument „" + std::string(arg) + "“.");
+        }
+    }
+
+    ClockModel::Options options;
+    if (!urlText.isEmpty()) {
+        options.url = QUrl(urlText, QUrl::StrictMode);
+        if (!options.url.isValid() || options.url.scheme() != QLatin1String("wss") || options.url.host().isEmpty())
+            return badArgument("„" + urlText.toStdString() + "“ ist keine wss://-Adresse.");
+    }
+    if (!caFile.isEmpty()) {
+        options.extraCaCerts = QSslCertificate::fromPath(caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        if (options.extraCaCerts.isEmpty())
+            return badArgument("keine Zertifikate in „" + caFile.toStdString() + "“ gefunden.");
+    }
+    options.startTimers = false;
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(qtArgc, qtArgv);
+
+    ClockModel model(SchoolClock(), options, ClockModel::systemTime, ClockModel::systemUptime);
+    QEventLoop loop;
+    QObject::connect(&model, &ClockModel::syncFinished, &loop, &QEventLoop::quit);
+    model.synchronize();
+    if (model.syncing())
+        loop.exec();
+
+    const SyncOutcome& outcome = model.lastOutcome();
+    const std::string source = model.source().toStdString();
+    if (json) {
+        nlohmann::ordered_json out;
+        out["ok"] = outcome.ok();
+        out["source"] = source;
+        out["rttMs"] = outcome.roundTrip ? nlohmann::json(roundedMs(*outcome.roundTrip)) : nlohmann::json();
+        out["offsetMs"] = outcome.offset ? nlohmann::json(roundedMs(*outcome.offset)) : nlohmann::json();
+        out["reason"] = outcome.failure ? nlohmann::json(std::string(failureCode(*outcome.failure))) : nlohmann::json();
+        std::printf("%s\n", out.dump().c_str());
+    } else {
+        const std::string url = model.url().toDisplayString().toStdString();
+        if (outcome.ok()) {
+            const double offset = roundedMs(*outcome.offset);
+            std::printf("Amtliche Zeit erreichbar über %s\n", url.c_str());
+            std::printf("Anzeige im Fenster: %s\n", source.c_str());
+            std::printf("Umlaufzeit: %s ms\n", formatMs(roundedMs(*outcome.roundTrip)).c_str());
+            if (offset > 0)
+                std::printf("Die Uhr dieses PCs geht %s ms vor.\n", formatMs(offset).c_str());
+            else if (offset < 0)
+                std::printf("Die Uhr dieses PCs geht %s ms nach.\n", formatMs(-offset).c_str());
+            else
+                std::printf("Die Uhr dieses PCs geht genau.\n");
+        } else {
+            std::printf("Amtliche Zeit nicht erreichbar über %s\n", url.c_str());
+            std::printf("Grund: %s\n", std::string(failureText(*outcome.failure)).c_str());
+            std::printf("Anzeige im Fenster: %s\n", source.c_str());
+        }
+    }
+    return outcome.ok() ? 0 : 1;
+}

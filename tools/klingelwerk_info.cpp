@@ -1,0 +1,377 @@
+// klingelwerk-info: the school clock's rules on the command line, for school
+// admins (German text) and scripts (--json). Exit status 0 ok, 1 failure,
+// 2 wrong use (also a bad instant on the command line, and warnings under
+// check-calendar --strict).
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <klingelwerk/buildconfig.h>
+
+#include "calendarfile.h"
+#include "infocommands.h"
+#include "schoolclock.h"
+
+#if KLINGELWERK_INFO_SYNC
+#include "info_sync.h"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Aufruf: klingelwerk-info state|check-calendar|sync … (Hilfe: klingelwerk-info --help)";
+constexpr const char* kStateUsage =
+    "Aufruf: klingelwerk-info state [--calendar DATEI] [--json] [ZEITPUNKT … | -]";
+constexpr const char* kCheckUsage = "Aufruf: klingelwerk-info check-calendar [DATEI] [--strict]";
+
+// A line on standard input longer than this is no instant; the rest of it is
+// skipped so that a stray binary file cannot fill the memory.
+constexpr std::size_t kMaxLine = 4096;
+
+int usage(const char* line, const std::string& complaint) {
+    std::fprintf(stderr, "%s – %s\n", line, complaint.c_str());
+    return 2;
+}
+
+std::string inQuotes(std::string_view s) { return "„" + std::string(s) + "“"; }
+
+void writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere left to write to; the exit status still tells
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Collects standard output and writes it in large pieces: when much has
+// gathered, before the program waits for more input, and at the end. A
+// script that feeds one line and waits gets its answer; a pipe of thousands
+// of lines costs a write per input block, not per line.
+class Output {
+public:
+    ~Output() { flush(); }
+    void add(std::string_view s) {
+        buf_ += s;
+        if (buf_.size() >= 1 << 16) flush();
+    }
+    void flush() {
+        writeAll(STDOUT_FILENO, buf_);
+        buf_.clear();
+    }
+
+private:
+    std::string buf_;
+};
+
+// Lines of standard input without their line end ("\n" or "\r\n").
+class LineReader {
+public:
+    explicit LineReader(Output& out) : out_(out) {}
+
+    // False at the end of input. `tooLong` tells that the line was cut.
+    bool next(std::string& line, bool& tooLong) {
+        line.clear();
+        tooLong = false;
+        for (;;) {
+            const char* from = buf_ + begin_;
+            const char* nl = static_cast<const char*>(std::memchr(from, '\n', end_ - begin_));
+            const std::size_t take = nl ? static_cast<std::size_t>(nl - from) : end_ - begin_;
+            const std::size_t room = kMaxLine + 1 - std::min(line.size(), kMaxLine + 1);
+            line.append(from, std::min(take, room));
+            if (take > room) tooLong = true;
+            begin_ += take;
+            if (nl) {
+                ++begin_;
+                break;
+            }
+            if (eof_) {
+                if (line.empty() && !tooLong) return false;
+                break;
+            }
+            out_.flush();  // about to wait
+            begin_ = 0;
+            end_ = 0;
+            const ssize_t n = ::read(STDIN_FILENO, buf_, sizeof buf_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed_ = true;
+            if (n <= 0) eof_ = true;
+            else end_ = static_cast<std::size_t>(n);
+        }
+        if (line.size() > kMaxLine) {
+            line.resize(kMaxLine);
+            tooLong = true;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    Output& out_;
+    char buf_[1 << 16];
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    bool failed_ = false;
+};
+
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The calendar as the program reads it, or a German message on stderr.
+std::optional<std::vector<Holiday>> loadCalendar(const std::filesystem::path& file, bool chosen) {
+    CalendarDecode decoded = loadCalendarFile(file);
+    if (decoded.ok()) return std::move(decoded.holidays);
+    // The program's own message for a missing file speaks of the shipped one.
+    const std::string why = decoded.missing && chosen ? "Die Datei gibt es nicht." : decoded.error;
+    std::fprintf(stderr, "klingelwerk-info: Ferienkalender %s: %s\n", inQuotes(file.string()).c_str(),
+                 why.c_str());
+    return std::nullopt;
+}
+
+std::filesystem::path shippedCalendar() { return dataDir() / "calendar.json"; }
+
+int help() {
+    std::string text =
+        std::string("klingelwerk-info ") + buildconfig::version +
+        " – die Regeln der Schuluhr Klingelwerk auf der Befehlszeile\n"
+        "\n"
+        "Aufruf:\n"
+        "  klingelwerk-info state [--calendar DATEI] [--json] [ZEITPUNKT … | -]\n"
+        "  klingelwerk-info check-calendar [DATEI] [--strict]\n"
+        "  klingelwerk-info sync …\n"
+        "  klingelwerk-info --help\n"
+        "\n"
+        "Befehle:\n"
+        "  state           zeigt, was die Uhr zu jedem ZEITPUNKT anzeigt; ohne ZEITPUNKT\n"
+        "                  jetzt, nach der Uhr dieses Geräts\n"
+        "  check-calendar  liest einen Ferienkalender wie das Programm, listet die\n"
+        "                  Zeiträume und warnt vor falschen Datumsangaben, Ende vor\n"
+        "                  Beginn, falscher Reihenfolge, Überschneidungen und Sommern\n"
+        "                  2026 bis 2030 ohne genau einen Eintrag „Sommerferien“\n"
+#if KLINGELWERK_INFO_SYNC
+        "  sync            fragt die amtliche Zeit beim Zeitdienst ab\n"
+        "                  (mehr mit klingelwerk-info sync --help)\n"
+#else
+        "  sync            Zeitabgleich mit dem Zeitdienst; in diesem Build nicht enthalten\n"
+#endif
+        "\n"
+        "Optionen:\n"
+        "  --calendar DATEI  dieser Ferienkalender statt des mitgelieferten\n"
+        "  --json            je Zeitpunkt eine Zeile JSON mit \"instant\" (die Eingabe)\n"
+        "                    und time, status, index, remaining, progress, label,\n"
+        "                    next, calendar, greeting (fehlende Werte als null)\n"
+        "  --strict          Warnungen von check-calendar ergeben Exit-Status 2\n"
+        "  -h, --help        diese Hilfe\n"
+        "\n"
+        "Zeitpunkte:\n"
+        "  2026-07-01T08:29:59Z, 2026-07-01T10:29:59+02:00, …+0200, …-05:00\n"
+        "                    ISO 8601 mit Zeitzone, auch mit Sekundenbruchteilen (…:59.25Z)\n"
+        "  2026-07-01T10:29:59\n"
+        "                    Ortszeit Berlin; abgelehnt, wo es sie in der Nacht einer\n"
+        "                    Zeitumstellung nicht oder zweimal gibt\n"
+        "  @1782894599.25    Unix-Sekunden\n"
+        "  -                 Zeitpunkte zeilenweise von der Standardeingabe; leere Zeilen\n"
+        "                    werden übersprungen\n"
+        "\n"
+        "Exit-Status:\n"
+        "  0  in Ordnung\n"
+        "  1  Fehler: Ferienkalender nicht lesbar oder fehlerhaft; ungültige Zeilen auf\n"
+        "     der Standardeingabe (jede wird gemeldet, mit --json als Zeile mit \"instant\"\n"
+        "     und \"error\", und die übrigen werden trotzdem ausgewertet)\n"
+        "  2  falscher Aufruf, auch ein ungültiger Zeitpunkt auf der Befehlszeile;\n"
+        "     Warnungen bei check-calendar --strict\n"
+        "\n"
+        "Mitgelieferter Ferienkalender: " +
+        shippedCalendar().string() + "\n";
+    writeAll(STDOUT_FILENO, text);
+    return 0;
+}
+
+int runState(int argc, char** argv) {
+    bool json = false;
+    std::optional<std::filesystem::path> calendarFile;
+    std::vector<std::string> items;  // instants in order, "-" for standard input
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsDone || arg == "-" || !arg.starts_with("-")) {
+            items.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsDone = true;
+        } else if (arg == "--json") {
+            json = true;
+        } else if (arg == "--calendar" || arg.starts_with("--calendar=")) {
+            if (calendarFile) return usage(kStateUsage, "--calendar nur einmal");
+            if (arg != "--calendar") {
+                calendarFile = std::string(arg.substr(std::strlen("--calendar=")));
+            } else if (i + 1 < argc) {
+                calendarFile = argv[++i];
+            } else {
+                return usage(kStateUsage, "nach --calendar fehlt die Datei");
+            }
+            if (calendarFile->empty()) return usage(kStateUsage, "nach --calendar fehlt die Datei");
+        } else if (arg == "-h" || arg == "--help") {
+            return help();
+        } else {
+            return usage(kStateUsage, "unbekannte Option " + inQuotes(arg));
+        }
+    }
+
+    // Every instant of the command line is checked before anything is shown.
+    std::vector<std::optional<Instant>> instants;
+    bool bad = false;
+    for (const std::string& item : items) {
+        if (item == "-") {
+            instants.emplace_back();
+            continue;
+        }
+        const ParsedInstant parsed = parseInstant(item);
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "klingelwerk-info: Ungültiger Zeitpunkt %s: %s\n", inQuotes(item).c_str(),
+                         parsed.error.c_str());
+            bad = true;
+        }
+        instants.push_back(parsed.instant);
+    }
+    if (bad) return 2;
+
+    if (const std::string problem = berlinZoneProblem(); !problem.empty()) {
+        std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
+        return 1;
+    }
+    const auto holidays = loadCalendar(calendarFile.value_or(shippedCalendar()), calendarFile.has_value());
+    if (!holidays) return 1;
+    const SchoolClock clock(*holidays);
+
+    Output out;
+    bool first = true;
+    const auto show = [&](std::string_view input, Instant instant) {
+        const ClockState state = clock.evaluate(instant);
+        if (json) {
+            out.add(stateJson(input, state));
+            out.add("\n");
+        } else {
+            if (!first) out.add("\n");
+            out.add(stateText(input, instant, state, clock));
+        }
+        first = false;
+    };
+
+    if (items.empty()) {
+        const Instant now = std::chrono::system_clock::now();
+        show(formatInstantUtc(now), now);
+        return 0;
+    }
+
+    int status = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (items[k] != "-") {
+            show(items[k], *instants[k]);
+            continue;
+        }
+        LineReader reader(out);
+        std::string line;
+        bool tooLong = false;
+        for (unsigned long number = 1; reader.next(line, tooLong); ++number) {
+            const std::string_view text = trimmed(line);
+            if (text.empty() && !tooLong) continue;
+            const ParsedInstant parsed =
+                tooLong ? ParsedInstant{std::nullopt, "Zeile zu lang, kein Zeitpunkt."} : parseInstant(text);
+            if (parsed.ok()) {
+                show(json ? std::string_view(line) : text, *parsed.instant);
+                continue;
+            }
+            status = 1;
+            if (json) {
+                out.add(errorJson(line, parsed.error));
+                out.add("\n");
+            } else {
+                out.flush();
+                std::fprintf(stderr, "klingelwerk-info: Zeile %lu: Ungültiger Zeitpunkt %s: %s\n", number,
+                             inQuotes(line).c_str(), parsed.error.c_str());
+            }
+        }
+        if (reader.failed()) {
+            out.flush();
+            std::fprintf(stderr, "klingelwerk-info: Standardeingabe nicht lesbar: %s\n", std::strerror(errno));
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int runCheckCalendar(int argc, char** argv) {
+    bool strict = false;
+    std::optional<std::filesystem::path> file;
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--strict") {
+            strict = true;
+        } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
+            return help();
+        } else if (!optionsDone && arg.starts_with("-")) {
+            return usage(kCheckUsage, "unbekannte Option " + inQuotes(arg));
+        } else if (file) {
+            return usage(kCheckUsage, "nur eine Datei");
+        } else {
+            file = std::string(arg);
+        }
+    }
+    const std::filesystem::path path = file.value_or(shippedCalendar());
+    const auto holidays = loadCalendar(path, file.has_value());
+    if (!holidays) return 1;
+
+    Output out;
+    out.add("Ferienkalender " + inQuotes(path.string()) + ": " + std::to_string(holidays->size()) +
+            (holidays->size() == 1 ? " Zeitraum\n" : " Zeiträume\n"));
+    out.add(periodList(*holidays));
+    const std::vector<CalendarWarning> warnings = calendarWarnings(*holidays);
+    if (warnings.empty()) {
+        out.add("Keine Auffälligkeiten.\n");
+        return 0;
+    }
+    out.flush();
+    for (const CalendarWarning& w : warnings) std::fprintf(stderr, "Warnung: %s\n", w.text.c_str());
+    out.add(std::to_string(warnings.size()) + (warnings.size() == 1 ? " Warnung" : " Warnungen") +
+            (strict ? " (--strict: gelten als Fehler).\n" : ".\n"));
+    return strict ? 2 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage(kUsage, "Befehl fehlt");
+    const std::string_view command = argv[1];
+    if (command == "-h" || command == "--help" || command == "help") return help();
+    if (command == "state") return runState(argc - 1, argv + 1);
+    if (command == "check-calendar") return runCheckCalendar(argc - 1, argv + 1);
+    if (command == "sync") {
+#if KLINGELWERK_INFO_SYNC
+        return runSync(argc - 1, argv + 1);
+#else
+        std::fputs("klingelwerk-info: Dieser Build kann nicht mit dem Zeitdienst abgleichen "
+                   "(ohne „sync“ gebaut).\n",
+                   stderr);
+        return 2;
+#endif
+    }
+    return usage(kUsage, "unbekannter Befehl " + inQuotes(command));
+}
