@@ -72,7 +72,8 @@ bool ReopenChannel::claim()
 {
     if (server_.listen(name_)) return true;
     if (server_.serverError() != QAbstractSocket::AddressInUseError) return false;
-    // Nobody answered on it (handOver came first), so the socket is stale.
+    // Callers try handOver() first: nobody answers on this socket, so it was
+    // left behind by a run that did not end cleanly.
     QLocalServer::removeServer(name_);
     return server_.listen(name_);
 }

@@ -90,8 +90,9 @@ protected:
         auto* press = static_cast<QMouseEvent*>(event);
         auto* view = qobject_cast<QWidget*>(watched);
         if (press->button() != Qt::LeftButton || !view) return false;
-        // A press on a control reaches the view only when the control let it
-        // pass; a press on the view's own empty area comes straight here.
+        // Presses reach the view when it was hit itself or when the widget
+        // under them let them pass: labels do, and so do disabled controls,
+        // which must not move the window.
         QWidget* target = view->childAt(press->position().toPoint());
         if (target && target->focusPolicy() != Qt::NoFocus) return false;
         QWindow* handle = view->window()->windowHandle();

@@ -26,6 +26,10 @@ using Instant = std::chrono::system_clock::time_point;
 class SchoolClock {
 public:
     explicit SchoolClock(std::vector<Holiday> holidays = {});
+    // Copies share the immutable data. No move operations: a moved-from clock
+    // would have no data left, and a copy costs only a reference count.
+    SchoolClock(const SchoolClock&) = default;
+    SchoolClock& operator=(const SchoolClock&) = default;
 
     // The holiday list in file order; never sorted, merged or changed.
     const std::vector<Holiday>& holidays() const;

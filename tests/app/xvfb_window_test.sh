@@ -202,6 +202,19 @@ reopen)
     [[ $(window_id) == "$win" ]] || fail "a second window appeared"
     app_ended "$first" && fail "the first instance ended"
     ;;
+together)
+    # Two starts at the same moment: one runs, the other hands over and ends.
+    start_app
+    a=$app
+    start_app
+    b=$app
+    wait_window
+    wait_for 10 sh -c "! kill -0 $a 2>/dev/null || ! kill -0 $b 2>/dev/null" \
+        || fail "both starts kept running"
+    if app_ended "$a"; then expect_exit "$a" 0; else expect_exit "$b" 0; fi
+    sleep 0.5
+    one_window || fail "$(windows | wc -l) windows"
+    ;;
 stale)
     # A run killed outright leaves its socket file behind; it must not keep
     # the next start from running.

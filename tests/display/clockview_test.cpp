@@ -304,7 +304,8 @@ void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 QString garbageFile(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath("Klingelwerk.conf");
-    QByteArray bytes("\x00\xff[\x01=\n\xfe\xfd=\x00[[[", 15);
+    static const char raw[] = "\x00\xff[\x01=\n\xfe\xfd=\x00[[[";
+    QByteArray bytes(raw, sizeof raw - 1);
     for (int i = 0; i < 200; ++i)
         bytes.append(char((i * 37) % 256));
     writeFile(path, bytes);

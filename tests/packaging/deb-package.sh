@@ -4,6 +4,9 @@
 # afterwards the machine holds the same files as before.
 # Arguments: build folder, scratch folder, app id, ON when klingelwerk is
 # built, project version.
+# The body is one block, read whole before it runs, so that editing this file
+# while a run is waiting or installing cannot change what that run does.
+{
 here=$(dirname "$0")
 source "$here/common.sh"
 build=$1 work=$2 id=$3 gui=$4 version=$5
@@ -65,14 +68,20 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||; /^$/d' | sort > "$work/
 [ "$(tr '\n' ' ' < "$work/control.txt")" = "control md5sums " ] ||
   fail "Steuerdateien: $(tr '\n' ' ' < "$work/control.txt")"
 
-# What the machine holds where the package installs; trigger caches excluded.
+# What the machine holds of ours where the package installs. Only names with
+# "klingelwerk" count, so that another program installed meanwhile does not
+# fail the test; trigger caches are not ours.
 snapshot() {
   {
     find /usr/bin /usr/share /usr/share/doc -maxdepth 1
     find /usr/share/applications /usr/share/metainfo /usr/share/icons/hicolor /usr/share/man/man1 2> /dev/null
-  } | grep -v '\.cache$' | sort
+  } | grep -i klingelwerk | grep -v '\.cache$' | sort || true
 }
 snapshot > "$work/before.txt"
+# Files of ours that no package owns (an install into /usr by hand) would be
+# overwritten by the package and removed with it.
+[ ! -s "$work/before.txt" ] ||
+  skip "in /usr liegen schon Dateien von Klingelwerk, die kein Paket besitzt: $(tr '\n' ' ' < "$work/before.txt")"
 
 installed=no
 purge() {
@@ -124,3 +133,5 @@ while IFS= read -r path; do
   [ -d "$path" ] || [ ! -e "$path" ] || fail "$path ist nach dem Entfernen noch da"
 done < "$work/contents.txt"
 echo "in Ordnung: $(basename "$deb"), Depends: $depends"
+exit 0
+}

@@ -1,0 +1,202 @@
+// klingelwerk-screenshots: renders the real main view offscreen at fixed
+// instants and writes one PNG per layout, colour scheme and scene.
+//
+//   klingelwerk-screenshots [--scale 1|2] OUTDIR
+//
+// Files are named <layout>-<scheme>[-<scene>][@2x].png; the scene "4. Stunde"
+// carries no scene name, so compact-light.png and full-light.png are the
+// pictures of an ordinary lesson (the README shows those two). The model never
+// synchronises, so the source label reads "GERÄTEZEIT", as it would on a
+// computer without a connection.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "calendarfile.h"
+#include "clockmodel.h"
+#include "clockview.h"
+#include "desktopprefs.h"
+
+namespace {
+
+using namespace std::chrono;
+
+struct Scene {
+    const char* name;      // part of the file name; empty for the main scene
+    Instant at;            // UTC
+    const char* berlin;    // the same instant on a Berlin wall clock, "yyyy-MM-dd HH:mm"
+    const char* status;    // the clock card's headline expected then
+};
+
+// All scenes lie in summer time (UTC+2), so 11:00 in Berlin is 09:00 UTC.
+Instant utc(year_month_day day, int hour, int minute)
+{
+    return sys_days{day} + hours{hour} + minutes{minute};
+}
+
+const std::vector<Scene>& scenes()
+{
+    static const std::vector<Scene> list{
+        // Monday, a school day: a lesson with the long break next.
+        {"", utc(2026y / June / 15, 9, 0), "2026-06-15 11:00", "4. Stunde"},
+        // The long break with the canteen notice.
+        {"pause", utc(2026y / June / 15, 9, 20), "2026-06-15 11:20", "2. Pause"},
+        {"samstag", utc(2026y / June / 13, 9, 0), "2026-06-13 11:00", "Wochenende"},
+        // The last school day before the summer, which ends after the 3rd lesson.
+        {"vor-sommerferien", utc(2026y / July / 1, 7, 0), "2026-07-01 09:00", "2. Stunde"},
+        {"sommerferien", utc(2026y / July / 15, 9, 0), "2026-07-15 11:00", "Sommerferien"},
+    };
+    return list;
+}
+
+void fail(const std::string& what)
+{
+    std::fprintf(stderr, "klingelwerk-screenshots: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// Runs what the view queued: its render, layout requests, repaints.
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dark,
+              DesktopPreferences* desktop, const QString& dataDir, const QString& settingsFile)
+{
+    {
+        // The appearance is a stored setting of the view; pinning stays off.
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        settings.setValue(QStringLiteral("pinned"), false);
+    }
+
+    ClockModel::Options noSync;
+    noSync.startTimers = false;
+    const Instant at = scene.at;
+    ClockModel model(school, noSync, [at] { return at; }, [] { return 0.0; });
+    model.update();
+    if (model.source() != QStringLiteral("GERÄTEZEIT"))
+        fail("unexpected source label " + model.source().toStdString());
+    if (school.format(model.now(), "yyyy-MM-dd HH:mm") != scene.berlin)
+        fail(std::string("instant is not ") + scene.berlin + " in Berlin");
+    if (const std::string status = school.evaluate(model.now()).status; status != scene.status)
+        fail(std::string(scene.berlin) + " shows \"" + status + "\", not \"" + scene.status + "\"");
+
+    ClockView::Options options;
+    options.settingsFile = settingsFile;
+    options.dataDir = dataDir;
+    options.desktop = desktop;
+    ClockView view(&model, options);
+    if (view.appearance() != (dark ? QStringLiteral("dark") : QStringLiteral("light")) || view.dark() != dark)
+        fail("the view did not take the stored appearance");
+    // The window holds the view at the content size of its layout; the view
+    // alone is the picture (the window frame belongs to the desktop).
+    view.setFixedSize(view.sizeHint());
+    view.show();
+    settle();
+    if (full) {
+        auto* button = view.findChild<QPushButton*>(QStringLiteral("layoutButton"));
+        if (!button)
+            fail("no layout button");
+        button->click();
+        settle();
+        if (!view.full())
+            fail("the layout button did not switch to the full layout");
+        view.setFixedSize(view.sizeHint());
+        settle();
+    }
+    return view.grab();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QString scaleArg = QStringLiteral("1");
+    QString outDir;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--scale") && i + 1 < argc)
+            scaleArg = QString::fromLocal8Bit(argv[++i]);
+        else if (outDir.isEmpty() && !arg.startsWith(QLatin1Char('-')))
+            outDir = arg;
+        else
+            fail("usage: klingelwerk-screenshots [--scale 1|2] OUTDIR");
+    }
+    if (outDir.isEmpty() || (scaleArg != QLatin1String("1") && scaleArg != QLatin1String("2")))
+        fail("usage: klingelwerk-screenshots [--scale 1|2] OUTDIR");
+    const int scale = scaleArg.toInt();
+
+    // The same pictures on every machine: no display, no desktop scaling but
+    // the one asked for, no session bus.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", scaleArg.toLatin1());
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
+    QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
+
+    const std::filesystem::path data = dataDir();
+    CalendarDecode calendar = loadCalendarFile(data / "calendar.json");
+    if (!calendar.ok())
+        fail(calendar.error);
+    const SchoolClock school(std::move(calendar.holidays));
+
+    QTemporaryDir temp;
+    if (!temp.isValid() || !QDir().mkpath(outDir))
+        fail("cannot make the folders");
+    const QString settingsFile = temp.filePath(QStringLiteral("Klingelwerk.conf"));
+    DesktopPreferences desktop{QDBusConnection(QStringLiteral("klingelwerk-screenshots-no-bus"))};
+    const QString dataDirText = QString::fromStdString(data.string());
+
+    int written = 0;
+    for (const Scene& scene : scenes()) {
+        for (const bool full : {false, true}) {
+            for (const bool dark : {false, true}) {
+                const QPixmap shot = shoot(school, scene, full, dark, &desktop, dataDirText, settingsFile);
+                const QSize logical = full ? QSize(1080, 880) : QSize(680, 362);
+                if (shot.size() != logical * scale || shot.devicePixelRatio() != scale)
+                    fail("picture is not " + std::to_string(logical.width() * scale) + " × " +
+                         std::to_string(logical.height() * scale) + " pixels");
+                QString name = QString::fromLatin1(full ? "full" : "compact") + QLatin1Char('-') +
+                               QString::fromLatin1(dark ? "dark" : "light");
+                if (*scene.name)
+                    name += QLatin1Char('-') + QString::fromLatin1(scene.name);
+                if (scale != 1)
+                    name += QStringLiteral("@%1x").arg(scale);
+                name += QStringLiteral(".png");
+                // Written beside and renamed, so that a failed run leaves no half file.
+                const QString path = QDir(outDir).filePath(name);
+                const QString part = path + QStringLiteral(".tmp");
+                if (!shot.save(part, "PNG") || (QFile::exists(path) && !QFile::remove(path)) ||
+                    !QFile::rename(part, path))
+                    fail("cannot write " + path.toStdString());
+                std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+                ++written;
+            }
+        }
+    }
+    std::printf("%d pictures at scale %d\n", written, scale);
+    return 0;
+}
