@@ -110,7 +110,7 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dar
         fail("the view did not take the stored appearance");
     // The window holds the view at the content size of its layout; the view
     // alone is the picture (the window frame belongs to the desktop).
-    view.setFixedSize(view.sizeHint());
+    view.resize(view.sizeHint());
     view.show();
     settle();
     if (full) {
@@ -121,7 +121,7 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dar
         settle();
         if (!view.full())
             fail("the layout button did not switch to the full layout");
-        view.setFixedSize(view.sizeHint());
+        view.resize(view.sizeHint());
         settle();
     }
     return view.grab();
@@ -146,13 +146,20 @@ int main(int argc, char** argv)
         fail("usage: klingelwerk-screenshots [--scale 1|2] OUTDIR");
     const int scale = scaleArg.toInt();
 
-    // The same pictures on every machine: no display, no desktop scaling but
-    // the one asked for, no session bus.
+    // The same pictures whatever the session: no display, no scaling but the
+    // one asked for, Qt's own style.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", scaleArg.toLatin1());
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
-    qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    for (const char* name : {"QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                             "QT_ENABLE_HIGHDPI_SCALING", "QT_STYLE_OVERRIDE"})
+        qunsetenv(name);
+    QTemporaryDir temp;
+    if (!temp.isValid())
+        fail("cannot make a temporary folder");
+    // Outside a desktop session (a build machine) Qt wants a runtime folder of
+    // its own; the temporary one is private to this user.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temp.path()));
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
@@ -163,9 +170,8 @@ int main(int argc, char** argv)
         fail(calendar.error);
     const SchoolClock school(std::move(calendar.holidays));
 
-    QTemporaryDir temp;
-    if (!temp.isValid() || !QDir().mkpath(outDir))
-        fail("cannot make the folders");
+    if (!QDir().mkpath(outDir))
+        fail("cannot make " + outDir.toStdString());
     const QString settingsFile = temp.filePath(QStringLiteral("Klingelwerk.conf"));
     DesktopPreferences desktop{QDBusConnection(QStringLiteral("klingelwerk-screenshots-no-bus"))};
     const QString dataDirText = QString::fromStdString(data.string());

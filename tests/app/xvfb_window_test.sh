@@ -51,11 +51,17 @@ pids+=($!)
 wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
     || fail "openbox did not start"
 
+# The program would try to reach the real time service; where we may, it runs
+# in a network namespace of its own so that no test traffic leaves the machine
+# (X11 and the reopen channel use file-system sockets, which still work).
+offline=()
+if unshare -n true 2>/dev/null; then offline=(unshare -n); fi
+
 # --- helpers ----------------------------------------------------------------
 # Starts the program in the background; its pid in $app.
 start_app() {
     local bin=${1:-$binary}
-    "$bin" >>"$tmp/app.log" 2>&1 &
+    "${offline[@]}" "$bin" >>"$tmp/app.log" 2>&1 &
     app=$!
     pids+=($app)
 }
