@@ -55,7 +55,8 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (isLink() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (isLink() && event->button() == Qt::LeftButton &&
+            rect().contains(event->position().toPoint()))
             (*opener_)(url_);
         QLabel::mouseReleaseEvent(event);
     }
@@ -99,8 +100,7 @@ QString readAppearance(const QSettings& settings)
     if (value.typeId() == QMetaType::QString) {
         const QString tag = value.toString();
         for (const auto& option : appearanceOptions)
-            if (tag == QLatin1String(option.tag))
-                return tag;
+            if (tag == QLatin1String(option.tag)) return tag;
     }
     return QStringLiteral("auto");
 }
@@ -110,8 +110,7 @@ QString readAppearance(const QSettings& settings)
 bool readPinned(const QSettings& settings)
 {
     const QVariant value = settings.value(pinnedKey);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
     return value.typeId() == QMetaType::QString && value.toString() == QLatin1String("true");
 }
 
@@ -162,10 +161,12 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     : QWidget(parent),
       model_(model),
       settings_(options.settingsFile.isEmpty()
-                    ? std::make_unique<QSettings>(QStringLiteral("Klingelwerk"), QStringLiteral("Klingelwerk"))
+                    ? std::make_unique<QSettings>(QStringLiteral("Klingelwerk"),
+                                                  QStringLiteral("Klingelwerk"))
                     : std::make_unique<QSettings>(options.settingsFile, QSettings::IniFormat)),
       desktop_(options.desktop ? options.desktop : new DesktopPreferences(this)),
-      dataDir_(options.dataDir.isEmpty() ? QString::fromStdString(dataDir().string()) : options.dataDir),
+      dataDir_(options.dataDir.isEmpty() ? QString::fromStdString(dataDir().string())
+                                         : options.dataDir),
       opener_([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
     // An unreadable or damaged file reads as nothing stored.
@@ -301,8 +302,9 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail)
     }
     lines->addWidget(credit_);
     auto* lineage = secondaryLabel(
-        QStringLiteral("Nach dem Vorbild der Pausenklingel: eine Uhr für Klassenzimmer und Beamer."), caption,
-        footer_);
+        QStringLiteral(
+            "Nach dem Vorbild der Pausenklingel: eine Uhr für Klassenzimmer und Beamer."),
+        caption, footer_);
     lineage->setObjectName(QStringLiteral("lineage"));
     lines->addWidget(lineage);
     root->addWidget(footer_);
@@ -315,9 +317,15 @@ void ClockView::setUrlOpener(std::function<void(const QUrl&)> opener)
     dayView_->setUrlOpener(opener_);
 }
 
-QSize ClockView::sizeHint() const { return full_ ? QSize(1080, 880) : QSize(680, 362); }
+QSize ClockView::sizeHint() const
+{
+    return full_ ? QSize(1080, 880) : QSize(680, 362);
+}
 
-QSize ClockView::minimumSizeHint() const { return layout()->minimumSize().boundedTo(sizeHint()); }
+QSize ClockView::minimumSizeHint() const
+{
+    return layout()->minimumSize().boundedTo(sizeHint());
+}
 
 void ClockView::paintEvent(QPaintEvent* event)
 {
@@ -327,8 +335,7 @@ void ClockView::paintEvent(QPaintEvent* event)
 
 void ClockView::setPinned(bool on)
 {
-    if (on == pinned_)
-        return;
+    if (on == pinned_) return;
     pinned_ = on;
     store(pinnedKey, on);
     showPinIcon();
@@ -344,8 +351,7 @@ void ClockView::setFull(bool on)
 
 void ClockView::setAppearance(const QString& tag)
 {
-    if (tag == appearance_)
-        return;
+    if (tag == appearance_) return;
     appearance_ = tag;
     store(appearanceKey, tag);
     scheduleRender();
@@ -361,10 +367,8 @@ void ClockView::store(const QString& key, const QVariant& value)
 
 bool ClockView::effectiveDark() const
 {
-    if (appearance_ == QLatin1String("dark"))
-        return true;
-    if (appearance_ == QLatin1String("light"))
-        return false;
+    if (appearance_ == QLatin1String("dark")) return true;
+    if (appearance_ == QLatin1String("light")) return false;
     return desktop_->prefersDark();
 }
 
@@ -372,8 +376,7 @@ bool ClockView::effectiveDark() const
 // the queued call renders once after them.
 void ClockView::scheduleRender()
 {
-    if (renderPending_)
-        return;
+    if (renderPending_) return;
     renderPending_ = true;
     QMetaObject::invokeMethod(this, &ClockView::render, Qt::QueuedConnection);
 }
@@ -388,13 +391,12 @@ void ClockView::render()
     }
     showLayout();
     const Instant now = model_->now();
-    const RenderFrame frame{now, model_->source(), model_->school().evaluate(now), dark_, reduceMotion_};
-    if (full_)
-        showDate(now);
+    const RenderFrame frame{now, model_->source(), model_->school().evaluate(now), dark_,
+                            reduceMotion_};
+    if (full_) showDate(now);
     card_->render(frame);
     countdown_->render(frame);
-    if (full_)
-        dayView_->render(frame);
+    if (full_) dayView_->render(frame);
     Q_EMIT rendered(frame);
     Q_EMIT windowSettings(full_, pinned_, appearance_);
 }
@@ -418,11 +420,15 @@ void ClockView::showLayout()
     footer_->setVisible(full_);
 }
 
-void ClockView::showPinIcon() { pinToggle_->setIcon(pinIcon(pinned_, theme::text(dark_))); }
+void ClockView::showPinIcon()
+{
+    pinToggle_->setIcon(pinIcon(pinned_, theme::text(dark_)));
+}
 
 void ClockView::showLogo()
 {
-    const QString file = dark_ ? QStringLiteral("kvl-logo-dark.png") : QStringLiteral("kvl-logo.png");
+    const QString file =
+        dark_ ? QStringLiteral("kvl-logo-dark.png") : QStringLiteral("kvl-logo.png");
     QPixmap image(QDir(dataDir_).filePath(file));
     if (image.isNull()) {
         logo_->setText(QStringLiteral("Klingelwerk"));
@@ -437,10 +443,8 @@ void ClockView::showLogo()
 void ClockView::showDate(Instant now)
 {
     const auto minute = std::chrono::floor<std::chrono::minutes>(now);
-    if (minute == dateMinute_)
-        return;
+    if (minute == dateMinute_) return;
     dateMinute_ = minute;
     const QString text = QString::fromStdString(model_->school().format(now, "EEEE, d. MMMM yyyy"));
-    if (text != dateLine_->text())
-        dateLine_->setText(text);
+    if (text != dateLine_->text()) dateLine_->setText(text);
 }

@@ -44,9 +44,9 @@ class ClockView : public QWidget {
 public:
     // Where the view keeps and finds its things; the defaults are the program's.
     struct Options {
-        QString settingsFile;              // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
-        QString dataDir;                   // folder of the logos; empty: the program's data folder
-        std::optional<QString> mail;       // footer credit address; absent: the build's
+        QString settingsFile;  // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
+        QString dataDir;       // folder of the logos; empty: the program's data folder
+        std::optional<QString> mail;            // footer credit address; absent: the build's
         DesktopPreferences* desktop = nullptr;  // not owned; nullptr: one of the view's own
     };
 
@@ -65,7 +65,7 @@ public:
     // default is QDesktopServices::openUrl.
     void setUrlOpener(std::function<void(const QUrl&)> opener);
 
-    QSize sizeHint() const override;  // the window content of the current layout
+    QSize sizeHint() const override;         // the window content of the current layout
     QSize minimumSizeHint() const override;  // never more than sizeHint()
 
 Q_SIGNALS:

@@ -39,5 +39,5 @@ private:
     QDBusConnection bus_;
     std::optional<int> colorScheme_;  // as reported: 0 no preference, 1 dark, 2 light
     std::optional<bool> animations_;  // as reported
-    bool paletteDark_ = false;  // fallback: the application palette's window is dark
+    bool paletteDark_ = false;        // fallback: the application palette's window is dark
 };

@@ -4,7 +4,10 @@
 
 namespace theme {
 
-QColor text(bool dark) { return dark ? QColor(236, 236, 232) : QColor(29, 31, 30); }
+QColor text(bool dark)
+{
+    return dark ? QColor(236, 236, 232) : QColor(29, 31, 30);
+}
 
 QColor secondaryText(bool dark)
 {
@@ -19,7 +22,8 @@ QPalette palette(bool dark)
     const QColor button = dark ? QColor(52, 55, 54) : QColor(236, 236, 232);
     QPalette p(button, window);  // derives the bevel shades from these two
     const QColor fg = text(dark);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+    for (auto role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
         p.setColor(role, fg);
     p.setColor(QPalette::Base, dark ? QColor(36, 38, 37) : QColor(255, 255, 255));
     p.setColor(QPalette::AlternateBase, dark ? QColor(44, 46, 45) : QColor(240, 240, 236));
@@ -44,6 +48,9 @@ QFont uiFont(int px, QFont::Weight weight)
     return f;
 }
 
-QFont captionFont() { return uiFont(10); }
+QFont captionFont()
+{
+    return uiFont(10);
+}
 
 }  // namespace theme

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <unistd.h>
+#include <ctime>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFontInfo>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -93,12 +93,17 @@ ClockView::Options withMail(const QString& mail)
 testing::AssertionResult near(const QColor& seen, const QColor& want)
 {
     const QColor a = seen.toRgb(), b = want.toRgb();
-    if (std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1)
+    if (std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+        std::abs(a.blue() - b.blue()) <= 1)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << a.name().toStdString() << " is not " << b.name().toStdString();
+    return testing::AssertionFailure()
+           << a.name().toStdString() << " is not " << b.name().toStdString();
 }
 
-Instant utc(year_month_day day, hours h, minutes m, seconds s) { return sys_days{day} + h + m + s; }
+Instant utc(year_month_day day, hours h, minutes m, seconds s)
+{
+    return sys_days{day} + h + m + s;
+}
 
 }  // namespace
 
@@ -113,8 +118,7 @@ TEST(Pins, TimeZoneAndConfigFolderTook)
     const Zone zones[] = {{"UTC", 0}, {"America/New_York", -5 * 3600}};
     const Zone* pinned = nullptr;
     for (const auto& z : zones)
-        if (zone == z.name)
-            pinned = &z;
+        if (zone == z.name) pinned = &z;
     ASSERT_NE(pinned, nullptr) << "TZ is not pinned to a known zone: " << zone.constData();
     std::time_t t = sys_seconds{sys_days{year{2026} / 1 / 15}}.time_since_epoch().count();
     std::tm local{};
@@ -263,8 +267,10 @@ struct StoredCase {
     QString appearance;
     bool pinned;
 };
-void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const StoredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StoredValues : public testing::TestWithParam<StoredCase> {};
 
@@ -275,7 +281,8 @@ TEST_P(StoredValues, OnlyKnownValuesCount)
     auto view = rig.makeView();
     EXPECT_EQ(view->appearance(), GetParam().appearance);
     EXPECT_EQ(view->pinned(), GetParam().pinned);
-    EXPECT_EQ(child<QComboBox>(*view, "appearancePicker")->currentData().toString(), GetParam().appearance);
+    EXPECT_EQ(child<QComboBox>(*view, "appearancePicker")->currentData().toString(),
+              GetParam().appearance);
     EXPECT_EQ(child<QCheckBox>(*view, "pinToggle")->isChecked(), GetParam().pinned);
 }
 
@@ -283,14 +290,15 @@ TEST_P(StoredValues, OnlyKnownValuesCount)
 // a boolean as QSettings writes it, otherwise the defaults "auto" and false.
 INSTANTIATE_TEST_SUITE_P(
     ClockView, StoredValues,
-    testing::Values(StoredCase{"LightPinned", "[General]\nappearance=light\npinned=true\n", "light", true},
-                    StoredCase{"DarkUnpinned", "[General]\nappearance=dark\npinned=false\n", "dark", false},
-                    StoredCase{"UnknownWords", "[General]\nappearance=blue\npinned=maybe\n", "auto", false},
-                    StoredCase{"GermanTagAndNumber", "[General]\nappearance=Dunkel\npinned=1\n", "auto", false},
-                    StoredCase{"WrongCase", "[General]\nappearance=Dark\npinned=TRUE\n", "auto", false},
-                    StoredCase{"ListsInsteadOfWords", "[General]\nappearance=dark, light\npinned=true, true\n",
-                               "auto", false},
-                    StoredCase{"Empty", "[General]\nappearance=\npinned=\n", "auto", false}),
+    testing::Values(
+        StoredCase{"LightPinned", "[General]\nappearance=light\npinned=true\n", "light", true},
+        StoredCase{"DarkUnpinned", "[General]\nappearance=dark\npinned=false\n", "dark", false},
+        StoredCase{"UnknownWords", "[General]\nappearance=blue\npinned=maybe\n", "auto", false},
+        StoredCase{"GermanTagAndNumber", "[General]\nappearance=Dunkel\npinned=1\n", "auto", false},
+        StoredCase{"WrongCase", "[General]\nappearance=Dark\npinned=TRUE\n", "auto", false},
+        StoredCase{"ListsInsteadOfWords", "[General]\nappearance=dark, light\npinned=true, true\n",
+                   "auto", false},
+        StoredCase{"Empty", "[General]\nappearance=\npinned=\n", "auto", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BrokenCase {
@@ -298,16 +306,17 @@ struct BrokenCase {
     // Makes the settings location unusable in its way; returns the file path.
     QString (*make)(const QTemporaryDir& dir);
 };
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 QString garbageFile(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath("Klingelwerk.conf");
     static const char raw[] = "\x00\xff[\x01=\n\xfe\xfd=\x00[[[";
     QByteArray bytes(raw, sizeof raw - 1);
-    for (int i = 0; i < 200; ++i)
-        bytes.append(char((i * 37) % 256));
+    for (int i = 0; i < 200; ++i) bytes.append(char((i * 37) % 256));
     writeFile(path, bytes);
     return path;
 }
@@ -326,7 +335,8 @@ QString readOnlyFile(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath("Klingelwerk.conf");
     writeFile(path, "[General]\nappearance=light\n");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return path;
 }
 
@@ -371,8 +381,10 @@ struct SchemeCase {
     const char* logo;
     QColor background;  // sRGB components × 255, rounded
 };
-void PrintTo(const SchemeCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const SchemeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Scheme : public testing::TestWithParam<SchemeCase> {};
 
@@ -395,15 +407,17 @@ TEST_P(Scheme, PageBackgroundAndLogoFollowIt)
                                 .toImage()
                                 .convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(expected.isNull());
-    const QImage shown = child<QLabel>(*view, "logo")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown =
+        child<QLabel>(*view, "logo")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(shown, expected) << "not " << GetParam().logo;
 }
 
 // Page backgrounds: dark 0.08, 0.09, 0.085 and light 0.965, 0.965, 0.95.
-INSTANTIATE_TEST_SUITE_P(ClockView, Scheme,
-                         testing::Values(SchemeCase{"Light", "Hell", false, "kvl-logo.png", QColor(246, 246, 242)},
-                                         SchemeCase{"Dark", "Dunkel", true, "kvl-logo-dark.png", QColor(20, 23, 22)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ClockView, Scheme,
+    testing::Values(SchemeCase{"Light", "Hell", false, "kvl-logo.png", QColor(246, 246, 242)},
+                    SchemeCase{"Dark", "Dunkel", true, "kvl-logo-dark.png", QColor(20, 23, 22)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClockView, AutomaticFollowsTheDesktopLive)
 {
@@ -429,8 +443,10 @@ struct LogoCase {
     const char* name;
     QByteArray pngBytes;  // written as both logo files; empty: none
 };
-void PrintTo(const LogoCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const LogoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MissingLogo : public testing::TestWithParam<LogoCase> {};
 
@@ -456,7 +472,8 @@ TEST_P(MissingLogo, LeavesTheNameInItsPlace)
 
 INSTANTIATE_TEST_SUITE_P(ClockView, MissingLogo,
                          testing::Values(LogoCase{"NoFiles", {}},
-                                         LogoCase{"NotAPicture", "\x89PNG\r\n\x1a\n but nothing after"}),
+                                         LogoCase{"NotAPicture",
+                                                  "\x89PNG\r\n\x1a\n but nothing after"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct MidnightCase {
@@ -465,8 +482,10 @@ struct MidnightCase {
     const char* before;
     const char* after;
 };
-void PrintTo(const MidnightCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const MidnightCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DateLine : public testing::TestWithParam<MidnightCase> {};
 
@@ -493,10 +512,10 @@ TEST_P(DateLine, ChangesAtBerlinMidnightWithTicksAlone)
 // Berlin is UTC+1 in winter and UTC+2 from the last Sunday of March (2026-03-29).
 INSTANTIATE_TEST_SUITE_P(
     ClockView, DateLine,
-    testing::Values(MidnightCase{"Winter", utc(year{2026} / 3 / 10, 22h, 59min, 59s), "Dienstag, 10. März 2026",
-                                 "Mittwoch, 11. März 2026"},
-                    MidnightCase{"Summer", utc(year{2026} / 7 / 31, 21h, 59min, 59s), "Freitag, 31. Juli 2026",
-                                 "Samstag, 1. August 2026"},
+    testing::Values(MidnightCase{"Winter", utc(year{2026} / 3 / 10, 22h, 59min, 59s),
+                                 "Dienstag, 10. März 2026", "Mittwoch, 11. März 2026"},
+                    MidnightCase{"Summer", utc(year{2026} / 7 / 31, 21h, 59min, 59s),
+                                 "Freitag, 31. Juli 2026", "Samstag, 1. August 2026"},
                     MidnightCase{"NewYear", utc(year{2026} / 12 / 31, 22h, 59min, 59s),
                                  "Donnerstag, 31. Dezember 2026", "Freitag, 1. Januar 2027"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -507,7 +526,8 @@ TEST(ClockView, OneRenderPerTickSharedByThePanels)
     auto view = rig.makeView();
     QSignalSpy changed(&rig.model, &ClockModel::changed);
     std::vector<RenderFrame> frames;
-    QObject::connect(view.get(), &ClockView::rendered, [&](const RenderFrame& f) { frames.push_back(f); });
+    QObject::connect(view.get(), &ClockView::rendered,
+                     [&](const RenderFrame& f) { frames.push_back(f); });
     QSignalSpy settings(view.get(), &ClockView::windowSettings);
 
     rig.tickTo(rig.wall + 250ms);
@@ -566,8 +586,10 @@ struct CreditCase {
     QString mail;
     QList<QUrl> opened;  // by a click on the credit line
 };
-void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const CreditCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Credit : public testing::TestWithParam<CreditCase> {};
 
@@ -592,11 +614,12 @@ TEST_P(Credit, IsAMailLinkOnlyWithAnAddress)
     EXPECT_EQ(opened, GetParam().opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ClockView, Credit,
-    testing::Values(CreditCase{"NoAddress", QString(), {}},
-                    CreditCase{"Address", "sekretariat@schule.example", {QUrl("mailto:sekretariat@schule.example")}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ClockView, Credit,
+                         testing::Values(CreditCase{"NoAddress", QString(), {}},
+                                         CreditCase{"Address",
+                                                    "sekretariat@schule.example",
+                                                    {QUrl("mailto:sekretariat@schule.example")}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A tick that changes nothing the frame shows paints none of its own widgets.
 TEST(ClockView, QuietTickPaintsNothingOfTheFrame)
@@ -616,8 +639,8 @@ TEST(ClockView, QuietTickPaintsNothingOfTheFrame)
             return false;
         }
     } counter;
-    for (const char* name : {"pinToggle", "layoutButton", "appearancePicker", "logo", "dateLine", "tagline", "credit",
-                             "lineage"})
+    for (const char* name : {"pinToggle", "layoutButton", "appearancePicker", "logo", "dateLine",
+                             "tagline", "credit", "lineage"})
         child<QWidget>(*view, name)->installEventFilter(&counter);
     rig.tickTo(rig.wall + 250ms);
     rig.tickTo(rig.wall + 250ms);

@@ -60,7 +60,8 @@ private:
         ++reads;
         const auto it = values.constFind(ns + '/' + key);
         if (it == values.constEnd()) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("No such key"));
+            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                           QStringLiteral("No such key"));
             return QVariant(0u);
         }
         return *it;
@@ -74,30 +75,28 @@ public:
     PrivateBus()
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty() || !dir_.isValid())
-            return;
+        if (daemon.isEmpty() || !dir_.isValid()) return;
         QFile config(dir_.filePath(QStringLiteral("bus.conf")));
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                                    "<auth>EXTERNAL</auth><policy context=\"default\">"
-                                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                    "<allow own=\"*\"/></policy></busconfig>")
-                         .arg(dir_.path().toHtmlEscaped())
-                         .toUtf8());
+        if (!config.open(QIODevice::WriteOnly)) return;
+        config.write(
+            QStringLiteral(
+                "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                "<auth>EXTERNAL</auth><policy context=\"default\">"
+                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                "<allow own=\"*\"/></policy></busconfig>")
+                .arg(dir_.path().toHtmlEscaped())
+                .toUtf8());
         config.close();
-        process_.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address")});
-        if (!process_.waitForStarted(10000))
-            return;
+        process_.start(daemon, {QStringLiteral("--config-file=") + config.fileName(),
+                                QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (!process_.waitForStarted(10000)) return;
         while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
         }
         address_ = QString::fromUtf8(process_.readLine()).trimmed();
     }
     ~PrivateBus()
     {
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
+        for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
         if (process_.state() != QProcess::NotRunning) {
             process_.terminate();
             process_.waitForFinished(5000);
@@ -121,7 +120,10 @@ private:
 // Sets the application palette for the life of the object.
 class PaletteScope {
 public:
-    explicit PaletteScope(bool dark) : saved_(QApplication::palette()) { QApplication::setPalette(theme::palette(dark)); }
+    explicit PaletteScope(bool dark) : saved_(QApplication::palette())
+    {
+        QApplication::setPalette(theme::palette(dark));
+    }
     ~PaletteScope() { QApplication::setPalette(saved_); }
 
 private:
@@ -135,16 +137,17 @@ struct PortalCase {
     bool paletteDark;      // the application palette's fallback
     bool wantDark;
 };
-void PrintTo(const PortalCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const PortalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Portal : public testing::TestWithParam<PortalCase> {};
 
 TEST_P(Portal, ReportsTheDesktopsChoiceOrFallsBack)
 {
     PrivateBus bus;
-    if (!bus.ok())
-        GTEST_SKIP() << "no dbus-daemon to run a private bus";
+    if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
     PaletteScope palette(GetParam().paletteDark);
     FakePortal portal;
     portal.hasReadOne = GetParam().hasReadOne;
@@ -153,8 +156,9 @@ TEST_P(Portal, ReportsTheDesktopsChoiceOrFallsBack)
     // The animation answer comes after the scheme's and tells that both arrived.
     portal.values[interface + "/enable-animations"] = false;
     QDBusConnection portalBus = bus.connect(QStringLiteral("portal"));
-    ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(portalBus.registerObject(
+        QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
     DesktopPreferences prefs(bus.connect(QStringLiteral("client")));
@@ -180,15 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DesktopPreferences, FollowsSettingChangedLive)
 {
     PrivateBus bus;
-    if (!bus.ok())
-        GTEST_SKIP() << "no dbus-daemon to run a private bus";
+    if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
     PaletteScope palette(false);
     FakePortal portal;
     portal.values[appearance + "/color-scheme"] = 2u;
     portal.values[interface + "/enable-animations"] = true;
     QDBusConnection portalBus = bus.connect(QStringLiteral("portal"));
-    ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(portalBus.registerObject(
+        QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     DesktopPreferences prefs(bus.connect(QStringLiteral("client")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal.reads >= 2; }, 10000));
@@ -208,7 +212,8 @@ TEST(DesktopPreferences, FollowsSettingChangedLive)
     // signal tells that the ones before it were handled.
     portal.change(interface, QStringLiteral("font-name"), QStringLiteral("Sans 11"));
     portal.change(appearance, QStringLiteral("color-scheme"), 1u);
-    portal.change(appearance, QStringLiteral("color-scheme"), 0u);  // no preference: the light palette
+    portal.change(appearance, QStringLiteral("color-scheme"),
+                  0u);  // no preference: the light palette
     ASSERT_TRUE(changed.wait(10000));
     EXPECT_EQ(changed.count(), 3);
     EXPECT_FALSE(prefs.prefersDark());

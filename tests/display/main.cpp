@@ -20,12 +20,10 @@ int main(int argc, char** argv)
         }
     }
     // Listing the tests runs this too, outside ctest's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The user's own settings stay untouched, whatever a test does.
     QTemporaryDir config, runtime;
-    if (!config.isValid() || !runtime.isValid())
-        return 2;
+    if (!config.isValid() || !runtime.isValid()) return 2;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));  // owner-only, as Qt wants it
     QApplication app(argc, argv);

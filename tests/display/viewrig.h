@@ -18,10 +18,22 @@
 #include "desktopprefs.h"
 
 // Readable failure messages for the Qt values the tests compare.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
-inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name(QColor::HexArgb).toStdString(); }
-inline void PrintTo(const QUrl& u, std::ostream* os) { *os << u.toString().toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QSize& s, std::ostream* os)
+{
+    *os << s.width() << "x" << s.height();
+}
+inline void PrintTo(const QColor& c, std::ostream* os)
+{
+    *os << c.name(QColor::HexArgb).toStdString();
+}
+inline void PrintTo(const QUrl& u, std::ostream* os)
+{
+    *os << u.toString().toStdString();
+}
 inline void PrintTo(const QVariant& v, std::ostream* os)
 {
     QString text;
@@ -53,10 +65,8 @@ struct ViewRig {
 
     std::unique_ptr<ClockView> makeView(ClockView::Options options = {})
     {
-        if (options.settingsFile.isEmpty())
-            options.settingsFile = settingsFile();
-        if (!options.desktop)
-            options.desktop = &desktop;
+        if (options.settingsFile.isEmpty()) options.settingsFile = settingsFile();
+        if (!options.desktop) options.desktop = &desktop;
         auto view = std::make_unique<ClockView>(&model, options);
         settle();
         return view;

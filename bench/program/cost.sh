@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# What the running program costs. Usage: cost.sh KLINGELWERK BENCH_FIRSTFRAME
+#
+# In a private X server (Xvfb) with a window manager (openbox), for each
+# layout, the real program runs for COST_SECONDS (default 60) beside
+# `xclock -digital -update 1`, the yardstick of a clock that redraws once a
+# second. For both processes it reports the CPU time over that span
+# (utime + stime of /proc/PID/stat, all threads, in % of one core; and the
+# same from the scheduler's nanosecond counts in /proc/PID/task/*/schedstat)
+# and the proportional set size (Pss of /proc/PID/smaps_rollup) at its end.
+# Then COST_STARTS (default 7) starts measure the time to the first frame with
+# bench_firstframe. Goals: CPU at most 0.2 % of one core and at most 3 times
+# xclock's, PSS at most 40 MB, first frame (median) within 300 ms.
+#
+# Exit status: 0 when measured (missed goals are reported, not failed),
+# 1 when the measurement itself could not be made.
+set -euo pipefail
+
+binary=$(realpath "$1")
+firstframe=$(realpath "$2")
+seconds=${COST_SECONDS:-60}
+starts=${COST_STARTS:-7}
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() { echo "cost.sh: $*" >&2; exit 1; }
+
+# Polls a command for up to $1 seconds (tenths).
+wait_for() {
+    local limit=$(( $1 * 10 )); shift
+    local i
+    for (( i = 0; i < limit; i++ )); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+for tool in Xvfb openbox xclock xdotool xwininfo xprop; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (tools/debian-packages.txt)"
+done
+
+# --- a private session: never the user's display, settings or runtime files --
+mkdir -p "$tmp/home" "$tmp/config" "$tmp/cache" "$tmp/data" "$tmp/run"
+chmod 700 "$tmp/run"
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" \
+       XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER \
+      XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR
+
+# Large enough that the full layout (1080 × 880 plus menu bar and frame),
+# grown from the centred compact window, stays wholly on screen.
+exec 3>"$tmp/displayfd"
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+pids+=($xvfb)
+exec 3>&-
+wait_for 20 grep -q '[0-9]' "$tmp/displayfd" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$tmp/displayfd")"
+
+openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+    || fail "openbox did not start"
+
+# The program tries the real time service at start. Where we may, it runs in
+# a network namespace of its own, so the attempt fails at once and nothing
+# leaves the machine; otherwise name resolution fails on a closed network.
+offline=()
+if unshare -n true 2>/dev/null; then offline=(unshare -n); fi
+
+hz=$(getconf CLK_TCK)
+
+# --- probes ------------------------------------------------------------------
+ticks() {  # utime + stime of the whole process, clock ticks
+    # Field 2 (the name) is in parentheses and may hold spaces; after it the
+    # fields start at 3, so utime and stime (14, 15) are the 12th and 13th.
+    sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+}
+sched_ns() {  # time on a CPU of the threads now alive, nanoseconds
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d\n", s}'
+}
+pss_kb() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
+percent() {  # amount per_second seconds → % of one core
+    awk -v a="$1" -v per="$2" -v t="$3" 'BEGIN {printf "%.3f", 100 * a / per / t}'
+}
+
+windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+one_window() { [[ $(windows "$1" | wc -l) -eq 1 ]]; }
+size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
+has_width() { [[ $(size "$1" | awk '{print $1}') == "$2" ]]; }
+
+# --- CPU and memory, one layout at a time ------------------------------------
+declare -A result
+measure() {  # layout: compact or full
+    local layout=$1
+    "${offline[@]}" "$binary" >>"$tmp/app.log" 2>&1 &
+    local app=$!
+    pids+=($app)
+    xclock -digital -update 1 -geometry +0+0 >>"$tmp/xclock.log" 2>&1 &
+    local clock=$!
+    pids+=($clock)
+
+    wait_for 20 one_window '^Klingelwerk$' || fail "no Klingelwerk window ($(cat "$tmp/app.log"))"
+    wait_for 20 one_window '^xclock$' || fail "no xclock window"
+    local win w h
+    win=$(windows '^Klingelwerk$')
+    # The bridge applies the size a moment after the window maps.
+    wait_for 5 has_width "$win" 680 || fail "compact window is $(size "$win"), not 680 wide"
+    read -r w h <<<"$(size "$win")"
+    # Above the 680 × 362 content sits the menu bar.
+    local bar=$(( h - 362 ))
+    (( bar >= 0 && bar <= 60 )) || fail "compact window is ${w} × ${h}"
+    if [[ $layout == full ]]; then
+        # Activation focuses the first control, the pin toggle; the layout
+        # button "Schultag" is the next Tab stop.
+        xdotool windowactivate --sync "$win"
+        xdotool key Tab space
+        wait_for 5 has_width "$win" 1080 || fail "the full layout did not widen the window: $(size "$win")"
+        read -r w h <<<"$(size "$win")"
+        [[ $h -eq $(( 880 + bar )) ]] || fail "full window is ${w} × ${h}, not 1080 × 880 plus the ${bar} of the menu bar"
+    fi
+    result[$layout.window]="${w} × ${h} (content ${w} × $(( h - bar )), menu bar ${bar})"
+
+    # Past the start-up and the first, failing synchronisation.
+    sleep 3
+    local t0 t1 a0 a1 c0 c1 x0 x1 an0 an1 cn0 cn1
+    t0=$(date +%s.%N)
+    a0=$(ticks "$app"); c0=$(ticks "$clock"); x0=$(ticks "$xvfb")
+    an0=$(sched_ns "$app"); cn0=$(sched_ns "$clock")
+    sleep "$seconds"
+    a1=$(ticks "$app"); c1=$(ticks "$clock"); x1=$(ticks "$xvfb")
+    an1=$(sched_ns "$app"); cn1=$(sched_ns "$clock")
+    t1=$(date +%s.%N)
+    local span
+    span=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.2f", b - a}')
+    kill -0 "$app" 2>/dev/null || fail "Klingelwerk ended during the run"
+    [[ $(size "$win" | awk '{print $1}') == "$w" ]] || fail "the window changed size during the run"
+
+    result[$layout.span]=$span
+    result[$layout.app.cpu]=$(percent $(( a1 - a0 )) "$hz" "$span")
+    result[$layout.app.ticks]=$(( a1 - a0 ))
+    result[$layout.app.ns]=$(percent $(( an1 - an0 )) 1000000000 "$span")
+    result[$layout.app.pss]=$(pss_kb "$app")
+    result[$layout.clock.cpu]=$(percent $(( c1 - c0 )) "$hz" "$span")
+    result[$layout.clock.ticks]=$(( c1 - c0 ))
+    result[$layout.clock.ns]=$(percent $(( cn1 - cn0 )) 1000000000 "$span")
+    result[$layout.clock.pss]=$(pss_kb "$clock")
+    result[$layout.xvfb.cpu]=$(percent $(( x1 - x0 )) "$hz" "$span")
+
+    kill "$app" "$clock"
+    wait "$app" "$clock" 2>/dev/null || true
+    wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Klingelwerk\$' | grep -q ." \
+        || fail "the Klingelwerk window stayed"
+    rm -f "$XDG_RUNTIME_DIR/klingelwerk.socket"
+}
+
+echo "Klingelwerk against xclock -digital -update 1, ${seconds} s per layout, display $DISPLAY${offline:+, offline namespace}"
+measure compact
+measure full
+
+# --- time to the first frame ---------------------------------------------------
+frames=()
+maps=()
+for (( i = 0; i < starts; i++ )); do
+    line=$("$firstframe" --name Klingelwerk --rgb f5d600 -- "${offline[@]}" "$binary" 2>>"$tmp/app.log") \
+        || fail "no first frame ($(cat "$tmp/app.log"))"
+    maps+=("$(sed -n 's/.*mapped_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
+    frames+=("$(sed -n 's/.*painted_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
+    # SIGTERM leaves the reopen socket; a user's normal start finds none.
+    rm -f "$XDG_RUNTIME_DIR/klingelwerk.socket"
+    wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Klingelwerk\$' | grep -q ." || true
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# --- report ------------------------------------------------------------------
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN {print (v <= limit) ? "ok" : "MISSED"}'; }
+missed=0
+for layout in compact full; do
+    cpu=${result[$layout.app.cpu]}
+    clock=${result[$layout.clock.cpu]}
+    pss=${result[$layout.app.pss]}
+    echo
+    echo "$layout layout: window ${result[$layout.window]}, measured over ${result[$layout.span]} s"
+    printf '  %-12s CPU %7s %% of one core (%s ticks; scheduler %s %%)   PSS %6.1f MB\n' \
+        klingelwerk "$cpu" "${result[$layout.app.ticks]}" "${result[$layout.app.ns]}" "$(awk -v k="$pss" 'BEGIN {print k / 1024}')"
+    printf '  %-12s CPU %7s %% of one core (%s ticks; scheduler %s %%)   PSS %6.1f MB\n' \
+        xclock "$clock" "${result[$layout.clock.ticks]}" "${result[$layout.clock.ns]}" \
+        "$(awk -v k="${result[$layout.clock.pss]}" 'BEGIN {print k / 1024}')"
+    printf '  %-12s CPU %7s %% of one core (drawing for both clients)\n' Xvfb "${result[$layout.xvfb.cpu]}"
+    # Against xclock on the finer scheduler counts; a yardstick of 0 makes any cost too much.
+    ratio=$(awk -v a="${result[$layout.app.ns]}" -v c="${result[$layout.clock.ns]}" \
+        'BEGIN {if (c > 0) printf "%.1f", a / c; else print "inf"}')
+    v1=$(verdict "$cpu" 0.2); v2=$(verdict "$ratio" 3); v3=$(verdict "$pss" 40960)
+    echo "  goals: CPU <= 0.2 %: $v1; <= 3 × xclock: $v2 (${ratio} ×); PSS <= 40 MB: $v3"
+    for v in "$v1" "$v2" "$v3"; do [[ $v == ok ]] || missed=1; done
+done
+first=$(median "${frames[@]}")
+v4=$(verdict "$first" 300)
+[[ $v4 == ok ]] || missed=1
+echo
+echo "first frame over $starts starts: median ${first} ms (each: ${frames[*]} ms); window mapped: median $(median "${maps[@]}") ms"
+echo "  goal: first frame <= 300 ms: $v4"
+echo
+if (( missed )); then echo "some goals MISSED"; else echo "all goals met"; fi

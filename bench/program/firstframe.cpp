@@ -1,0 +1,201 @@
+// bench_firstframe: starts a program and reports how long it took until its
+// window was mapped and until a colour of its own first reached the screen.
+//
+//   bench_firstframe [--name TITLE] [--rgb RRGGBB] [--timeout SECONDS] -- PROGRAM [ARGS…]
+//
+// Prints one line "mapped_ms=… painted_ms=…", both counted from just before
+// the fork. "Painted" is the first poll at which the window's pixels, read
+// back from the X server with XGetImage, hold the colour: with no compositor
+// (Xvfb and a plain window manager) that is what the screen shows. The polls
+// run every millisecond, so the figures are late by at most about that plus
+// one XGetImage. The program is ended with SIGTERM afterwards.
+//
+// Exit status: 0 measured, 1 the window did not show the colour in time,
+// 2 usage or X errors.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A window that vanished between two requests is no error of ours.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+bool named(Display* display, Window window, const std::string& title)
+{
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name)
+        return false;
+    const bool same = title == name;
+    XFree(name);
+    return same;
+}
+
+// Depth first through the whole tree: the window manager reparents the
+// client window into a frame of its own.
+std::optional<Window> findViewable(Display* display, Window parent, const std::string& title)
+{
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
+        if (named(display, children[i], title))
+            found = children[i];
+        else
+            found = findViewable(display, children[i], title);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool showsColour(Display* display, Window window, unsigned long rgb)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.width <= 0)
+        return false;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    // The pixel value of the colour in this visual (TrueColor, 8 bits a channel).
+    auto place = [](unsigned long value, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return (value & 0xff) << shift;
+    };
+    const unsigned long wanted = place(rgb >> 16, image->red_mask) | place(rgb >> 8, image->green_mask) |
+                                 place(rgb, image->blue_mask);
+    bool found = false;
+    const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    if (image->bits_per_pixel == 32 && image->byte_order == hostOrder) {
+        // The usual 24-bit visual in the host's byte order: read the words directly.
+        for (int y = 0; y < image->height && !found; ++y) {
+            const char* row = image->data + std::ptrdiff_t(y) * image->bytes_per_line;
+            for (int x = 0; x < image->width && !found; ++x) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, row + 4 * x, 4);
+                found = (pixel & 0xffffff) == wanted;
+            }
+        }
+    } else {
+        for (int y = 0; y < image->height && !found; ++y)
+            for (int x = 0; x < image->width && !found; ++x)
+                found = XGetPixel(image, x, y) == wanted;
+    }
+    XDestroyImage(image);
+    return found;
+}
+
+[[noreturn]] void usage()
+{
+    std::fprintf(stderr,
+                 "usage: bench_firstframe [--name TITLE] [--rgb RRGGBB] [--timeout SECONDS] -- PROGRAM [ARGS...]\n");
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string title = "Klingelwerk";
+    unsigned long rgb = 0xf5d600;  // the countdown panel's yellow, 245/214/0
+    double timeout = 20;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (i + 1 >= argc)
+            usage();
+        if (arg == "--name")
+            title = argv[++i];
+        else if (arg == "--rgb")
+            rgb = std::strtoul(argv[++i], nullptr, 16);
+        else if (arg == "--timeout")
+            timeout = std::atof(argv[++i]);
+        else
+            usage();
+    }
+    if (i >= argc)
+        usage();
+
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "bench_firstframe: cannot open the display\n");
+        return 2;
+    }
+    XSetErrorHandler(ignoreErrors);
+    const Window root = DefaultRootWindow(display);
+    if (findViewable(display, root, title)) {
+        std::fprintf(stderr, "bench_firstframe: a window \"%s\" is already shown\n", title.c_str());
+        return 2;
+    }
+
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0)
+        return 2;
+    if (child == 0) {
+        execvp(argv[i], argv + i);
+        std::perror("bench_firstframe: exec");
+        _exit(127);
+    }
+
+    auto ms = [start] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    std::optional<double> mapped, painted;
+    std::optional<Window> window;
+    while (!painted && ms() < timeout * 1000) {
+        if (!window)
+            window = findViewable(display, root, title);
+        if (window) {
+            if (!mapped)
+                mapped = ms();
+            if (showsColour(display, *window, rgb))
+                painted = ms();
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            std::fprintf(stderr, "bench_firstframe: the program ended before its first frame\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    XCloseDisplay(display);
+    if (!painted) {
+        std::fprintf(stderr, "bench_firstframe: no frame within %.0f s\n", timeout);
+        return 1;
+    }
+    std::printf("mapped_ms=%.1f painted_ms=%.1f\n", *mapped, *painted);
+    return 0;
+}
