@@ -124,6 +124,6 @@ void ReopenChannel::readRequest(QLocalSocket* socket, QByteArray& received)
     if (complete || !request.startsWith(received)) {
         socket->abort();
         socket->deleteLater();
-        if (complete) emit showRequested();
+        if (complete) Q_EMIT showRequested();
     }
 }

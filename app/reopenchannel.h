@@ -39,7 +39,7 @@ public:
 
     static constexpr int timeoutMs = 2000;
 
-signals:
+Q_SIGNALS:
     void showRequested();
 
 private:

@@ -19,9 +19,6 @@
 #include "panelparts.h"
 #include "theme.h"
 
-// No Qt keyword slots here, and SchoolClock::slots() must not expand.
-#undef slots
-
 namespace {
 
 constexpr int cardHeight = 142;

@@ -7,12 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 
-// SchoolClock has a member named like Qt's `slots` keyword macro; hide the
-// macro while its header is read, whatever was included before.
-#pragma push_macro("slots")
-#undef slots
 #include "renderframe.h"
-#pragma pop_macro("slots")
 #include "repaintlog.h"
 
 class DayLink;

@@ -124,7 +124,7 @@ void ClockModel::update()
         now_ = *anchor_ + std::chrono::round<Instant::duration>(std::chrono::duration<double>(elapsed));
     else
         now_ = wallClock_();
-    emit changed();
+    Q_EMIT changed();
 
     if (!anchor_)
         source_ = QStringLiteral("GERÄTEZEIT");
@@ -132,7 +132,7 @@ void ClockModel::update()
         source_ = QStringLiteral("PTB-ZEIT");
     else
         source_ = QStringLiteral("ZEIT FORTGEFÜHRT");
-    emit changed();
+    Q_EMIT changed();
 }
 
 void ClockModel::handleWake()
@@ -313,5 +313,5 @@ void ClockModel::finishRun(SyncOutcome outcome, std::optional<double> serviceMs,
     lastOutcome_ = outcome;
     syncing_ = false;
     update();
-    emit syncFinished(lastOutcome_.ok());
+    Q_EMIT syncFinished(lastOutcome_.ok());
 }

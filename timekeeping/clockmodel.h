@@ -14,12 +14,7 @@
 
 #include "replycheck.h"
 
-// SchoolClock has a member named like Qt's `slots` keyword macro; hide the
-// macro while its header is read, whatever was included before.
-#pragma push_macro("slots")
-#undef slots
 #include "schoolclock.h"
-#pragma pop_macro("slots")
 
 class QTimer;
 class QWebSocket;
@@ -89,7 +84,7 @@ public:
     static constexpr quint64 maxIncomingFrameBytes = maxReplyBytes + 1;
     static constexpr quint64 maxIncomingMessageBytes = 2 * maxReplyBytes;
 
-signals:
+Q_SIGNALS:
     void changed();           // on every assignment of `now` or `source` (two per tick)
     void syncFinished(bool ok);
 

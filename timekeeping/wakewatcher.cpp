@@ -20,5 +20,5 @@ WakeWatcher::WakeWatcher(QObject* parent) : QObject(parent)
 void WakeWatcher::onPrepareForSleep(bool sleeping)
 {
     if (!sleeping)
-        emit woke();
+        Q_EMIT woke();
 }

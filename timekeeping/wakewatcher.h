@@ -13,10 +13,10 @@ public:
     // Whether the watcher is subscribed to the signal on a live system bus.
     bool listening() const { return listening_; }
 
-signals:
+Q_SIGNALS:
     void woke();
 
-private slots:
+private Q_SLOTS:
     void onPrepareForSleep(bool sleeping);
 
 private:

@@ -17,7 +17,6 @@
 #include "panelstest.h"
 #include "theme.h"
 
-#undef slots
 
 using namespace panelstest;
 

@@ -13,7 +13,6 @@
 #include "panelstest.h"
 #include "theme.h"
 
-#undef slots
 
 using namespace panelstest;
 

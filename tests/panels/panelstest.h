@@ -8,10 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
-#pragma push_macro("slots")
-#undef slots
 #include "renderframe.h"
-#pragma pop_macro("slots")
 
 #include "panelparts.h"
 
