@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // One school-holiday period exactly as written in the calendar file.
 // Start and End are day keys (yyyy-MM-dd), both inclusive; they are compared
@@ -12,3 +13,7 @@ struct Holiday {
 
     bool operator==(const Holiday&) const = default;
 };
+
+// "02.07.2026" for "2026-07-02": the pieces between '-' (empty ones dropped)
+// in reverse order, joined by '.'; the form in which file dates are shown.
+std::string dotted(std::string_view fileDate);

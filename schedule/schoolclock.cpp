@@ -59,23 +59,6 @@ Split split(std::int64_t ms)
     return {days, offset, civil::dateFromDays(days)};
 }
 
-std::string dotted(std::string_view fileDate)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t from = 0;
-    while (from <= fileDate.size()) {
-        std::size_t to = fileDate.find('-', from);
-        if (to == std::string_view::npos) to = fileDate.size();
-        if (to > from) pieces.push_back(fileDate.substr(from, to - from));
-        from = to + 1;
-    }
-    std::string out;
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        if (!out.empty()) out += '.';
-        out += *it;
-    }
-    return out;
-}
 
 std::string noticeAbout(const Holiday& h)
 {
@@ -162,6 +145,24 @@ Instant clampedInstant(UDate ms)
 }
 
 }  // namespace
+
+std::string dotted(std::string_view fileDate)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t from = 0;
+    while (from <= fileDate.size()) {
+        std::size_t to = fileDate.find('-', from);
+        if (to == std::string_view::npos) to = fileDate.size();
+        if (to > from) pieces.push_back(fileDate.substr(from, to - from));
+        from = to + 1;
+    }
+    std::string out;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        if (!out.empty()) out += '.';
+        out += *it;
+    }
+    return out;
+}
 
 // Everything evaluate needs that is the same all through one stretch of a
 // Berlin day with one UTC offset.

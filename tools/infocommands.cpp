@@ -371,22 +371,6 @@ std::string stateText(std::string_view input, Instant instant, const ClockState&
     return out;
 }
 
-std::string dotted(std::string_view fileDate) {
-    std::vector<std::string_view> pieces;
-    std::size_t from = 0;
-    while (from <= fileDate.size()) {
-        const std::size_t to = std::min(fileDate.find('-', from), fileDate.size());
-        if (to > from) pieces.push_back(fileDate.substr(from, to - from));
-        from = to + 1;
-    }
-    std::string out;
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        if (!out.empty()) out += '.';
-        out += *it;
-    }
-    return out;
-}
-
 std::vector<CalendarWarning> calendarWarnings(const std::vector<Holiday>& holidays) {
     using Kind = CalendarWarning::Kind;
     std::vector<CalendarWarning> out;

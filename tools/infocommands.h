@@ -50,10 +50,6 @@ std::string errorJson(std::string_view input, std::string_view error);
 std::string stateText(std::string_view input, Instant instant, const ClockState& state,
                       const SchoolClock& clock);
 
-// "02.07.2026" for "2026-07-02": the pieces between '-' (empty ones dropped)
-// in reverse order, joined by '.'; the form the display shows file dates in.
-std::string dotted(std::string_view fileDate);
-
 // Something in a calendar file that decodes but will compare wrongly or mislead.
 struct CalendarWarning {
     enum class Kind {
