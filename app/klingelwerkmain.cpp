@@ -28,6 +28,7 @@ int KlingelwerkMain::main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(buildconfig::appId));
     QApplication::setApplicationVersion(QString::fromLatin1(buildconfig::version));
     // Until the window exists, the start-up alert is the only window; its
     // closing must not end the program with a success status.
