@@ -89,6 +89,12 @@ sched_ns() {  # time on a CPU of the threads now alive, nanoseconds
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d\n", s}'
 }
 pss_kb() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
+# Rss and the private part, in MB: PSS shares library pages among all the
+# processes that map them, so it falls when other Qt programs run.
+rss_private() {
+    awk '/^Rss:/ {r = $2} /^Private_(Clean|Dirty):/ {p += $2} END {printf "RSS %.1f MB, private %.1f MB", r / 1024, p / 1024}' \
+        "/proc/$1/smaps_rollup"
+}
 percent() {  # amount per_second seconds → % of one core
     awk -v a="$1" -v per="$2" -v t="$3" 'BEGIN {printf "%.3f", 100 * a / per / t}'
 }
@@ -150,10 +156,12 @@ measure() {  # layout: compact or full
     result[$layout.app.ticks]=$(( a1 - a0 ))
     result[$layout.app.ns]=$(percent $(( an1 - an0 )) 1000000000 "$span")
     result[$layout.app.pss]=$(pss_kb "$app")
+    result[$layout.app.mem]=$(rss_private "$app")
     result[$layout.clock.cpu]=$(percent $(( c1 - c0 )) "$hz" "$span")
     result[$layout.clock.ticks]=$(( c1 - c0 ))
     result[$layout.clock.ns]=$(percent $(( cn1 - cn0 )) 1000000000 "$span")
     result[$layout.clock.pss]=$(pss_kb "$clock")
+    result[$layout.clock.mem]=$(rss_private "$clock")
     result[$layout.xvfb.cpu]=$(percent $(( x1 - x0 )) "$hz" "$span")
 
     kill "$app" "$clock"
@@ -190,11 +198,12 @@ for layout in compact full; do
     pss=${result[$layout.app.pss]}
     echo
     echo "$layout layout: window ${result[$layout.window]}, measured over ${result[$layout.span]} s"
-    printf '  %-12s CPU %7s %% of one core (%s ticks; scheduler %s %%)   PSS %6.1f MB\n' \
-        klingelwerk "$cpu" "${result[$layout.app.ticks]}" "${result[$layout.app.ns]}" "$(awk -v k="$pss" 'BEGIN {print k / 1024}')"
-    printf '  %-12s CPU %7s %% of one core (%s ticks; scheduler %s %%)   PSS %6.1f MB\n' \
+    printf '  %-12s CPU %7s %% of one core (%s ticks; scheduler %s %%)   PSS %5.1f MB (%s)\n' \
+        klingelwerk "$cpu" "${result[$layout.app.ticks]}" "${result[$layout.app.ns]}" \
+        "$(awk -v k="$pss" 'BEGIN {print k / 1024}')" "${result[$layout.app.mem]}"
+    printf '  %-12s CPU %7s %% of one core (%s ticks; scheduler %s %%)   PSS %5.1f MB (%s)\n' \
         xclock "$clock" "${result[$layout.clock.ticks]}" "${result[$layout.clock.ns]}" \
-        "$(awk -v k="${result[$layout.clock.pss]}" 'BEGIN {print k / 1024}')"
+        "$(awk -v k="${result[$layout.clock.pss]}" 'BEGIN {print k / 1024}')" "${result[$layout.clock.mem]}"
     printf '  %-12s CPU %7s %% of one core (drawing for both clients)\n' Xvfb "${result[$layout.xvfb.cpu]}"
     # Against xclock on the finer scheduler counts; a yardstick of 0 makes any cost too much.
     ratio=$(awk -v a="${result[$layout.app.ns]}" -v c="${result[$layout.clock.ns]}" \
