@@ -60,7 +60,9 @@ bool colonShown(const RenderFrame& frame)
 }  // namespace
 
 // The four split-flap tiles and the blinking colon: one accessible element
-// whose name is the time, with no children of its own.
+// whose name is the time, with no children of its own. It lies wholly on the
+// card's ink and paints that ink itself, so that the colon's blinking repaints
+// this part alone and not the card and the page below it.
 class ClockTiles : public PanelPart {
 public:
     ClockTiles(RepaintLog* log, QWidget* parent)
@@ -69,6 +71,7 @@ public:
           colonFont_(theme::uiFont(43, QFont::Bold)),
           colonWidth_(QFontMetrics(colonFont_).horizontalAdvance(QLatin1Char(':')))
     {
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Clock; }
@@ -123,32 +126,59 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
+        const QRect dirty = event->rect();
+        // Under the gaps and a hidden colon (clipped to what is repainted).
+        painter.fillRect(dirty, theme::ink());
         for (int p = 0; p < time_.size(); ++p)
-            if (event->rect().intersects(tileRect(p)))
+            if (dirty.intersects(tileRect(p)))
                 painter.drawPixmap(tileRect(p).topLeft(), tile(time_[p]));
-        if (colon_ && time_.size() > 2) {
-            painter.setFont(colonFont_);
-            painter.setPen(theme::yellow());
-            painter.drawText(colonRect(), Qt::AlignCenter, QStringLiteral(":"));
-        }
+        if (colon_ && time_.size() > 2 && dirty.intersects(colonRect()))
+            painter.drawPixmap(colonRect().topLeft(), colon());
     }
 
 private:
-    // Tiles are drawn once per character and device pixel ratio.
-    const QPixmap& tile(QChar c)
+    // Pixmaps are drawn once per character (and once for the colon) and
+    // device pixel ratio, on the card's ink.
+    void checkRatio()
     {
         const qreal dpr = devicePixelRatioF();
         if (dpr != cacheRatio_) {
             cache_.clear();
+            colonPixmap_ = QPixmap();
             cacheRatio_ = dpr;
         }
+    }
+
+    QPixmap blank(QSize size) const
+    {
+        QPixmap pixmap(size * cacheRatio_);
+        pixmap.setDevicePixelRatio(cacheRatio_);
+        pixmap.fill(theme::ink());
+        return pixmap;
+    }
+
+    const QPixmap& colon()
+    {
+        checkRatio();
+        if (colonPixmap_.isNull()) {
+            colonPixmap_ = blank(QSize(colonWidth_, tileHeight));
+            QPainter painter(&colonPixmap_);
+            painter.setFont(colonFont_);
+            painter.setPen(theme::yellow());
+            painter.drawText(QRect(0, 0, colonWidth_, tileHeight), Qt::AlignCenter, QStringLiteral(":"));
+        }
+        return colonPixmap_;
+    }
+
+    const QPixmap& tile(QChar c)
+    {
+        checkRatio();
         auto it = cache_.find(c);
         if (it != cache_.end())
             return *it;
 
-        QPixmap pixmap(QSize(tileWidth, tileHeight) * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
+        const qreal dpr = cacheRatio_;
+        QPixmap pixmap = blank(QSize(tileWidth, tileHeight));
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, tileWidth, tileHeight);
@@ -171,6 +201,7 @@ private:
     QString time_;
     bool colon_ = true;
     QHash<QChar, QPixmap> cache_;
+    QPixmap colonPixmap_;
     qreal cacheRatio_ = 0;
 };
 
@@ -284,26 +315,36 @@ ClockCard::ClockCard(QWidget* parent)
 
 void ClockCard::render(const RenderFrame& frame)
 {
+    // Most ticks change nothing but the colon: texts are made only from
+    // values that differ from the last render's.
     const ClockState& state = frame.state;
-    const QString time = QString::fromStdString(state.time);
-    bool relayout = tiles_->setTime(time);
-    tiles_->setColonShown(colonShown(frame));
-    // Same instant and zone as the tiles, so no formatter is needed.
-    const QString label = QStringLiteral("Uhrzeit ") + time.left(2) + QLatin1Char(':') + time.mid(2, 2);
-    if (label != timeLabel_) {
-        timeLabel_ = label;
-        tiles_->setAccessibleName(label);
+    bool relayout = false;
+    if (state.time != shownTime_) {
+        shownTime_ = state.time;
+        const QString time = QString::fromStdString(state.time);
+        relayout |= tiles_->setTime(time);
+        // Same instant and zone as the tiles, so no formatter is needed.
+        const QString label = QStringLiteral("Uhrzeit ") + time.left(2) + QLatin1Char(':') + time.mid(2, 2);
+        if (label != timeLabel_) {
+            timeLabel_ = label;
+            tiles_->setAccessibleName(label);
+        }
     }
+    tiles_->setColonShown(colonShown(frame));
 
     relayout |= source_->setText(frame.source);
-    relayout |= status_->setText(QString::fromStdString(state.status));
+    if (state.status != shownStatus_) {
+        shownStatus_ = state.status;
+        relayout |= status_->setText(QString::fromStdString(state.status));
+    }
 
     const auto& slots = SchoolClock::slots();
     const Slot* slot = nullptr;
     if (state.index && *state.index >= 0 && *state.index < int(slots.size()))
         slot = &slots[std::size_t(*state.index)];
-    if (slot)
+    if (slot && slot != shownSlot_)
         relayout |= range_->setText(QString::fromStdString(slot->range()) + QStringLiteral(" Uhr"));
+    shownSlot_ = slot;
     const bool rangeShown = slot != nullptr;
     const bool mensaShown = slot && slot->start == canteenStart;
     relayout |= range_->isHidden() == rangeShown || mensa_->isHidden() == mensaShown;

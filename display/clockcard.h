@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QUrl>
 #include <QWidget>
@@ -60,6 +61,10 @@ private:
     PanelText* range_;
     MensaNotice* mensa_;
     QString timeLabel_;
+    // What the last render was made from: the texts are rebuilt only when these change.
+    std::string shownTime_;
+    std::string shownStatus_;
+    const Slot* shownSlot_ = nullptr;
     QUrl address_;
     std::function<void(const QUrl&)> opener_;
     bool pressed_ = false;

@@ -409,10 +409,10 @@ void ClockView::showScheme()
     showLogo();
 }
 
-// Cheap when nothing changed: the widgets ignore a visibility or text they
-// already have.
 void ClockView::showLayout()
 {
+    if (shownFull_ == full_) return;
+    shownFull_ = full_;
     layoutButton_->setText(full_ ? QStringLiteral("Kompakt") : QStringLiteral("Schultag"));
     logoRow_->setVisible(full_);
     tagline_->setVisible(full_);

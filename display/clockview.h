@@ -103,6 +103,7 @@ private:
     QString dataDir_;
     std::function<void(const QUrl&)> opener_;
     bool renderPending_ = false;
+    std::optional<bool> shownFull_;  // the layout the widgets were last set up for
     // The minute the date line was last made for: Berlin's offsets are whole
     // hours, so the date can only change at the turn of a minute.
     std::optional<std::chrono::sys_time<std::chrono::minutes>> dateMinute_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <utility>
+#include <tuple>
 
 #include <QPainter>
 
@@ -30,12 +30,29 @@ QString versionLabel()
     return QStringLiteral("v") + (version.empty() ? QStringLiteral("–") : QString::fromUtf8(version));
 }
 
+// "%02d": at least two digits, zero-filled. The common case, 0 to 99, without
+// a format parser.
+QString twoDigits(int value)
+{
+    if (value >= 0 && value < 100) {
+        const QChar digits[2] = {QChar(u'0' + value / 10), QChar(u'0' + value % 10)};
+        return QString(digits, 2);
+    }
+    return QString::asprintf("%02d", value);
+}
+
 }  // namespace
 
 // Twenty segments sharing the bar's width; the first `dark` of them in ink.
+// It lies wholly on the panel's yellow and paints that itself, so that its
+// changes repaint the bar alone.
 class SegmentBar : public PanelPart {
 public:
-    SegmentBar(RepaintLog* log, QWidget* parent) : PanelPart(log, parent) { setPercent(0); }
+    SegmentBar(RepaintLog* log, QWidget* parent) : PanelPart(log, parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setPercent(0);
+    }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
 
@@ -61,6 +78,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.fillRect(rect(), theme::yellow());
         QColor light = theme::ink();
         light.setAlphaF(0.15f);
         for (int i = 0; i < segments; ++i)
@@ -124,6 +142,10 @@ CountdownPanel::CountdownPanel(QWidget* parent)
     next_->setMaxLines(2);
     minutes_->setTabular(true);
     seconds_->setTabular(true);
+    // The numbers change every second: they paint the panel's yellow below
+    // themselves, so that the panel is not repainted with them.
+    minutes_->setBackground(theme::yellow());
+    seconds_->setBackground(theme::yellow());
     minutesUnit_->setText(QStringLiteral("Minuten"));
     secondsUnit_->setText(QStringLiteral("Sekunden"));
     version_->setText(versionLabel());
@@ -145,21 +167,34 @@ void CountdownPanel::render(const RenderFrame& frame)
         part->setShown(counting);
     greeting_->setShown(!counting);
 
+    // Texts are made only from values that differ from the last render's, so
+    // that a tick which changes nothing visible builds no strings.
     if (counting) {
         const int r = *state.remaining;
         const int m = r / 60;
-        relayout |= label_->setText(QString::fromStdString(state.label).toUpper());
+        if (state.label != shownLabel_) {
+            shownLabel_ = state.label;
+            relayout |= label_->setText(QString::fromStdString(state.label).toUpper());
+        }
         // A new number moves the texts after it only when its width changes.
-        for (auto [text, value] : {std::pair{minutes_, m}, std::pair{seconds_, r - 60 * m}}) {
+        for (auto [text, value, shown] : {std::tuple{minutes_, m, &shownMinutes_},
+                                          std::tuple{seconds_, r - 60 * m, &shownSeconds_}}) {
+            if (value == *shown)
+                continue;
+            *shown = value;
             const int before = text->naturalWidth();
-            if (text->setText(QString::asprintf("%02d", value)) && text->naturalWidth() != before)
+            if (text->setText(twoDigits(value)) && text->naturalWidth() != before)
                 relayout = true;
         }
         bar_->setProgress(state.progress);
-    } else {
+    } else if (state.greeting != shownGreeting_) {
+        shownGreeting_ = state.greeting;
         relayout |= greeting_->setText(QString::fromStdString(state.greeting));
     }
-    relayout |= next_->setText(QString::fromStdString(state.next));
+    if (state.next != shownNext_) {
+        shownNext_ = state.next;
+        relayout |= next_->setText(QString::fromStdString(state.next));
+    }
 
     if (relayout) {
         const int height = arrange(width(), true);

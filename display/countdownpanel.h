@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QWidget>
 
 #include "renderframe.h"
@@ -44,5 +46,11 @@ private:
     PanelText* next_;
     PanelText* version_;
     bool counting_ = true;
+    // What the texts were last made from.
+    std::string shownLabel_;
+    std::string shownGreeting_;
+    std::string shownNext_;
+    int shownMinutes_ = -1;
+    int shownSeconds_ = -1;
     int height_ = 0;  // of the last layout
 };

@@ -225,8 +225,11 @@ void DayView::render(const RenderFrame& frame)
         marked_ = marked;
     }
 
-    if (calendar_->setText(QString::fromStdString(state.calendar)))
-        relayout();
+    if (state.calendar != shownCalendar_) {
+        shownCalendar_ = state.calendar;
+        if (calendar_->setText(QString::fromStdString(state.calendar)))
+            relayout();
+    }
 }
 
 void DayView::setUrlOpener(std::function<void(const QUrl&)> opener)

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QUrl>
 #include <QWidget>
@@ -48,6 +49,7 @@ private:
     PanelText* calendar_;
     DayLink* link_;
     std::optional<int> marked_;
+    std::string shownCalendar_;  // what the notice was last made from
     bool dark_ = false;
     int height_ = 0;  // of the last layout
     QUrl address_;

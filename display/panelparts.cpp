@@ -5,6 +5,7 @@
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -22,11 +23,21 @@ QColor linkColor(bool dark)
     return theme::palette(dark).color(QPalette::Link);
 }
 
-int tabularAdvance(const QFontMetrics& metrics, const QString& text)
+int digitCell(const QFontMetrics& metrics)
 {
     int cell = 0;
     for (char c = '0'; c <= '9'; ++c)
         cell = std::max(cell, metrics.horizontalAdvance(QChar(c)));
+    return cell;
+}
+
+int tabularAdvance(const QFontMetrics& metrics, const QString& text)
+{
+    return tabularAdvance(metrics, text, digitCell(metrics));
+}
+
+int tabularAdvance(const QFontMetrics& metrics, const QString& text, int cell)
+{
     int width = 0;
     for (QChar c : text)
         width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
@@ -35,10 +46,12 @@ int tabularAdvance(const QFontMetrics& metrics, const QString& text)
 
 void drawTabular(QPainter& painter, QPointF origin, const QString& text)
 {
+    drawTabular(painter, origin, text, digitCell(painter.fontMetrics()));
+}
+
+void drawTabular(QPainter& painter, QPointF origin, const QString& text, int cell)
+{
     const QFontMetrics metrics = painter.fontMetrics();
-    int cell = 0;
-    for (char c = '0'; c <= '9'; ++c)
-        cell = std::max(cell, metrics.horizontalAdvance(QChar(c)));
     qreal x = origin.x();
     for (QChar c : text) {
         const int advance = metrics.horizontalAdvance(c);
@@ -153,6 +166,7 @@ bool PanelText::setText(const QString& text)
         return false;
     text_ = text;
     setAccessibleName(text);
+    naturalWidth_ = -1;
     stale_ = true;
     relayout();
     requestUpdate();
@@ -173,6 +187,8 @@ bool PanelText::setFont(const QFont& font)
     if (font == font_)
         return false;
     font_ = font;
+    naturalWidth_ = -1;
+    digitCell_ = -1;
     stale_ = true;
     relayout();
     requestUpdate();
@@ -188,6 +204,7 @@ void PanelText::setMaxLines(int lines)
 void PanelText::setTabular(bool tabular)
 {
     tabular_ = tabular;
+    naturalWidth_ = -1;
     stale_ = true;
 }
 
@@ -202,16 +219,38 @@ void PanelText::setMinimumScale(double factor)
     stale_ = true;
 }
 
+void PanelText::setBackground(const QColor& color)
+{
+    background_ = color;
+    setAttribute(Qt::WA_OpaquePaintEvent, color.isValid() && color.alpha() == 255);
+    requestUpdate();
+}
+
+// The digit cell of font_ is measured once; a text shrunk below it (rare)
+// measures its own.
+int PanelText::cell(const QFont& font) const
+{
+    if (font != font_)
+        return panel::digitCell(QFontMetrics(font));
+    if (digitCell_ < 0)
+        digitCell_ = panel::digitCell(QFontMetrics(font_));
+    return digitCell_;
+}
+
 int PanelText::lineWidth(const QString& line) const
 {
     const QFontMetrics fm(used_);
-    return tabular_ ? panel::tabularAdvance(fm, line) : fm.horizontalAdvance(line);
+    return tabular_ ? panel::tabularAdvance(fm, line, cell(used_)) : fm.horizontalAdvance(line);
 }
 
 int PanelText::naturalWidth() const
 {
-    const QFontMetrics fm(font_);
-    return tabular_ ? panel::tabularAdvance(fm, text_) : fm.horizontalAdvance(text_);
+    if (naturalWidth_ < 0) {
+        const QFontMetrics fm(font_);
+        naturalWidth_ =
+            tabular_ ? panel::tabularAdvance(fm, text_, cell(font_)) : fm.horizontalAdvance(text_);
+    }
+    return naturalWidth_;
 }
 
 int PanelText::lineHeight() const
@@ -321,11 +360,13 @@ int PanelText::layOut(QPoint topLeft, int width, int maxHeight)
     return height;
 }
 
-void PanelText::paintEvent(QPaintEvent*)
+void PanelText::paintEvent(QPaintEvent* event)
 {
-    if (lines_.isEmpty())
+    if (lines_.isEmpty() && !background_.isValid())
         return;
     QPainter painter(this);
+    if (background_.isValid())
+        painter.fillRect(event->rect(), background_);
     painter.setFont(used_);
     painter.setPen(color_);
     const QFontMetrics fm(used_);
@@ -337,7 +378,7 @@ void PanelText::paintEvent(QPaintEvent*)
         else if (alignment_ & Qt::AlignHCenter)
             x = (width() - lineWidth(line)) / 2;
         if (tabular_)
-            panel::drawTabular(painter, QPointF(x, baseline), line);
+            panel::drawTabular(painter, QPointF(x, baseline), line, cell(used_));
         else
             painter.drawText(QPoint(x, baseline), line);
         baseline += fm.height();

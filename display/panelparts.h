@@ -27,9 +27,12 @@ QColor linkColor(bool dark);
 
 // Digits in cells as wide as the widest digit, so that numbers keep their
 // width while they count (Qt 6.4 cannot ask a font for its tabular figures).
+int digitCell(const QFontMetrics& metrics);
 int tabularAdvance(const QFontMetrics& metrics, const QString& text);
+int tabularAdvance(const QFontMetrics& metrics, const QString& text, int cell);
 // Draws `text` that way from `origin`, a point on the baseline.
 void drawTabular(QPainter& painter, QPointF origin, const QString& text);
+void drawTabular(QPainter& painter, QPointF origin, const QString& text, int cell);
 
 // Registers the accessible interfaces of the panels and their parts; cheap to call again.
 void installAccessibility();
@@ -75,12 +78,16 @@ public:
     // With a factor below 1 the text shrinks, down to that share of its font
     // size, until it fits the line limit and the box height given to layOut.
     void setMinimumScale(double factor);
+    // An opaque part fills its box with `color` before the text, so that a
+    // new text repaints this part alone and not the panel below it. Only for
+    // a box that lies wholly on that colour; invalid (the default): transparent.
+    void setBackground(const QColor& color);
 
     const QString& text() const { return text_; }
     const QFont& font() const { return font_; }
     Qt::Alignment alignment() const { return alignment_; }
 
-    // Width of the text on one unbroken line.
+    // Width of the text on one unbroken line; measured once per text and font.
     int naturalWidth() const;
     int lineHeight() const;
     int ascent() const;
@@ -102,6 +109,7 @@ protected:
 private:
     QStringList breakLines(const QFont& font, int width, int maxLines) const;
     int lineWidth(const QString& line) const;
+    int cell(const QFont& font) const;
     void relayout();
 
     QString text_;
@@ -111,6 +119,9 @@ private:
     bool tabular_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeft;
     double minScale_ = 1;
+    QColor background_;
+    mutable int naturalWidth_ = -1;  // -1: not measured since the last change
+    mutable int digitCell_ = -1;     // of font_; -1: not measured yet
 
     // Result of the last layout, and what it was made for.
     QFont used_;

@@ -12,6 +12,11 @@ struct RepaintLog {
     void add(const QRect& rect)
     {
         ++count;
+        // The same few rectangles come back all the time (the colon twice a
+        // second); uniting one that a rectangle of the region already holds
+        // would only cost an allocation.
+        for (const QRect& r : region)
+            if (r.contains(rect)) return;
         region += rect;
     }
     void clear()

@@ -16,7 +16,9 @@ QColor secondaryText(bool dark)
     return dark ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 128);
 }
 
-QPalette palette(bool dark)
+namespace {
+
+QPalette makePalette(bool dark)
 {
     const QColor window = pageBackground(dark);
     const QColor button = dark ? QColor(52, 55, 54) : QColor(236, 236, 232);
@@ -25,7 +27,11 @@ QPalette palette(bool dark)
     for (auto role :
          {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
         p.setColor(role, fg);
-    p.setColor(QPalette::Base, dark ? QColor(36, 38, 37) : QColor(255, 255, 255));
+    // The fill of check boxes, lists and menus. On the dark page the check
+    // box must stand out as a box (3:1 against the page; the style draws its
+    // border darker than the page, so the fill alone makes it visible), and
+    // light text on it still reads at about 5:1.
+    p.setColor(QPalette::Base, dark ? QColor(100, 103, 102) : QColor(255, 255, 255));
     p.setColor(QPalette::AlternateBase, dark ? QColor(44, 46, 45) : QColor(240, 240, 236));
     p.setColor(QPalette::ToolTipBase, dark ? QColor(44, 46, 45) : QColor(255, 255, 255));
     // Ink on light pages and yellow on dark ones keep focus frames and
@@ -38,6 +44,18 @@ QPalette palette(bool dark)
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, secondaryText(dark));
     return p;
+}
+
+}  // namespace
+
+// Built once: the window bridge compares the window's palette with the wanted
+// one on every render, and copies of one palette share their brushes, which
+// makes that comparison a few pointer tests.
+QPalette palette(bool dark)
+{
+    static const QPalette light = makePalette(false);
+    static const QPalette darkPalette = makePalette(true);
+    return dark ? darkPalette : light;
 }
 
 QFont uiFont(int px, QFont::Weight weight)

@@ -72,6 +72,10 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
     // Each callback only queues the work and does nothing once the model is gone.
     const QPointer<ClockModel> self(this);
     ticker_ = new QTimer(this);
+    // Precise: a coarse timer may move each firing by up to 5 % (12 ms),
+    // which lets the ticks drift across the half second at which the colon
+    // turns, so that it would show for one tick or three. Nothing else in the
+    // program fires often enough for a coarse timer to share its wake-ups.
     ticker_->setTimerType(Qt::PreciseTimer);
     ticker_->setInterval(tickInterval);
     connect(ticker_, &QTimer::timeout, this, [self] {

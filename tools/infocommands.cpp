@@ -139,7 +139,9 @@ std::optional<int> berlinOffset(long long utcSeconds) {
 
 std::string offsetText(int offsetSeconds) {
     const int m = std::abs(offsetSeconds) / 60;
-    return (offsetSeconds < 0 ? "-" : "+") + printf2("%02d:%02d", m / 60, m % 60);
+    std::string text(1, offsetSeconds < 0 ? '-' : '+');
+    text.append(printf2("%02d:%02d", m / 60, m % 60));
+    return text;
 }
 
 // The UTC seconds at which Berlin's clocks show `localSeconds` (Unix seconds

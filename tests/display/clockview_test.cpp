@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "clockcard.h"
@@ -418,6 +422,43 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SchemeCase{"Light", "Hell", false, "kvl-logo.png", QColor(246, 246, 242)},
                     SchemeCase{"Dark", "Dunkel", true, "kvl-logo-dark.png", QColor(20, 23, 22)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// WCAG 2 contrast ratio of two opaque sRGB colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// On the dark page the pin toggle's box must read as a box: 3:1 against the
+// page, the least contrast for the parts of a control.
+TEST(ClockView, DarkPinToggleBoxStandsOutFromThePage)
+{
+    ViewRig rig;
+    auto view = rig.makeView();
+    chooseAppearance(*view, QStringLiteral("Dunkel"));
+    showAtContentSize(*view);
+    ASSERT_TRUE(view->dark());
+
+    auto* toggle = child<QCheckBox>(*view, "pinToggle");
+    QStyleOptionButton option;
+    option.initFrom(toggle);
+    const QRect box =
+        toggle->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, toggle);
+    ASSERT_FALSE(box.isEmpty());
+    const QImage shot = view->grab().toImage();
+    const QColor fill = shot.pixelColor(toggle->mapTo(view.get(), box.center()));
+    const QColor page = theme::pageBackground(true);
+    EXPECT_TRUE(near(shot.pixelColor(2, 2), page));
+    EXPECT_GE(contrast(fill, page), 3.0) << fill.name().toStdString();
+}
 
 TEST(ClockView, AutomaticFollowsTheDesktopLive)
 {

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QTest>
@@ -336,6 +337,37 @@ TEST(CardRepaint, OnlyWhatChangedIsRepainted)
     EXPECT_TRUE(changed.contains(part(a.card, "range")->geometry()));
     EXPECT_FALSE(changed.intersects(a.card.tileRect(0)));
     EXPECT_FALSE(changed.intersects(part(a.card, "source")->geometry()));
+}
+
+// The colon blinks twice a second: it repaints the tiles' own part, which
+// lays the card's ink itself, and neither the card nor anything below it.
+TEST(CardRepaint, TheBlinkingColonPaintsTheTilesAlone)
+{
+    Card a;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a.card));
+    const ClockState s = state("0941", "1. Pause", 2);
+    a.card.render(frame(s, berlinMarch10(9, 41, 0, 200)));
+    QCoreApplication::processEvents();
+    const QRect colon = a.card.colonRect();
+    ASSERT_TRUE(colonVisible(onScreen(a.card), colon));
+
+    PaintCounter card(&a.card);
+    PaintCounter tiles(part<QWidget>(a.card, "time"));
+    a.card.render(frame(s, berlinMarch10(9, 41, 0, 700)));  // colon goes
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tiles.count, 1);
+    EXPECT_EQ(card.count, 0);
+    const QImage hidden = onScreen(a.card);
+    EXPECT_EQ(count(hidden, colon, theme::ink(), 3), colon.width() * colon.height());
+
+    a.card.render(frame(s, berlinMarch10(9, 41, 1, 200)));  // and comes back
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tiles.count, 2);
+    EXPECT_EQ(card.count, 0);
+    const QImage shown = onScreen(a.card);
+    EXPECT_TRUE(colonVisible(shown, colon));
+    // The same pixels as a card painted whole with the colon showing.
+    EXPECT_EQ(shown.copy(colon), grab(a.card).copy(colon));
 }
 
 // ---- From the schedule ----

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <klingelwerk/buildconfig.h>
@@ -287,6 +288,36 @@ TEST(CountdownRepaint, OnlyWhatChangedIsRepainted)
     EXPECT_TRUE(changed.intersects(bar));
     EXPECT_LT(changed.intersected(bar).boundingRect().width(), bar.width() / 10);
     EXPECT_FALSE(changed.intersects(part(p.panel, "minutes")->geometry()));
+}
+
+// The seconds change every second and a segment now and then: each paints
+// its own part on the panel's yellow, and the panel below is not repainted.
+TEST(CountdownRepaint, NumbersAndBarPaintThemselvesAlone)
+{
+    Panel p;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.panel));
+    p.render(counting(754, 0.52));
+    QCoreApplication::processEvents();
+
+    PaintCounter panel(&p.panel);
+    PaintCounter seconds(part(p.panel, "seconds"));
+    PaintCounter bar(part<QWidget>(p.panel, "bar"));
+    p.render(counting(753, 0.5204));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seconds.count, 1);
+    p.render(counting(752, 0.551));  // the eleventh segment darkens
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seconds.count, 2);
+    EXPECT_EQ(bar.count, 1);
+    EXPECT_EQ(panel.count, 0);
+
+    // What the repaints left on screen is what a whole painting shows.
+    const QImage shown = onScreen(p.panel);
+    const QImage whole = grab(p.panel);
+    for (const char* name : {"seconds", "bar", "minutes"}) {
+        const QRect area = part<QWidget>(p.panel, name)->geometry();
+        EXPECT_EQ(shown.copy(area), whole.copy(area)) << name;
+    }
 }
 
 // ---- From the schedule ----

@@ -5,7 +5,9 @@
 #include <string>
 
 #include <QColor>
+#include <QEvent>
 #include <QImage>
+#include <QScreen>
 #include <QWidget>
 
 #include "renderframe.h"
@@ -80,5 +82,32 @@ inline QImage grab(QWidget& widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
+
+// What the window holding `widget` shows now, over the widget's area: unlike
+// grab(), which paints the widget afresh, this is the result of the repaints.
+inline QImage onScreen(QWidget& widget)
+{
+    QWidget* window = widget.window();
+    const QPoint origin = widget.mapTo(window, QPoint(0, 0));
+    return widget.screen()
+        ->grabWindow(window->winId(), origin.x(), origin.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paint events that reach a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
 
 }  // namespace panelstest
