@@ -13,18 +13,23 @@ namespace {
 // Window pinning needs a window manager that takes the "above" state; under
 // Wayland only X11 (through XWayland) lets a client ask for it. A platform the
 // user chose stays.
-void preferX11()
+void choosePlatform()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // The clock repaints a few small areas several times a second; handing
+    // them to the X server through shared memory costs more (a round trip per
+    // paint) than sending the few pixels over the socket.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 }  // namespace
 
 int KlingelwerkMain::main(int argc, char** argv)
 {
-    preferX11();
+    choosePlatform();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
