@@ -21,61 +21,18 @@ firstframe=$(realpath "$2")
 seconds=${COST_SECONDS:-60}
 starts=${COST_STARTS:-7}
 
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
 fail() { echo "cost.sh: $*" >&2; exit 1; }
-
-# Polls a command for up to $1 seconds (tenths).
-wait_for() {
-    local limit=$(( $1 * 10 )); shift
-    local i
-    for (( i = 0; i < limit; i++ )); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 for tool in Xvfb openbox xclock xdotool xwininfo xprop; do
     command -v "$tool" >/dev/null || fail "$tool is missing (tools/debian-packages.txt)"
 done
 
-# --- a private session: never the user's display, settings or runtime files --
-mkdir -p "$tmp/home" "$tmp/config" "$tmp/cache" "$tmp/data" "$tmp/run"
-chmod 700 "$tmp/run"
-export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" \
-       XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER \
-      XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR
-
+# shellcheck source=../../tools/xsession.sh
+source "$(dirname "$0")/../../tools/xsession.sh"
 # Large enough that the full layout (1080 × 880 plus menu bar and frame),
 # grown from the centred compact window, stays wholly on screen.
-exec 3>"$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=($xvfb)
-exec 3>&-
-wait_for 20 grep -q '[0-9]' "$tmp/displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$tmp/displayfd")"
-
-openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-    || fail "openbox did not start"
-
-# The program tries the real time service at start. Where we may, it runs in
-# a network namespace of its own, so the attempt fails at once and nothing
-# leaves the machine; otherwise name resolution fails on a closed network.
-offline=()
-if unshare -n true 2>/dev/null; then offline=(unshare -n); fi
+xsession_start 2560x1600
+xvfb=$xvfb_pid
 
 hz=$(getconf CLK_TCK)
 

@@ -8,54 +8,11 @@ set -euo pipefail
 case_name=$1
 binary=$2
 
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 
-# Polls a command for up to $1 seconds (tenths).
-wait_for() {
-    local limit=$(( $1 * 10 )); shift
-    local i
-    for (( i = 0; i < limit; i++ )); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# --- a private session --------------------------------------------------------
-mkdir -p "$tmp/home" "$tmp/config" "$tmp/cache" "$tmp/data" "$tmp/run"
-chmod 700 "$tmp/run"
-export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" \
-       XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER \
-      XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
-
-exec 3>"$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for 20 grep -q '[0-9]' "$tmp/displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$tmp/displayfd")"
-
-openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-    || fail "openbox did not start"
-
-# The program would try to reach the real time service; where we may, it runs
-# in a network namespace of its own so that no test traffic leaves the machine
-# (X11 and the reopen channel use file-system sockets, which still work).
-offline=()
-if unshare -n true 2>/dev/null; then offline=(unshare -n); fi
+# shellcheck source=../../tools/xsession.sh
+source "$(dirname "$0")/../../tools/xsession.sh"
+xsession_start 1600x1200
 
 # --- helpers ----------------------------------------------------------------
 # Starts the program in the background; its pid in $app.
