@@ -21,8 +21,7 @@ void choosePlatform()
     // The clock repaints a few small areas several times a second; handing
     // them to the X server through shared memory costs more (a round trip per
     // paint) than sending the few pixels over the socket.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 }  // namespace

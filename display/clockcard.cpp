@@ -8,9 +8,9 @@
 #include <QEnterEvent>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintEvent>
 #include <QPixmap>
 
 #include <klingelwerk/buildconfig.h>
@@ -24,8 +24,8 @@ namespace {
 constexpr int cardHeight = 142;
 constexpr int cardMargin = 18;
 constexpr qreal cardRadius = 15;
-constexpr int rowSpacing = 22;     // time group to information column
-constexpr int columnSpacing = 6;   // between the lines of the information column
+constexpr int rowSpacing = 22;    // time group to information column
+constexpr int columnSpacing = 6;  // between the lines of the information column
 constexpr int tileWidth = 47;
 constexpr int tileHeight = 88;
 constexpr int tileSpacing = 5;
@@ -50,8 +50,7 @@ QUrl webAddress()
 // the remainder keeps the sign of the time, as t − trunc(t) does.
 bool colonShown(const RenderFrame& frame)
 {
-    if (frame.reduceMotion)
-        return true;
+    if (frame.reduceMotion) return true;
     using namespace std::chrono;
     const auto fraction = frame.now.time_since_epoch() % seconds(1);
     return duration<double>(fraction).count() < 0.5;
@@ -79,8 +78,7 @@ public:
     // Returns whether the number of tiles, and so the size, changed.
     bool setTime(const QString& time)
     {
-        if (time == time_)
-            return false;
+        if (time == time_) return false;
         const QString before = time_;
         time_ = time;
         if (before.size() != time.size()) {
@@ -88,27 +86,22 @@ public:
             return true;
         }
         for (int p = 0; p < time.size(); ++p)
-            if (before[p] != time[p])
-                requestUpdate(tileRect(p));
+            if (before[p] != time[p]) requestUpdate(tileRect(p));
         return false;
     }
 
     void setColonShown(bool shown)
     {
-        if (shown == colon_)
-            return;
+        if (shown == colon_) return;
         colon_ = shown;
-        if (time_.size() > 2)
-            requestUpdate(colonRect());
+        if (time_.size() > 2) requestUpdate(colonRect());
     }
 
     QSize sizeFor(int tiles) const
     {
-        if (tiles <= 0)
-            return QSize(0, tileHeight);
+        if (tiles <= 0) return QSize(0, tileHeight);
         int width = tiles * tileWidth + (tiles - 1) * tileSpacing;
-        if (tiles > 2)
-            width += colonWidth_ + tileSpacing;
+        if (tiles > 2) width += colonWidth_ + tileSpacing;
         return QSize(width, tileHeight);
     }
     QSize sizeHint() const override { return sizeFor(int(time_.size())); }
@@ -116,11 +109,13 @@ public:
     QRect tileRect(int position) const
     {
         int x = position * (tileWidth + tileSpacing);
-        if (position >= 2)
-            x += colonWidth_ + tileSpacing;
+        if (position >= 2) x += colonWidth_ + tileSpacing;
         return QRect(x, 0, tileWidth, tileHeight);
     }
-    QRect colonRect() const { return QRect(2 * (tileWidth + tileSpacing), 0, colonWidth_, tileHeight); }
+    QRect colonRect() const
+    {
+        return QRect(2 * (tileWidth + tileSpacing), 0, colonWidth_, tileHeight);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -165,7 +160,8 @@ private:
             QPainter painter(&colonPixmap_);
             painter.setFont(colonFont_);
             painter.setPen(theme::yellow());
-            painter.drawText(QRect(0, 0, colonWidth_, tileHeight), Qt::AlignCenter, QStringLiteral(":"));
+            painter.drawText(QRect(0, 0, colonWidth_, tileHeight), Qt::AlignCenter,
+                             QStringLiteral(":"));
         }
         return colonPixmap_;
     }
@@ -174,8 +170,7 @@ private:
     {
         checkRatio();
         auto it = cache_.find(c);
-        if (it != cache_.end())
-            return *it;
+        if (it != cache_.end()) return *it;
 
         const qreal dpr = cacheRatio_;
         QPixmap pixmap = blank(QSize(tileWidth, tileHeight));
@@ -208,7 +203,8 @@ private:
 // "Mensazeit" after a small fork-and-knife icon, in the caption style.
 class MensaNotice : public PanelPart {
 public:
-    MensaNotice(RepaintLog* log, QWidget* parent) : PanelPart(log, parent), font_(theme::captionFont())
+    MensaNotice(RepaintLog* log, QWidget* parent)
+        : PanelPart(log, parent), font_(theme::captionFont())
     {
         setAccessibleName(text());
     }
@@ -247,8 +243,7 @@ private:
         QPen pen(theme::yellow(), 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        for (qreal x : {1.5, 3.25, 5.0})
-            painter.drawLine(QPointF(x, 0.8), QPointF(x, 4.2));
+        for (qreal x : {1.5, 3.25, 5.0}) painter.drawLine(QPointF(x, 0.8), QPointF(x, 4.2));
         QPainterPath bowl;
         bowl.moveTo(1.5, 4.2);
         bowl.cubicTo(1.5, 6.2, 5.0, 6.2, 5.0, 4.2);
@@ -275,7 +270,8 @@ private:
 ClockCard::ClockCard(QWidget* parent)
     : QWidget(parent),
       tiles_(new ClockTiles(&repaints_, this)),
-      source_(new PanelText(&repaints_, this, theme::uiFont(10, QFont::Medium), panel::standardGrey())),
+      source_(
+          new PanelText(&repaints_, this, theme::uiFont(10, QFont::Medium), panel::standardGrey())),
       current_(new PanelText(&repaints_, this, theme::uiFont(13), panel::standardGrey())),
       status_(new PanelText(&repaints_, this, theme::uiFont(24, QFont::Bold), theme::yellow())),
       range_(new PanelText(&repaints_, this, theme::uiFont(13), QColor::fromRgbF(1, 1, 1, 0.7))),
@@ -324,7 +320,8 @@ void ClockCard::render(const RenderFrame& frame)
         const QString time = QString::fromStdString(state.time);
         relayout |= tiles_->setTime(time);
         // Same instant and zone as the tiles, so no formatter is needed.
-        const QString label = QStringLiteral("Uhrzeit ") + time.left(2) + QLatin1Char(':') + time.mid(2, 2);
+        const QString label =
+            QStringLiteral("Uhrzeit ") + time.left(2) + QLatin1Char(':') + time.mid(2, 2);
         if (label != timeLabel_) {
             timeLabel_ = label;
             tiles_->setAccessibleName(label);
@@ -351,8 +348,7 @@ void ClockCard::render(const RenderFrame& frame)
     range_->setShown(rangeShown);
     mensa_->setShown(mensaShown);
 
-    if (relayout)
-        arrange();
+    if (relayout) arrange();
 }
 
 void ClockCard::setUrlOpener(std::function<void(const QUrl&)> opener)
@@ -362,8 +358,7 @@ void ClockCard::setUrlOpener(std::function<void(const QUrl&)> opener)
 
 void ClockCard::activate()
 {
-    if (opener_)
-        opener_(address_);
+    if (opener_) opener_(address_);
 }
 
 QSize ClockCard::sizeHint() const
@@ -390,7 +385,8 @@ void ClockCard::arrange()
 {
     const QRect content = rect().adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
     const QSize tiles = tiles_->sizeHint();
-    tiles_->place(QRect(QPoint(content.left(), content.top() + (content.height() - tiles.height()) / 2), tiles));
+    tiles_->place(QRect(
+        QPoint(content.left(), content.top() + (content.height() - tiles.height()) / 2), tiles));
 
     // The column takes what the row leaves; its lines stack from the top.
     const int x = content.left() + tiles.width() + rowSpacing;
@@ -400,10 +396,8 @@ void ClockCard::arrange()
     y += source_->layOut({x, y}, width) + columnSpacing;
     y += current_->layOut({x, y}, width) + columnSpacing;
     int below = 0;
-    if (!range_->isHidden())
-        below += columnSpacing + range_->lineHeight();
-    if (!mensa_->isHidden())
-        below += columnSpacing + mensa_->sizeHint().height();
+    if (!range_->isHidden()) below += columnSpacing + range_->lineHeight();
+    if (!mensa_->isHidden()) below += columnSpacing + mensa_->sizeHint().height();
     y += status_->layOut({x, y}, width, std::max(0, bottom - y - below));
     if (!range_->isHidden()) {
         y += columnSpacing;
@@ -474,6 +468,5 @@ void ClockCard::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     pressed_ = false;
-    if (onCard(event->position()))
-        activate();
+    if (onCard(event->position())) activate();
 }

@@ -27,7 +27,8 @@ constexpr int defaultWidth = 400;
 QString versionLabel()
 {
     const std::string_view version = buildconfig::version;
-    return QStringLiteral("v") + (version.empty() ? QStringLiteral("–") : QString::fromUtf8(version));
+    return QStringLiteral("v") +
+           (version.empty() ? QStringLiteral("–") : QString::fromUtf8(version));
 }
 
 // "%02d": at least two digits, zero-filled. The common case, 0 to 99, without
@@ -61,15 +62,15 @@ public:
         // Segment i is dark once (i + 1) / 20 of the period has passed.
         int dark = 0;
         for (int i = 0; i < segments; ++i)
-            if (progress >= (i + 1) / double(segments))
-                dark = i + 1;
+            if (progress >= (i + 1) / double(segments)) dark = i + 1;
         if (dark != dark_) {
             const int from = std::min(dark, dark_);
             const int to = std::max(dark, dark_);
             dark_ = dark;
             requestUpdate(segmentRect(from).united(segmentRect(to - 1)));
         }
-        setPercent(std::isfinite(progress) ? static_cast<long long>(std::trunc(progress * 100)) : 0);
+        setPercent(std::isfinite(progress) ? static_cast<long long>(std::trunc(progress * 100))
+                                           : 0);
     }
 
     int darkSegments() const { return dark_; }
@@ -96,11 +97,11 @@ private:
 
     void setPercent(long long percent)
     {
-        if (percent == percent_)
-            return;
+        if (percent == percent_) return;
         percent_ = percent;
         setProperty("percent", percent);
-        setAccessibleName(QString::asprintf("%lld", percent) + QStringLiteral(" Prozent vergangen"));
+        setAccessibleName(QString::asprintf("%lld", percent) +
+                          QStringLiteral(" Prozent vergangen"));
     }
 
     int dark_ = 0;
@@ -161,9 +162,10 @@ void CountdownPanel::render(const RenderFrame& frame)
     const bool counting = state.remaining.has_value();
     bool relayout = counting != counting_;
     counting_ = counting;
-    for (PanelPart* part : {static_cast<PanelPart*>(label_), static_cast<PanelPart*>(minutes_),
-                            static_cast<PanelPart*>(minutesUnit_), static_cast<PanelPart*>(seconds_),
-                            static_cast<PanelPart*>(secondsUnit_), static_cast<PanelPart*>(bar_)})
+    for (PanelPart* part :
+         {static_cast<PanelPart*>(label_), static_cast<PanelPart*>(minutes_),
+          static_cast<PanelPart*>(minutesUnit_), static_cast<PanelPart*>(seconds_),
+          static_cast<PanelPart*>(secondsUnit_), static_cast<PanelPart*>(bar_)})
         part->setShown(counting);
     greeting_->setShown(!counting);
 
@@ -179,12 +181,10 @@ void CountdownPanel::render(const RenderFrame& frame)
         // A new number moves the texts after it only when its width changes.
         for (auto [text, value, shown] : {std::tuple{minutes_, m, &shownMinutes_},
                                           std::tuple{seconds_, r - 60 * m, &shownSeconds_}}) {
-            if (value == *shown)
-                continue;
+            if (value == *shown) continue;
             *shown = value;
             const int before = text->naturalWidth();
-            if (text->setText(twoDigits(value)) && text->naturalWidth() != before)
-                relayout = true;
+            if (text->setText(twoDigits(value)) && text->naturalWidth() != before) relayout = true;
         }
         bar_->setProgress(state.progress);
     } else if (state.greeting != shownGreeting_) {
@@ -230,8 +230,7 @@ int CountdownPanel::arrange(int width, bool apply) const
         }
         y = bottom + panelSpacing;
 
-        if (apply)
-            bar_->place(QRect(x, y, inner, barHeight));
+        if (apply) bar_->place(QRect(x, y, inner, barHeight));
         y += barHeight + panelSpacing;
     } else {
         y += block(greeting_, x, y, inner) + panelSpacing;

@@ -16,12 +16,12 @@ namespace {
 constexpr int panelMargin = 16;
 constexpr int panelSpacing = 5;
 constexpr qreal panelRadius = 15;
-constexpr int headingExtra = 8;   // below the heading
-constexpr int calendarExtra = 10; // above the calendar notice
+constexpr int headingExtra = 8;    // below the heading
+constexpr int calendarExtra = 10;  // above the calendar notice
 constexpr int rowPadding = 8;
 constexpr qreal rowRadius = 6;
-constexpr int rowSpacing = 8;     // least space between a row's name and range
-constexpr int canteenStart = 675; // 11:15, the long break
+constexpr int rowSpacing = 8;      // least space between a row's name and range
+constexpr int canteenStart = 675;  // 11:15, the long break
 constexpr int defaultWidth = 355;
 
 QColor panelColor(bool dark)
@@ -70,7 +70,8 @@ public:
 
     static int rowHeight()
     {
-        const int text = std::max(QFontMetrics(font(false)).height(), QFontMetrics(font(true)).height());
+        const int text =
+            std::max(QFontMetrics(font(false)).height(), QFontMetrics(font(true)).height());
         return text + 2 * rowPadding;
     }
 
@@ -94,11 +95,15 @@ protected:
         const int rangeWidth = panel::tabularAdvance(fm, range_);
         panel::drawTabular(painter, QPointF(inner.right() + 1 - rangeWidth, baseline), range_);
         const int nameWidth = std::max(0, inner.width() - rangeWidth - rowSpacing);
-        painter.drawText(QPoint(inner.left(), baseline), fm.elidedText(name_, Qt::ElideRight, nameWidth));
+        painter.drawText(QPoint(inner.left(), baseline),
+                         fm.elidedText(name_, Qt::ElideRight, nameWidth));
     }
 
 private:
-    static QFont font(bool marked) { return theme::uiFont(12, marked ? QFont::DemiBold : QFont::Normal); }
+    static QFont font(bool marked)
+    {
+        return theme::uiFont(12, marked ? QFont::DemiBold : QFont::Normal);
+    }
 
     QString name_;
     QString range_;
@@ -152,7 +157,8 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && pressed_ && rect().contains(event->position().toPoint()))
+        if (event->button() == Qt::LeftButton && pressed_ &&
+            rect().contains(event->position().toPoint()))
             activate();
         pressed_ = false;
         event->accept();
@@ -171,10 +177,10 @@ DayView::DayView(QWidget* parent)
     : QWidget(parent),
       heading_(new PanelText(&repaints_, this, theme::uiFont(17, QFont::Bold), theme::text(false))),
       calendar_(new PanelText(&repaints_, this, theme::captionFont(), theme::secondaryText(false))),
-      link_(new DayLink(&repaints_, this, [this] {
-          if (opener_)
-              opener_(address_);
-      })),
+      link_(new DayLink(&repaints_, this,
+                        [this] {
+                            if (opener_) opener_(address_);
+                        })),
       address_(QStringLiteral("https://") + QString::fromUtf8(buildconfig::ministryHost) +
                QStringLiteral("/startseite/service/ferientermine/")),
       opener_([](const QUrl& url) { QDesktopServices::openUrl(url); })
@@ -210,25 +216,20 @@ void DayView::render(const RenderFrame& frame)
         heading_->setColor(theme::text(dark_));
         calendar_->setColor(theme::secondaryText(dark_));
         link_->setDark(dark_);
-        for (DayRow* row : rows_)
-            row->setDark(dark_);
+        for (DayRow* row : rows_) row->setDark(dark_);
     }
 
     std::optional<int> marked;
-    if (state.index && *state.index >= 0 && *state.index < int(rows_.size()))
-        marked = state.index;
+    if (state.index && *state.index >= 0 && *state.index < int(rows_.size())) marked = state.index;
     if (marked != marked_) {
-        if (marked_)
-            rows_[std::size_t(*marked_)]->setMarked(false);
-        if (marked)
-            rows_[std::size_t(*marked)]->setMarked(true);
+        if (marked_) rows_[std::size_t(*marked_)]->setMarked(false);
+        if (marked) rows_[std::size_t(*marked)]->setMarked(true);
         marked_ = marked;
     }
 
     if (state.calendar != shownCalendar_) {
         shownCalendar_ = state.calendar;
-        if (calendar_->setText(QString::fromStdString(state.calendar)))
-            relayout();
+        if (calendar_->setText(QString::fromStdString(state.calendar))) relayout();
     }
 }
 
@@ -247,8 +248,7 @@ int DayView::arrange(int width, bool apply) const
     const int rowHeight = DayRow::rowHeight();
     for (DayRow* row : rows_) {
         y += panelSpacing;
-        if (apply)
-            row->place(QRect(x, y, inner, rowHeight));
+        if (apply) row->place(QRect(x, y, inner, rowHeight));
         y += rowHeight;
     }
 
@@ -256,8 +256,7 @@ int DayView::arrange(int width, bool apply) const
     y += apply ? calendar_->layOut({x, y}, inner) : calendar_->heightAt(inner);
     y += panelSpacing;
     const QSize link = link_->sizeHint();
-    if (apply)
-        link_->place(QRect(QPoint(x, y), link));
+    if (apply) link_->place(QRect(QPoint(x, y), link));
     return y + link.height() + panelMargin;
 }
 

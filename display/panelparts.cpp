@@ -26,8 +26,7 @@ QColor linkColor(bool dark)
 int digitCell(const QFontMetrics& metrics)
 {
     int cell = 0;
-    for (char c = '0'; c <= '9'; ++c)
-        cell = std::max(cell, metrics.horizontalAdvance(QChar(c)));
+    for (char c = '0'; c <= '9'; ++c) cell = std::max(cell, metrics.horizontalAdvance(QChar(c)));
     return cell;
 }
 
@@ -39,8 +38,7 @@ int tabularAdvance(const QFontMetrics& metrics, const QString& text)
 int tabularAdvance(const QFontMetrics& metrics, const QString& text, int cell)
 {
     int width = 0;
-    for (QChar c : text)
-        width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
+    for (QChar c : text) width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
     return width;
 }
 
@@ -67,7 +65,9 @@ namespace {
 // view's link. Pressing runs the widget's invokable activate().
 class PressableAccessible : public QAccessibleWidget {
 public:
-    PressableAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    PressableAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role)
+    {
+    }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override
@@ -98,8 +98,7 @@ public:
 QAccessibleInterface* factory(const QString& key, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget)
-        return nullptr;
+    if (!widget) return nullptr;
     if (key == QLatin1String("ClockCard"))
         return new PressableAccessible(widget, QAccessible::Button);
     if (key == QLatin1String("PanelPart")) {
@@ -132,26 +131,22 @@ PanelPart::PanelPart(RepaintLog* log, QWidget* parent) : QWidget(parent), log_(l
 
 void PanelPart::setShown(bool shown)
 {
-    if (isHidden() != shown)
-        return;
+    if (isHidden() != shown) return;
     setVisible(shown);
     log_->add(geometry());
 }
 
 void PanelPart::place(const QRect& rect)
 {
-    if (rect == geometry())
-        return;
-    if (!isHidden())
-        log_->add(geometry().united(rect));
+    if (rect == geometry()) return;
+    if (!isHidden()) log_->add(geometry().united(rect));
     setGeometry(rect);
 }
 
 void PanelPart::requestUpdate(const QRect& rect)
 {
     const QRect local = rect.isNull() ? this->rect() : rect;
-    if (!isHidden())
-        log_->add(local.translated(pos()));
+    if (!isHidden()) log_->add(local.translated(pos()));
     update(local);
 }
 
@@ -162,8 +157,7 @@ PanelText::PanelText(RepaintLog* log, QWidget* parent, const QFont& font, const 
 
 bool PanelText::setText(const QString& text)
 {
-    if (text == text_)
-        return false;
+    if (text == text_) return false;
     text_ = text;
     setAccessibleName(text);
     naturalWidth_ = -1;
@@ -175,8 +169,7 @@ bool PanelText::setText(const QString& text)
 
 bool PanelText::setColor(const QColor& color)
 {
-    if (color == color_)
-        return false;
+    if (color == color_) return false;
     color_ = color;
     requestUpdate();
     return true;
@@ -184,8 +177,7 @@ bool PanelText::setColor(const QColor& color)
 
 bool PanelText::setFont(const QFont& font)
 {
-    if (font == font_)
-        return false;
+    if (font == font_) return false;
     font_ = font;
     naturalWidth_ = -1;
     digitCell_ = -1;
@@ -230,10 +222,8 @@ void PanelText::setBackground(const QColor& color)
 // measures its own.
 int PanelText::cell(const QFont& font) const
 {
-    if (font != font_)
-        return panel::digitCell(QFontMetrics(font));
-    if (digitCell_ < 0)
-        digitCell_ = panel::digitCell(QFontMetrics(font_));
+    if (font != font_) return panel::digitCell(QFontMetrics(font));
+    if (digitCell_ < 0) digitCell_ = panel::digitCell(QFontMetrics(font_));
     return digitCell_;
 }
 
@@ -265,19 +255,16 @@ int PanelText::ascent() const
 
 int PanelText::heightAt(int width) const
 {
-    if (!stale_ && width == width_ && minScale_ >= 1)
-        return int(lines_.size()) * lineHeight();
+    if (!stale_ && width == width_ && minScale_ >= 1) return int(lines_.size()) * lineHeight();
     return int(breakLines(font_, width, maxLines_).size()) * lineHeight();
 }
 
 QStringList PanelText::breakLines(const QFont& font, int width, int maxLines) const
 {
-    if (text_.isEmpty())
-        return {};
+    if (text_.isEmpty()) return {};
     if (maxLines == 1 || tabular_) {
         // Numbers and short labels: one line, elided only when it cannot fit.
-        if (tabular_ || QFontMetrics(font).horizontalAdvance(text_) <= width)
-            return {text_};
+        if (tabular_ || QFontMetrics(font).horizontalAdvance(text_) <= width) return {text_};
         return {QFontMetrics(font).elidedText(text_, Qt::ElideRight, width)};
     }
 
@@ -301,10 +288,8 @@ QStringList PanelText::breakLines(const QFont& font, int width, int maxLines) co
         const bool cut = i == kept - 1 && kept < count;
         const int end = cut ? int(text_.size()) : starts[i + 1];
         QString line = text_.mid(starts[i], end - starts[i]);
-        if (cut)
-            line = QFontMetrics(font).elidedText(line.simplified(), Qt::ElideRight, width);
-        while (!line.isEmpty() && line.back().isSpace())
-            line.chop(1);
+        if (cut) line = QFontMetrics(font).elidedText(line.simplified(), Qt::ElideRight, width);
+        while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
         lines.append(line);
     }
     return lines;
@@ -312,8 +297,7 @@ QStringList PanelText::breakLines(const QFont& font, int width, int maxLines) co
 
 void PanelText::relayout()
 {
-    if (width_ < 0)
-        return;
+    if (width_ < 0) return;
     if (minScale_ >= 1) {
         used_ = font_;
         lines_ = breakLines(font_, width_, maxLines_);
@@ -352,8 +336,7 @@ int PanelText::layOut(QPoint topLeft, int width, int maxHeight)
         maxHeight_ = maxHeight;
         stale_ = true;
         relayout();
-        if (lines_ != before || used_ != beforeFont)
-            requestUpdate();
+        if (lines_ != before || used_ != beforeFont) requestUpdate();
     }
     const int height = int(lines_.size()) * QFontMetrics(used_).height();
     place(QRect(topLeft, QSize(width, height)));
@@ -362,11 +345,9 @@ int PanelText::layOut(QPoint topLeft, int width, int maxHeight)
 
 void PanelText::paintEvent(QPaintEvent* event)
 {
-    if (lines_.isEmpty() && !background_.isValid())
-        return;
+    if (lines_.isEmpty() && !background_.isValid()) return;
     QPainter painter(this);
-    if (background_.isValid())
-        painter.fillRect(event->rect(), background_);
+    if (background_.isValid()) painter.fillRect(event->rect(), background_);
     painter.setFont(used_);
     painter.setPen(color_);
     const QFontMetrics fm(used_);

@@ -59,7 +59,6 @@ Split split(std::int64_t ms)
     return {days, offset, civil::dateFromDays(days)};
 }
 
-
 std::string noticeAbout(const Holiday& h)
 {
     return h.Name + ": " + dotted(h.Start) + " – " + dotted(h.End);

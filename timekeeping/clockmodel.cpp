@@ -31,10 +31,10 @@ const QByteArray request = QByteArrayLiteral("{\"c\":1}");
 
 bool isTlsError(QAbstractSocket::SocketError error)
 {
-    return error == QAbstractSocket::SslHandshakeFailedError
-        || error == QAbstractSocket::SslInternalError
-        || error == QAbstractSocket::SslInvalidUserDataError
-        || error == QAbstractSocket::UnsupportedSocketOperationError;  // no TLS backend
+    return error == QAbstractSocket::SslHandshakeFailedError ||
+           error == QAbstractSocket::SslInternalError ||
+           error == QAbstractSocket::SslInvalidUserDataError ||
+           error == QAbstractSocket::UnsupportedSocketOperationError;  // no TLS backend
 }
 
 }  // namespace
@@ -63,11 +63,9 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
       wallClock_(std::move(wallClock)),
       uptime_(std::move(uptime))
 {
-    if (options_.url.isEmpty())
-        options_.url = QUrl(QString::fromUtf8(buildconfig::timeServiceUrl));
+    if (options_.url.isEmpty()) options_.url = QUrl(QString::fromUtf8(buildconfig::timeServiceUrl));
     now_ = wallClock_();
-    if (!options_.startTimers)
-        return;
+    if (!options_.startTimers) return;
 
     // Each callback only queues the work and does nothing once the model is gone.
     const QPointer<ClockModel> self(this);
@@ -79,23 +77,43 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
     ticker_->setTimerType(Qt::PreciseTimer);
     ticker_->setInterval(tickInterval);
     connect(ticker_, &QTimer::timeout, this, [self] {
-        QMetaObject::invokeMethod(self, [self] { if (self) self->update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self) self->update();
+            },
+            Qt::QueuedConnection);
     });
     ticker_->start();
 
     syncTimer_ = new QTimer(this);
     syncTimer_->setInterval(syncInterval);
     connect(syncTimer_, &QTimer::timeout, this, [self] {
-        QMetaObject::invokeMethod(self, [self] { if (self) self->synchronize(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self) self->synchronize();
+            },
+            Qt::QueuedConnection);
     });
     syncTimer_->start();
 
     wakeObserver_ = new WakeWatcher(this);
     connect(wakeObserver_, &WakeWatcher::woke, this, [self] {
-        QMetaObject::invokeMethod(self, [self] { if (self) self->handleWake(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self) self->handleWake();
+            },
+            Qt::QueuedConnection);
     });
 
-    QMetaObject::invokeMethod(this, [self] { if (self) self->synchronize(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) self->synchronize();
+        },
+        Qt::QueuedConnection);
 }
 
 ClockModel::ClockModel(SchoolClock school, QObject* parent)
@@ -103,7 +121,10 @@ ClockModel::ClockModel(SchoolClock school, QObject* parent)
 {
 }
 
-Instant ClockModel::systemTime() { return std::chrono::system_clock::now(); }
+Instant ClockModel::systemTime()
+{
+    return std::chrono::system_clock::now();
+}
 
 double ClockModel::systemUptime()
 {
@@ -114,8 +135,7 @@ double ClockModel::systemUptime()
 ClockModel::~ClockModel()
 {
     if (run_) {
-        if (run_->socket)
-            QObject::disconnect(run_->socket, nullptr, run_, nullptr);
+        if (run_->socket) QObject::disconnect(run_->socket, nullptr, run_, nullptr);
         delete run_;
         run_ = nullptr;
     }
@@ -125,7 +145,8 @@ void ClockModel::update()
 {
     const double elapsed = uptime_() - stamp_;
     if (anchor_)
-        now_ = *anchor_ + std::chrono::round<Instant::duration>(std::chrono::duration<double>(elapsed));
+        now_ = *anchor_ +
+               std::chrono::round<Instant::duration>(std::chrono::duration<double>(elapsed));
     else
         now_ = wallClock_();
     Q_EMIT changed();
@@ -149,8 +170,7 @@ void ClockModel::handleWake()
 
 void ClockModel::synchronize()
 {
-    if (syncing_)
-        return;
+    if (syncing_) return;
     syncing_ = true;
     startRun();
 }
@@ -173,8 +193,7 @@ void ClockModel::startRun()
     // Verification stays on: the system's CAs, plus any the caller trusts in addition.
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!options_.extraCaCerts.isEmpty())
-        tls.addCaCertificates(options_.extraCaCerts);
+    if (!options_.extraCaCerts.isEmpty()) tls.addCaCertificates(options_.extraCaCerts);
     socket->setSslConfiguration(tls);
 
     SyncRun* run = run_;
@@ -189,8 +208,7 @@ void ClockModel::startRun()
             [this](const QByteArray& frame) { onFrame(frame.size()); });
     connect(socket, &QWebSocket::sslErrors, run, [run] { run->tlsFailed = true; });
     connect(socket, &QWebSocket::alertReceived, run, [run](QSsl::AlertLevel level) {
-        if (level == QSsl::AlertLevel::Fatal)
-            run->tlsFailed = true;
+        if (level == QSsl::AlertLevel::Fatal) run->tlsFailed = true;
     });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), run,
             [this](QAbstractSocket::SocketError error) { onBroken(error); });
@@ -206,21 +224,18 @@ void ClockModel::startRun()
 
 void ClockModel::onConnected()
 {
-    if (!run_ || !run_->socket)
-        return;
+    if (!run_ || !run_->socket) return;
     run_->open = true;
     // The round trip starts here, on the open connection, so that the set-up
     // (TCP, TLS, upgrade) does not skew the half-round-trip correction.
     run_->t0 = uptime_();
     const qint64 sent = run_->socket->sendTextMessage(QString::fromLatin1(request));
-    if (sent != request.size())
-        failRun(SyncFailure::Send);
+    if (sent != request.size()) failRun(SyncFailure::Send);
 }
 
 void ClockModel::onFrame(qint64 bytes)
 {
-    if (!run_ || run_->replied)
-        return;
+    if (!run_ || run_->replied) return;
     // Counted per frame so that a reply made of many small frames is cut off
     // as soon as it reaches the limit, well before the socket's own bound.
     run_->received += bytes;
@@ -232,8 +247,7 @@ void ClockModel::onFrame(qint64 bytes)
 
 void ClockModel::onReply(bool isText, const QByteArray& payload)
 {
-    if (!run_ || run_->replied)
-        return;
+    if (!run_ || run_->replied) return;
     run_->replied = true;
     const ReplyCheck check = checkReply(isText, payload);
     const double t1 = uptime_();
@@ -250,8 +264,7 @@ void ClockModel::onReply(bool isText, const QByteArray& payload)
 
 void ClockModel::onBroken(std::optional<QAbstractSocket::SocketError> error)
 {
-    if (!run_ || !run_->socket || run_->replied)
-        return;
+    if (!run_ || !run_->socket || run_->replied) return;
     QWebSocket* socket = run_->socket;
     SyncFailure failure = SyncFailure::Receive;
     if (run_->open) {
@@ -272,10 +285,10 @@ void ClockModel::onBroken(std::optional<QAbstractSocket::SocketError> error)
 
 void ClockModel::onWatchdog()
 {
-    if (!run_)
-        return;
+    if (!run_) return;
     if (QWebSocket* socket = run_->socket) {
-        QObject::disconnect(socket, nullptr, run_, nullptr);  // the close must not read as a broken connection
+        QObject::disconnect(socket, nullptr, run_,
+                            nullptr);  // the close must not read as a broken connection
         socket->close(QWebSocketProtocol::CloseCodeGoingAway);
     }
     failRun(SyncFailure::Timeout);
@@ -284,14 +297,14 @@ void ClockModel::onWatchdog()
 void ClockModel::finishRun(SyncOutcome outcome, std::optional<double> serviceMs, double t1)
 {
     SyncRun* run = run_;
-    if (!run)
-        return;
+    if (!run) return;
     run_ = nullptr;
 
     if (outcome.ok() && serviceMs) {
         const double roundTrip = t1 - run->t0;
         const double seconds = *serviceMs / 1000.0 + roundTrip * 0.5;
-        anchor_ = Instant(std::chrono::round<Instant::duration>(std::chrono::duration<double>(seconds)));
+        anchor_ =
+            Instant(std::chrono::round<Instant::duration>(std::chrono::duration<double>(seconds)));
         stamp_ = t1;
         fresh_ = true;
         outcome.roundTrip = roundTrip;

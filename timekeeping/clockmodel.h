@@ -41,10 +41,10 @@ public:
     using Uptime = std::function<double()>;      // monotonic seconds
 
     struct Options {
-        QUrl url;                               // wss only; default: the build's time service
-        QList<QSslCertificate> extraCaCerts;    // trusted besides the system's CAs (tests)
+        QUrl url;                             // wss only; default: the build's time service
+        QList<QSslCertificate> extraCaCerts;  // trusted besides the system's CAs (tests)
         std::chrono::milliseconds watchdog{8000};
-        bool startTimers = true;                // ticker, sync timer, wake watcher, first sync
+        bool startTimers = true;  // ticker, sync timer, wake watcher, first sync
     };
 
     ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
@@ -85,7 +85,7 @@ public:
     static constexpr quint64 maxIncomingMessageBytes = 2 * maxReplyBytes;
 
 Q_SIGNALS:
-    void changed();           // on every assignment of `now` or `source` (two per tick)
+    void changed();  // on every assignment of `now` or `source` (two per tick)
     void syncFinished(bool ok);
 
 private:

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr const char* usage = "Aufruf: klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]\n";
+constexpr const char* usage =
+    "Aufruf: klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]\n";
 
 constexpr const char* help =
     "Aufruf: klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]\n"
@@ -40,24 +41,41 @@ int badArgument(const std::string& message)
 std::string_view failureText(SyncFailure failure)
 {
     switch (failure) {
-    case SyncFailure::Connect: return "Keine Verbindung zum Server (Name, Netz oder Port nicht erreichbar).";
-    case SyncFailure::Tls: return "TLS-Fehler: Das Zertifikat des Servers ist nicht vertrauenswürdig, oder die Verschlüsselung kam nicht zustande.";
-    case SyncFailure::Handshake: return "Der Server hat die WebSocket-Verbindung abgelehnt.";
-    case SyncFailure::Send: return "Die Anfrage konnte nicht gesendet werden.";
-    case SyncFailure::Receive: return "Die Verbindung brach vor der Antwort ab.";
-    case SyncFailure::Timeout: return "Keine Antwort innerhalb von 8 Sekunden.";
-    case SyncFailure::Binary: return "Die Antwort war eine Binärnachricht statt Text.";
-    case SyncFailure::TooLarge: return "Die Antwort war zu groß (4096 Bytes oder mehr).";
-    case SyncFailure::NotObject: return "Die Antwort war kein JSON-Objekt.";
-    case SyncFailure::SMissing: return "In der Antwort fehlt die Zeit „s“ als Zahl.";
-    case SyncFailure::CInvalid: return "In der Antwort fehlt „c“ mit dem Wert 1.";
-    case SyncFailure::SInvalid: return "Die gemeldete Zeit „s“ liegt außerhalb des gültigen Bereichs.";
-    case SyncFailure::Slow: return "Die Antwort kam zu langsam (3 Sekunden oder mehr).";
+        case SyncFailure::Connect:
+            return "Keine Verbindung zum Server (Name, Netz oder Port nicht erreichbar).";
+        case SyncFailure::Tls:
+            return "TLS-Fehler: Das Zertifikat des Servers ist nicht vertrauenswürdig, oder die "
+                   "Verschlüsselung kam nicht zustande.";
+        case SyncFailure::Handshake:
+            return "Der Server hat die WebSocket-Verbindung abgelehnt.";
+        case SyncFailure::Send:
+            return "Die Anfrage konnte nicht gesendet werden.";
+        case SyncFailure::Receive:
+            return "Die Verbindung brach vor der Antwort ab.";
+        case SyncFailure::Timeout:
+            return "Keine Antwort innerhalb von 8 Sekunden.";
+        case SyncFailure::Binary:
+            return "Die Antwort war eine Binärnachricht statt Text.";
+        case SyncFailure::TooLarge:
+            return "Die Antwort war zu groß (4096 Bytes oder mehr).";
+        case SyncFailure::NotObject:
+            return "Die Antwort war kein JSON-Objekt.";
+        case SyncFailure::SMissing:
+            return "In der Antwort fehlt die Zeit „s“ als Zahl.";
+        case SyncFailure::CInvalid:
+            return "In der Antwort fehlt „c“ mit dem Wert 1.";
+        case SyncFailure::SInvalid:
+            return "Die gemeldete Zeit „s“ liegt außerhalb des gültigen Bereichs.";
+        case SyncFailure::Slow:
+            return "Die Antwort kam zu langsam (3 Sekunden oder mehr).";
     }
     return "Unbekannter Fehler.";
 }
 
-double roundedMs(double seconds) { return std::round(seconds * 10000.0) / 10.0; }  // 0.1 ms
+double roundedMs(double seconds)
+{
+    return std::round(seconds * 10000.0) / 10.0;
+}  // 0.1 ms
 
 std::string formatMs(double ms)
 {
@@ -80,15 +98,14 @@ int runSync(int argc, char** argv)
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view name) -> std::optional<QString> {
             if (arg == name) {
-                if (i + 1 >= argc)
-                    return std::nullopt;
+                if (i + 1 >= argc) return std::nullopt;
                 return QString::fromLocal8Bit(argv[++i]);
             }
             return QString::fromLocal8Bit(argv[i] + name.size() + 1);  // --name=value
         };
         auto is = [&](std::string_view name) {
-            return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name
-                                   && arg[name.size()] == '=');
+            return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+                                   arg[name.size()] == '=');
         };
         if (arg == "--json") {
             json = true;
@@ -97,13 +114,11 @@ int runSync(int argc, char** argv)
             return 0;
         } else if (is("--url")) {
             const auto v = value("--url");
-            if (!v)
-                return badArgument("--url braucht eine Adresse.");
+            if (!v) return badArgument("--url braucht eine Adresse.");
             urlText = *v;
         } else if (is("--ca-file")) {
             const auto v = value("--ca-file");
-            if (!v)
-                return badArgument("--ca-file braucht eine Datei.");
+            if (!v) return badArgument("--ca-file braucht eine Datei.");
             caFile = *v;
         } else {
             return badArgument("unbekanntes Argument „" + std::string(arg) + "“.");
@@ -113,11 +128,13 @@ int runSync(int argc, char** argv)
     ClockModel::Options options;
     if (!urlText.isEmpty()) {
         options.url = QUrl(urlText, QUrl::StrictMode);
-        if (!options.url.isValid() || options.url.scheme() != QLatin1String("wss") || options.url.host().isEmpty())
+        if (!options.url.isValid() || options.url.scheme() != QLatin1String("wss") ||
+            options.url.host().isEmpty())
             return badArgument("„" + urlText.toStdString() + "“ ist keine wss://-Adresse.");
     }
     if (!caFile.isEmpty()) {
-        options.extraCaCerts = QSslCertificate::fromPath(caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        options.extraCaCerts = QSslCertificate::fromPath(
+            caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
         if (options.extraCaCerts.isEmpty())
             return badArgument("keine Zertifikate in „" + caFile.toStdString() + "“ gefunden.");
     }
@@ -126,15 +143,13 @@ int runSync(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     std::optional<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app.emplace(qtArgc, qtArgv);
+    if (!QCoreApplication::instance()) app.emplace(qtArgc, qtArgv);
 
     ClockModel model(SchoolClock(), options, ClockModel::systemTime, ClockModel::systemUptime);
     QEventLoop loop;
     QObject::connect(&model, &ClockModel::syncFinished, &loop, &QEventLoop::quit);
     model.synchronize();
-    if (model.syncing())
-        loop.exec();
+    if (model.syncing()) loop.exec();
 
     const SyncOutcome& outcome = model.lastOutcome();
     const std::string source = model.source().toStdString();
@@ -142,9 +157,12 @@ int runSync(int argc, char** argv)
         nlohmann::ordered_json out;
         out["ok"] = outcome.ok();
         out["source"] = source;
-        out["rttMs"] = outcome.roundTrip ? nlohmann::json(roundedMs(*outcome.roundTrip)) : nlohmann::json();
-        out["offsetMs"] = outcome.offset ? nlohmann::json(roundedMs(*outcome.offset)) : nlohmann::json();
-        out["reason"] = outcome.failure ? nlohmann::json(std::string(failureCode(*outcome.failure))) : nlohmann::json();
+        out["rttMs"] =
+            outcome.roundTrip ? nlohmann::json(roundedMs(*outcome.roundTrip)) : nlohmann::json();
+        out["offsetMs"] =
+            outcome.offset ? nlohmann::json(roundedMs(*outcome.offset)) : nlohmann::json();
+        out["reason"] = outcome.failure ? nlohmann::json(std::string(failureCode(*outcome.failure)))
+                                        : nlohmann::json();
         std::printf("%s\n", out.dump().c_str());
     } else {
         const std::string url = model.url().toDisplayString().toStdString();

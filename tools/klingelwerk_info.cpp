@@ -38,14 +38,19 @@ constexpr const char* kCheckUsage = "Aufruf: klingelwerk-info check-calendar [DA
 // skipped so that a stray binary file cannot fill the memory.
 constexpr std::size_t kMaxLine = 4096;
 
-int usage(const char* line, const std::string& complaint) {
+int usage(const char* line, const std::string& complaint)
+{
     std::fprintf(stderr, "%s – %s\n", line, complaint.c_str());
     return 2;
 }
 
-std::string inQuotes(std::string_view s) { return "„" + std::string(s) + "“"; }
+std::string inQuotes(std::string_view s)
+{
+    return "„" + std::string(s) + "“";
+}
 
-void writeAll(int fd, std::string_view data) {
+void writeAll(int fd, std::string_view data)
+{
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
@@ -61,11 +66,13 @@ void writeAll(int fd, std::string_view data) {
 class Output {
 public:
     ~Output() { flush(); }
-    void add(std::string_view s) {
+    void add(std::string_view s)
+    {
         buf_ += s;
         if (buf_.size() >= 1 << 16) flush();
     }
-    void flush() {
+    void flush()
+    {
         writeAll(STDOUT_FILENO, buf_);
         buf_.clear();
     }
@@ -80,7 +87,8 @@ public:
     explicit LineReader(Output& out) : out_(out) {}
 
     // False at the end of input. `tooLong` tells that the line was cut.
-    bool next(std::string& line, bool& tooLong) {
+    bool next(std::string& line, bool& tooLong)
+    {
         line.clear();
         tooLong = false;
         for (;;) {
@@ -105,8 +113,10 @@ public:
             const ssize_t n = ::read(STDIN_FILENO, buf_, sizeof buf_);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) failed_ = true;
-            if (n <= 0) eof_ = true;
-            else end_ = static_cast<std::size_t>(n);
+            if (n <= 0)
+                eof_ = true;
+            else
+                end_ = static_cast<std::size_t>(n);
         }
         if (line.size() > kMaxLine) {
             line.resize(kMaxLine);
@@ -126,26 +136,32 @@ private:
     bool failed_ = false;
 };
 
-std::string_view trimmed(std::string_view s) {
+std::string_view trimmed(std::string_view s)
+{
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // The calendar as the program reads it, or a German message on stderr.
-std::optional<std::vector<Holiday>> loadCalendar(const std::filesystem::path& file, bool chosen) {
+std::optional<std::vector<Holiday>> loadCalendar(const std::filesystem::path& file, bool chosen)
+{
     CalendarDecode decoded = loadCalendarFile(file);
     if (decoded.ok()) return std::move(decoded.holidays);
     // The program's own message for a missing file speaks of the shipped one.
     const std::string why = decoded.missing && chosen ? "Die Datei gibt es nicht." : decoded.error;
-    std::fprintf(stderr, "klingelwerk-info: Ferienkalender %s: %s\n", inQuotes(file.string()).c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "klingelwerk-info: Ferienkalender %s: %s\n",
+                 inQuotes(file.string()).c_str(), why.c_str());
     return std::nullopt;
 }
 
-std::filesystem::path shippedCalendar() { return dataDir() / "calendar.json"; }
+std::filesystem::path shippedCalendar()
+{
+    return dataDir() / "calendar.json";
+}
 
-int help() {
+int help()
+{
     std::string text =
         std::string("klingelwerk-info ") + buildconfig::version +
         " – die Regeln der Schuluhr Klingelwerk auf der Befehlszeile\n"
@@ -202,7 +218,8 @@ int help() {
     return 0;
 }
 
-int runState(int argc, char** argv) {
+int runState(int argc, char** argv)
+{
     bool json = false;
     std::optional<std::filesystem::path> calendarFile;
     std::vector<std::string> items;  // instants in order, "-" for standard input
@@ -242,8 +259,8 @@ int runState(int argc, char** argv) {
         }
         const ParsedInstant parsed = parseInstant(item);
         if (!parsed.ok()) {
-            std::fprintf(stderr, "klingelwerk-info: Ungültiger Zeitpunkt %s: %s\n", inQuotes(item).c_str(),
-                         parsed.error.c_str());
+            std::fprintf(stderr, "klingelwerk-info: Ungültiger Zeitpunkt %s: %s\n",
+                         inQuotes(item).c_str(), parsed.error.c_str());
             bad = true;
         }
         instants.push_back(parsed.instant);
@@ -254,7 +271,8 @@ int runState(int argc, char** argv) {
         std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
         return 1;
     }
-    const auto holidays = loadCalendar(calendarFile.value_or(shippedCalendar()), calendarFile.has_value());
+    const auto holidays =
+        loadCalendar(calendarFile.value_or(shippedCalendar()), calendarFile.has_value());
     if (!holidays) return 1;
     const SchoolClock clock(*holidays);
 
@@ -291,7 +309,8 @@ int runState(int argc, char** argv) {
             const std::string_view text = trimmed(line);
             if (text.empty() && !tooLong) continue;
             const ParsedInstant parsed =
-                tooLong ? ParsedInstant{std::nullopt, "Zeile zu lang, kein Zeitpunkt."} : parseInstant(text);
+                tooLong ? ParsedInstant{std::nullopt, "Zeile zu lang, kein Zeitpunkt."}
+                        : parseInstant(text);
             if (parsed.ok()) {
                 show(json ? std::string_view(line) : text, *parsed.instant);
                 continue;
@@ -302,20 +321,22 @@ int runState(int argc, char** argv) {
                 out.add("\n");
             } else {
                 out.flush();
-                std::fprintf(stderr, "klingelwerk-info: Zeile %lu: Ungültiger Zeitpunkt %s: %s\n", number,
-                             inQuotes(line).c_str(), parsed.error.c_str());
+                std::fprintf(stderr, "klingelwerk-info: Zeile %lu: Ungültiger Zeitpunkt %s: %s\n",
+                             number, inQuotes(line).c_str(), parsed.error.c_str());
             }
         }
         if (reader.failed()) {
             out.flush();
-            std::fprintf(stderr, "klingelwerk-info: Standardeingabe nicht lesbar: %s\n", std::strerror(errno));
+            std::fprintf(stderr, "klingelwerk-info: Standardeingabe nicht lesbar: %s\n",
+                         std::strerror(errno));
             status = 1;
         }
     }
     return status;
 }
 
-int runCheckCalendar(int argc, char** argv) {
+int runCheckCalendar(int argc, char** argv)
+{
     bool strict = false;
     std::optional<std::filesystem::path> file;
     bool optionsDone = false;
@@ -357,7 +378,8 @@ int runCheckCalendar(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) return usage(kUsage, "Befehl fehlt");
     const std::string_view command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") return help();
@@ -367,9 +389,10 @@ int main(int argc, char** argv) {
 #if KLINGELWERK_INFO_SYNC
         return runSync(argc - 1, argv + 1);
 #else
-        std::fputs("klingelwerk-info: Dieser Build kann nicht mit dem Zeitdienst abgleichen "
-                   "(ohne „sync“ gebaut).\n",
-                   stderr);
+        std::fputs(
+            "klingelwerk-info: Dieser Build kann nicht mit dem Zeitdienst abgleichen "
+            "(ohne „sync“ gebaut).\n",
+            stderr);
         return 2;
 #endif
     }

@@ -37,10 +37,10 @@ namespace {
 using namespace std::chrono;
 
 struct Scene {
-    const char* name;      // part of the file name; empty for the main scene
-    Instant at;            // UTC
-    const char* berlin;    // the same instant on a Berlin wall clock, "yyyy-MM-dd HH:mm"
-    const char* status;    // the clock card's headline expected then
+    const char* name;    // part of the file name; empty for the main scene
+    Instant at;          // UTC
+    const char* berlin;  // the same instant on a Berlin wall clock, "yyyy-MM-dd HH:mm"
+    const char* status;  // the clock card's headline expected then
 };
 
 // All scenes lie in summer time (UTC+2), so 11:00 in Berlin is 09:00 UTC.
@@ -85,14 +85,16 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dar
     {
         // The appearance is a stored setting of the view; pinning stays off.
         QSettings settings(settingsFile, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        settings.setValue(QStringLiteral("appearance"),
+                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
         settings.setValue(QStringLiteral("pinned"), false);
     }
 
     ClockModel::Options noSync;
     noSync.startTimers = false;
     const Instant at = scene.at;
-    ClockModel model(school, noSync, [at] { return at; }, [] { return 0.0; });
+    ClockModel model(
+        school, noSync, [at] { return at; }, [] { return 0.0; });
     model.update();
     if (model.source() != QStringLiteral("GERÄTEZEIT"))
         fail("unexpected source label " + model.source().toStdString());
@@ -106,7 +108,8 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dar
     options.dataDir = dataDir;
     options.desktop = desktop;
     ClockView view(&model, options);
-    if (view.appearance() != (dark ? QStringLiteral("dark") : QStringLiteral("light")) || view.dark() != dark)
+    if (view.appearance() != (dark ? QStringLiteral("dark") : QStringLiteral("light")) ||
+        view.dark() != dark)
         fail("the view did not take the stored appearance");
     // The window holds the view at the content size of its layout; the view
     // alone is the picture (the window frame belongs to the desktop).
@@ -115,12 +118,10 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dar
     settle();
     if (full) {
         auto* button = view.findChild<QPushButton*>(QStringLiteral("layoutButton"));
-        if (!button)
-            fail("no layout button");
+        if (!button) fail("no layout button");
         button->click();
         settle();
-        if (!view.full())
-            fail("the layout button did not switch to the full layout");
+        if (!view.full()) fail("the layout button did not switch to the full layout");
         view.resize(view.sizeHint());
         settle();
     }
@@ -154,8 +155,7 @@ int main(int argc, char** argv)
                              "QT_ENABLE_HIGHDPI_SCALING", "QT_STYLE_OVERRIDE"})
         qunsetenv(name);
     QTemporaryDir temp;
-    if (!temp.isValid())
-        fail("cannot make a temporary folder");
+    if (!temp.isValid()) fail("cannot make a temporary folder");
     // Outside a desktop session (a build machine) Qt wants a runtime folder of
     // its own; the temporary one is private to this user.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
@@ -166,12 +166,10 @@ int main(int argc, char** argv)
 
     const std::filesystem::path data = dataDir();
     CalendarDecode calendar = loadCalendarFile(data / "calendar.json");
-    if (!calendar.ok())
-        fail(calendar.error);
+    if (!calendar.ok()) fail(calendar.error);
     const SchoolClock school(std::move(calendar.holidays));
 
-    if (!QDir().mkpath(outDir))
-        fail("cannot make " + outDir.toStdString());
+    if (!QDir().mkpath(outDir)) fail("cannot make " + outDir.toStdString());
     const QString settingsFile = temp.filePath(QStringLiteral("Klingelwerk.conf"));
     DesktopPreferences desktop{QDBusConnection(QStringLiteral("klingelwerk-screenshots-no-bus"))};
     const QString dataDirText = QString::fromStdString(data.string());
@@ -180,17 +178,16 @@ int main(int argc, char** argv)
     for (const Scene& scene : scenes()) {
         for (const bool full : {false, true}) {
             for (const bool dark : {false, true}) {
-                const QPixmap shot = shoot(school, scene, full, dark, &desktop, dataDirText, settingsFile);
+                const QPixmap shot =
+                    shoot(school, scene, full, dark, &desktop, dataDirText, settingsFile);
                 const QSize logical = full ? QSize(1080, 880) : QSize(680, 362);
                 if (shot.size() != logical * scale || shot.devicePixelRatio() != scale)
                     fail("picture is not " + std::to_string(logical.width() * scale) + " × " +
                          std::to_string(logical.height() * scale) + " pixels");
                 QString name = QString::fromLatin1(full ? "full" : "compact") + QLatin1Char('-') +
                                QString::fromLatin1(dark ? "dark" : "light");
-                if (*scene.name)
-                    name += QLatin1Char('-') + QString::fromLatin1(scene.name);
-                if (scale != 1)
-                    name += QStringLiteral("@%1x").arg(scale);
+                if (*scene.name) name += QLatin1Char('-') + QString::fromLatin1(scene.name);
+                if (scale != 1) name += QStringLiteral("@%1x").arg(scale);
                 name += QStringLiteral(".png");
                 // Written beside and renamed, so that a failed run leaves no half file.
                 const QString path = QDir(outDir).filePath(name);

@@ -36,13 +36,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A window that vanished between two requests is no error of ours.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 bool named(Display* display, Window window, const std::string& title)
 {
     char* name = nullptr;
-    if (!XFetchName(display, window, &name) || !name)
-        return false;
+    if (!XFetchName(display, window, &name) || !name) return false;
     const bool same = title == name;
     XFree(name);
     return same;
@@ -55,8 +57,7 @@ std::optional<Window> findViewable(Display* display, Window parent, const std::s
     Window root = 0, up = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return std::nullopt;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return std::nullopt;
     std::optional<Window> found;
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
@@ -68,20 +69,17 @@ std::optional<Window> findViewable(Display* display, Window parent, const std::s
         else
             found = findViewable(display, children[i], title);
     }
-    if (children)
-        XFree(children);
+    if (children) XFree(children);
     return found;
 }
 
 bool showsColour(Display* display, Window window, unsigned long rgb)
 {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.width <= 0)
-        return false;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.width <= 0) return false;
     XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
                               unsigned(attributes.height), AllPlanes, ZPixmap);
-    if (!image)
-        return false;
+    if (!image) return false;
     // The pixel value of the colour in this visual (TrueColor, 8 bits a channel).
     auto place = [](unsigned long value, unsigned long mask) {
         int shift = 0;
@@ -91,8 +89,8 @@ bool showsColour(Display* display, Window window, unsigned long rgb)
         }
         return (value & 0xff) << shift;
     };
-    const unsigned long wanted = place(rgb >> 16, image->red_mask) | place(rgb >> 8, image->green_mask) |
-                                 place(rgb, image->blue_mask);
+    const unsigned long wanted = place(rgb >> 16, image->red_mask) |
+                                 place(rgb >> 8, image->green_mask) | place(rgb, image->blue_mask);
     bool found = false;
     const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     if (image->bits_per_pixel == 32 && image->byte_order == hostOrder) {
@@ -117,7 +115,8 @@ bool showsColour(Display* display, Window window, unsigned long rgb)
 [[noreturn]] void usage()
 {
     std::fprintf(stderr,
-                 "usage: bench_firstframe [--name TITLE] [--rgb RRGGBB] [--timeout SECONDS] -- PROGRAM [ARGS...]\n");
+                 "usage: bench_firstframe [--name TITLE] [--rgb RRGGBB] [--timeout SECONDS] -- "
+                 "PROGRAM [ARGS...]\n");
     std::exit(2);
 }
 
@@ -135,8 +134,7 @@ int main(int argc, char** argv)
             ++i;
             break;
         }
-        if (i + 1 >= argc)
-            usage();
+        if (i + 1 >= argc) usage();
         if (arg == "--name")
             title = argv[++i];
         else if (arg == "--rgb")
@@ -146,8 +144,7 @@ int main(int argc, char** argv)
         else
             usage();
     }
-    if (i >= argc)
-        usage();
+    if (i >= argc) usage();
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -163,25 +160,23 @@ int main(int argc, char** argv)
 
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
-    if (child < 0)
-        return 2;
+    if (child < 0) return 2;
     if (child == 0) {
         execvp(argv[i], argv + i);
         std::perror("bench_firstframe: exec");
         _exit(127);
     }
 
-    auto ms = [start] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    auto ms = [start] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     std::optional<double> mapped, painted;
     std::optional<Window> window;
     while (!painted && ms() < timeout * 1000) {
-        if (!window)
-            window = findViewable(display, root, title);
+        if (!window) window = findViewable(display, root, title);
         if (window) {
-            if (!mapped)
-                mapped = ms();
-            if (showsColour(display, *window, rgb))
-                painted = ms();
+            if (!mapped) mapped = ms();
+            if (showsColour(display, *window, rgb)) painted = ms();
         }
         if (waitpid(child, nullptr, WNOHANG) == child) {
             std::fprintf(stderr, "bench_firstframe: the program ended before its first frame\n");

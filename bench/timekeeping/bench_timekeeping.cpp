@@ -33,8 +33,7 @@ struct Memory {
 long field(const QByteArray& text, const char* name)
 {
     const qsizetype at = text.indexOf(name);
-    if (at < 0)
-        return -1;
+    if (at < 0) return -1;
     return text.mid(at + qsizetype(qstrlen(name))).trimmed().split(' ').value(0).toLong();
 }
 
@@ -48,17 +47,17 @@ Memory memory()
         m.peakKb = field(text, "VmHWM:");
     }
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
-    if (rollup.open(QIODevice::ReadOnly))
-        m.pssKb = field(rollup.readAll(), "Pss:");
-    m.fds = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    if (rollup.open(QIODevice::ReadOnly)) m.pssKb = field(rollup.readAll(), "Pss:");
+    m.fds = int(QDir(QStringLiteral("/proc/self/fd"))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .size());
     return m;
 }
 
 void resetPeak()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
 // The service in a child process, so that its buffers do not count here.
@@ -74,8 +73,7 @@ public:
     ~Service()
     {
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(3000))
-            process_.kill();
+        if (!process_.waitForFinished(3000)) process_.kill();
     }
     QUrl url() const { return QUrl(QStringLiteral("wss://127.0.0.1:%1/time").arg(port_)); }
     bool ok() const { return port_ != 0; }
@@ -100,8 +98,7 @@ void runOnce(ClockModel& model)
     QEventLoop loop;
     QObject::connect(&model, &ClockModel::syncFinished, &loop, &QEventLoop::quit);
     model.synchronize();
-    if (model.syncing())
-        loop.exec();
+    if (model.syncing()) loop.exec();
 }
 
 double median(std::vector<double> v)
@@ -123,10 +120,13 @@ void accuracy()
         {"handshake +500 ms", {"--handshake-delay-ms", "500"}, 0},
         {"reply +100 ms, stamped midway", {"--reply-delay-ms", "100", "--stamp", "midway"}, 0},
         {"reply +100 ms, stamped at send", {"--reply-delay-ms", "100"}, 50},
-        {"handshake +500 ms, reply +100 ms at send", {"--handshake-delay-ms", "500", "--reply-delay-ms", "100"}, 50},
+        {"handshake +500 ms, reply +100 ms at send",
+         {"--handshake-delay-ms", "500", "--reply-delay-ms", "100"},
+         50},
     };
     std::printf("Anchor minus true time (ms), 20 runs each; goal |error - expected| <= 2 ms\n");
-    std::printf("  %-42s %8s %8s %8s %8s %9s\n", "service", "expected", "median", "worst", "rtt", "verdict");
+    std::printf("  %-42s %8s %8s %8s %8s %9s\n", "service", "expected", "median", "worst", "rtt",
+                "verdict");
     for (const Scenario& s : scenarios) {
         Service service(s.args);
         if (!service.ok()) {
@@ -147,10 +147,9 @@ void accuracy()
             rtts.push_back(*o.roundTrip * 1000.0);
         }
         double worst = 0;
-        for (double e : errors)
-            worst = std::max(worst, std::abs(e - s.expectedMs));
-        std::printf("  %-42s %8.1f %8.2f %8.2f %8.1f %9s", s.name, s.expectedMs, median(errors), worst,
-                    median(rtts), failed == 0 && worst <= 2.0 ? "ok" : "MISSED");
+        for (double e : errors) worst = std::max(worst, std::abs(e - s.expectedMs));
+        std::printf("  %-42s %8.1f %8.2f %8.2f %8.1f %9s", s.name, s.expectedMs, median(errors),
+                    worst, median(rtts), failed == 0 && worst <= 2.0 ? "ok" : "MISSED");
         if (failed)
             std::printf("  (%d failed: %s)", failed,
                         std::string(failureCode(*model->lastOutcome().failure)).c_str());
@@ -227,8 +226,7 @@ int main(int argc, char** argv)
         };
         config.handshakeDelayMs = value("--handshake-delay-ms").toInt();
         config.replyDelayMs = value("--reply-delay-ms").toInt();
-        if (value("--stamp") == "midway")
-            config.stamp = BenchServer::Stamp::Midway;
+        if (value("--stamp") == "midway") config.stamp = BenchServer::Stamp::Midway;
         if (value("--flood") == "huge")
             config.flood = BenchServer::Flood::OneHugeFrame;
         else if (value("--flood") == "frames")

@@ -55,42 +55,40 @@ private:
         buffer_ += socket_->readAll();
         if (!upgraded_) {
             const qsizetype end = buffer_.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
+            if (end < 0) return;
             QByteArray key;
             for (const QByteArray& line : buffer_.left(end).split('\n'))
-                if (line.toLower().startsWith("sec-websocket-key:"))
-                    key = line.mid(18).trimmed();
+                if (line.toLower().startsWith("sec-websocket-key:")) key = line.mid(18).trimmed();
             buffer_.remove(0, end + 4);
-            const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
-                                                               QCryptographicHash::Sha1).toBase64();
-            socket_->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                           "Sec-WebSocket-Protocol: time\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n");
+            const QByteArray accept =
+                QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                         QCryptographicHash::Sha1)
+                    .toBase64();
+            socket_->write(
+                "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                "Sec-WebSocket-Protocol: time\r\nSec-WebSocket-Accept: " +
+                accept + "\r\n\r\n");
             upgraded_ = true;
         }
         while (true) {  // client frames: always masked, short here
-            if (buffer_.size() < 2)
-                return;
+            if (buffer_.size() < 2) return;
             const int opcode = buffer_[0] & 0x0f;
             qint64 length = buffer_[1] & 0x7f;
             qsizetype at = 2;
             if (length == 126) {
-                if (buffer_.size() < 4)
-                    return;
+                if (buffer_.size() < 4) return;
                 length = qFromBigEndian<quint16>(buffer_.constData() + 2);
                 at = 4;
             } else if (length == 127) {
                 return;  // a client of ours never sends that much
             }
-            if (buffer_.size() < at + 4 + length)
-                return;
+            if (buffer_.size() < at + 4 + length) return;
             const QByteArray mask = buffer_.mid(at, 4);
             QByteArray payload = buffer_.mid(at + 4, length);
             for (qsizetype i = 0; i < payload.size(); ++i)
                 payload[i] = char(payload[i] ^ mask[i % 4]);
             buffer_.remove(0, at + 4 + length);
-            if (opcode == 0x1)
-                onRequest();
+            if (opcode == 0x1) onRequest();
             if (opcode == 0x8) {
                 socket_->write(frameHeader(0x8, true, payload.size()) + payload);
                 socket_->disconnectFromHost();
@@ -113,7 +111,8 @@ private:
             // Midway: the instant halfway between request and reply, as the
             // client assumes; the timer's own lateness then stays symmetric.
             const double sent = nowMs();
-            const double s = config_.stamp == BenchServer::Stamp::AtSend ? sent : (received + sent) / 2.0;
+            const double s =
+                config_.stamp == BenchServer::Stamp::AtSend ? sent : (received + sent) / 2.0;
             const QByteArray reply = "{\"s\":" + QByteArray::number(s, 'f', 3) + ",\"c\":1}";
             socket_->write(frameHeader(0x1, true, reply.size()) + reply);
         });
@@ -122,8 +121,7 @@ private:
     // Keeps at most about 1 MB queued while flooding, so the server stays small too.
     void pump()
     {
-        if (!flooding_)
-            return;
+        if (!flooding_) return;
         const bool frames = config_.flood == BenchServer::Flood::EndlessFrames;
         while (sent_ < config_.floodBytes && socket_->bytesToWrite() < (1 << 20)) {
             if (frames) {
@@ -152,8 +150,7 @@ BenchServer::BenchServer(const QString& certDir, Config config) : config_(config
 {
     cert_ = QSslCertificate::fromPath(certDir + "/server.pem").value(0);
     QFile keyFile(certDir + "/server.key");
-    if (keyFile.open(QIODevice::ReadOnly))
-        key_ = QSslKey(&keyFile, QSsl::Ec);
+    if (keyFile.open(QIODevice::ReadOnly)) key_ = QSslKey(&keyFile, QSsl::Ec);
 }
 
 void BenchServer::incomingConnection(qintptr descriptor)
@@ -176,16 +173,14 @@ void BenchServer::incomingConnection(qintptr descriptor)
 int serveMain(const QString& certDir, const BenchServer::Config& config)
 {
     BenchServer server(certDir, config);
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 1;
+    if (!server.listen(QHostAddress::LocalHost, 0)) return 1;
     std::printf("%u\n", unsigned(server.serverPort()));
     std::fflush(stdout);
     // The parent ends us by closing our stdin.
     QSocketNotifier stdinClosed(0, QSocketNotifier::Read);
     QObject::connect(&stdinClosed, &QSocketNotifier::activated, qApp, [] {
         char c;
-        if (std::fread(&c, 1, 1, stdin) != 1)
-            QCoreApplication::quit();
+        if (std::fread(&c, 1, 1, stdin) != 1) QCoreApplication::quit();
     });
     return QCoreApplication::exec();
 }

@@ -18,7 +18,6 @@
 #include "panelstest.h"
 #include "theme.h"
 
-
 using namespace panelstest;
 
 namespace {
@@ -57,7 +56,8 @@ TEST_P(Colon, BlinksInTheSecondHalfOfEachSecondUnlessMotionIsReduced)
 {
     const ColonCase& c = GetParam();
     Card a;
-    a.card.render(frame(state("0941", "1. Pause", 2), berlinMarch10(9, 41, 0, c.millis), false, c.reduceMotion));
+    a.card.render(frame(state("0941", "1. Pause", 2), berlinMarch10(9, 41, 0, c.millis), false,
+                        c.reduceMotion));
     const QImage image = grab(a.card);
     EXPECT_EQ(colonVisible(image, a.card.colonRect()), c.visible);
 
@@ -68,7 +68,8 @@ TEST_P(Colon, BlinksInTheSecondHalfOfEachSecondUnlessMotionIsReduced)
     ASSERT_TRUE(colonVisible(reference, b.card.colonRect()));
     for (int p = 0; p < 4; ++p) {
         ASSERT_EQ(a.card.tileRect(p), b.card.tileRect(p)) << "tile " << p;
-        EXPECT_EQ(image.copy(a.card.tileRect(p)), reference.copy(b.card.tileRect(p))) << "tile " << p;
+        EXPECT_EQ(image.copy(a.card.tileRect(p)), reference.copy(b.card.tileRect(p)))
+            << "tile " << p;
     }
 }
 
@@ -95,7 +96,8 @@ TEST(CardTiles, FourTilesShowTheirOwnDigitsAroundTheColon)
     for (int p = 1; p < 4; ++p) {
         EXPECT_EQ(ones.copy(same.card.tileRect(p)), ones.copy(same.card.tileRect(0))) << p;
         for (int q = 0; q < p; ++q)
-            EXPECT_NE(digits.copy(mixed.card.tileRect(p)), digits.copy(mixed.card.tileRect(q))) << p << q;
+            EXPECT_NE(digits.copy(mixed.card.tileRect(p)), digits.copy(mixed.card.tileRect(q)))
+                << p << q;
     }
     // tile, tile, colon, tile, tile: 47 × 88 each, 5 apart.
     const QRect colon = mixed.card.colonRect();
@@ -107,7 +109,8 @@ TEST(CardTiles, FourTilesShowTheirOwnDigitsAroundTheColon)
     EXPECT_EQ(mixed.card.tileRect(0).top(), 18 + (106 - 88) / 2);
     // Tile grey behind the digit, and the split line across the middle.
     const QRect tile = mixed.card.tileRect(0);
-    EXPECT_TRUE(near(digits.pixelColor(tile.left() + 3, tile.top() + 10), QColor::fromRgbF(0.18, 0.18, 0.18)));
+    EXPECT_TRUE(near(digits.pixelColor(tile.left() + 3, tile.top() + 10),
+                     QColor::fromRgbF(0.18, 0.18, 0.18)));
     const QColor split = digits.pixelColor(tile.left() + 3, tile.top() + 43);
     EXPECT_TRUE(near(split, over(Qt::black, 0.6, QColor::fromRgbF(0.18, 0.18, 0.18))));
 }
@@ -145,7 +148,8 @@ TEST_P(Column, ShowsRangeAndCanteenNoticeByRunningPeriod)
     // The canteen notice is yellow; nothing else below the status is.
     const QImage image = grab(a.card);
     const QRect status = part(a.card, "status")->geometry();
-    const QRect below(status.left(), status.bottom() + 1, status.width(), 142 - status.bottom() - 1);
+    const QRect below(status.left(), status.bottom() + 1, status.width(),
+                      142 - status.bottom() - 1);
     EXPECT_EQ(count(image, below, theme::yellow()) > 0, c.canteen);
 }
 
@@ -171,7 +175,7 @@ TEST(CardColumn, SourceSitsInTheTopRightCorner)
 
 struct StatusCase {
     const char* name;
-    double widths;     // single-line width at 24 px, in widths of the column
+    double widths;  // single-line width at 24 px, in widths of the column
     int lines;
     bool shrunk;
     bool elided;
@@ -220,7 +224,8 @@ TEST(CardAccess, IsOneButtonWithASingleTimeElement)
     EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Web-Version / Downloads öffnen"));
     EXPECT_EQ(a.card.toolTip(), QStringLiteral("Web-Version / Downloads öffnen"));
 
-    QAccessibleInterface* time = QAccessible::queryAccessibleInterface(part<QWidget>(a.card, "time"));
+    QAccessibleInterface* time =
+        QAccessible::queryAccessibleInterface(part<QWidget>(a.card, "time"));
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->text(QAccessible::Name), QStringLiteral("Uhrzeit 09:41"));
     EXPECT_EQ(time->childCount(), 0);
@@ -233,7 +238,8 @@ TEST(CardAccess, IsOneButtonWithASingleTimeElement)
 TEST(CardAccess, PressActionOpensTheAddress)
 {
     Card a;
-    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(&a.card)->actionInterface();
+    QAccessibleActionInterface* actions =
+        QAccessible::queryAccessibleInterface(&a.card)->actionInterface();
     ASSERT_NE(actions, nullptr);
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
@@ -255,7 +261,8 @@ TEST(CardPointer, PointingHandWhileOverTheCardArrowOtherwise)
     QApplication::sendEvent(&a.card, &leave);
     EXPECT_EQ(a.card.cursor().shape(), Qt::ArrowCursor);
 
-    QMouseEvent move(QEvent::MouseMove, inside, a.card.mapToGlobal(inside), Qt::NoButton, Qt::NoButton, {});
+    QMouseEvent move(QEvent::MouseMove, inside, a.card.mapToGlobal(inside), Qt::NoButton,
+                     Qt::NoButton, {});
     QApplication::sendEvent(&a.card, &move);
     EXPECT_EQ(a.card.cursor().shape(), Qt::PointingHandCursor);
     a.card.hide();
@@ -290,18 +297,20 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"on_the_colon", [](const ClockCard& c) { return c.colonRect().center(); }, true},
         ClickCase{"between_tiles_and_column",
                   [](const ClockCard& c) { return QPoint(c.tileRect(3).right() + 11, 70); }, true},
-        ClickCase{"on_the_status", [](const ClockCard& c) { return part(c, "status")->geometry().center(); },
-                  true},
+        ClickCase{"on_the_status",
+                  [](const ClockCard& c) { return part(c, "status")->geometry().center(); }, true},
         ClickCase{"in_the_margin", [](const ClockCard&) { return QPoint(8, 70); }, true},
-        ClickCase{"outside_the_rounded_corner", [](const ClockCard&) { return QPoint(1, 1); }, false}),
+        ClickCase{"outside_the_rounded_corner", [](const ClockCard&) { return QPoint(1, 1); },
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CardAddress, IsTheBuildsHttpsPageOrElseTheInstalledInfoPage)
 {
     const QUrl web(QString::fromUtf8(buildconfig::webUrl));
-    const QUrl expected = web.scheme() == QLatin1String("https")
-                              ? web
-                              : QUrl::fromLocalFile(QString::fromStdString((dataDir() / "info.html").string()));
+    const QUrl expected =
+        web.scheme() == QLatin1String("https")
+            ? web
+            : QUrl::fromLocalFile(QString::fromStdString((dataDir() / "info.html").string()));
     EXPECT_EQ(ClockCard().address(), expected);
     EXPECT_TRUE(expected.scheme() == QLatin1String("https") || expected.isLocalFile());
 }
@@ -377,11 +386,13 @@ TEST(CardSchedule, ShowsTheEvaluatedStateOfAnInstant)
     const SchoolClock school;
     Card a;
     const Instant now = berlinMarch10(11, 20, 0, 200);
-    a.card.render(RenderFrame{now, QStringLiteral("GERÄTEZEIT"), school.evaluate(now), false, false});
+    a.card.render(
+        RenderFrame{now, QStringLiteral("GERÄTEZEIT"), school.evaluate(now), false, false});
     EXPECT_EQ(part(a.card, "status")->text(), QStringLiteral("2. Pause"));
     EXPECT_EQ(part(a.card, "range")->text(), QStringLiteral("11:15 – 11:45 Uhr"));
     EXPECT_FALSE(part<PanelPart>(a.card, "mensa")->isHidden());
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(part<QWidget>(a.card, "time"))->text(QAccessible::Name),
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(part<QWidget>(a.card, "time"))
+                  ->text(QAccessible::Name),
               QStringLiteral("Uhrzeit 11:20"));
     EXPECT_EQ(part(a.card, "source")->text(), QStringLiteral("GERÄTEZEIT"));
 }

@@ -14,7 +14,6 @@
 #include "panelstest.h"
 #include "theme.h"
 
-
 using namespace panelstest;
 
 namespace {
@@ -67,19 +66,20 @@ TEST_P(TimeRow, SplitsTheRemainingSecondsIntoMinutesAndSeconds)
     int left = 16;
     for (const char* name : {"minutes", "minutesUnit", "seconds", "secondsUnit"}) {
         PanelText* text = part(p.panel, name);
-        EXPECT_EQ(text->y() + text->ascent(), part(p.panel, "minutes")->y() + part(p.panel, "minutes")->ascent())
+        EXPECT_EQ(text->y() + text->ascent(),
+                  part(p.panel, "minutes")->y() + part(p.panel, "minutes")->ascent())
             << name;
         EXPECT_EQ(text->x(), left) << name;
         left = text->geometry().right() + 1 + 9;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Countdown, TimeRow,
-                         testing::Values(TimeCase{"r754", 754, "12", "34"}, TimeCase{"r59", 59, "00", "59"},
-                                         TimeCase{"r0", 0, "00", "00"}, TimeCase{"r2700", 2700, "45", "00"},
-                                         TimeCase{"r6000", 6000, "100", "00"},
-                                         TimeCase{"r28500", 28500, "475", "00"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Countdown, TimeRow,
+    testing::Values(TimeCase{"r754", 754, "12", "34"}, TimeCase{"r59", 59, "00", "59"},
+                    TimeCase{"r0", 0, "00", "00"}, TimeCase{"r2700", 2700, "45", "00"},
+                    TimeCase{"r6000", 6000, "100", "00"}, TimeCase{"r28500", 28500, "475", "00"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CountdownTime, DigitsKeepTheirWidthWhileCounting)
 {
@@ -130,16 +130,17 @@ TEST_P(Bar, DarkensOneSegmentPerTwentiethAndSaysThePercentage)
     EXPECT_EQ(access->text(QAccessible::Name), QString::fromLatin1(c.label));
 }
 
-INSTANTIATE_TEST_SUITE_P(Countdown, Bar,
-                         testing::Values(BarCase{"none", 0, 0, "0 Prozent vergangen"},
-                                         BarCase{"just_below_a_twentieth", 0.0499, 0, "4 Prozent vergangen"},
-                                         BarCase{"one_twentieth", 0.05, 1, "5 Prozent vergangen"},
-                                         BarCase{"fraction_dropped", 0.537, 10, "53 Prozent vergangen"},
-                                         BarCase{"half", 0.5, 10, "50 Prozent vergangen"},
-                                         BarCase{"two_thirds", 1800.0 / 2700, 13, "66 Prozent vergangen"},
-                                         BarCase{"last_second", 0.999, 19, "99 Prozent vergangen"},
-                                         BarCase{"all", 1.0, 20, "100 Prozent vergangen"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Countdown, Bar,
+    testing::Values(BarCase{"none", 0, 0, "0 Prozent vergangen"},
+                    BarCase{"just_below_a_twentieth", 0.0499, 0, "4 Prozent vergangen"},
+                    BarCase{"one_twentieth", 0.05, 1, "5 Prozent vergangen"},
+                    BarCase{"fraction_dropped", 0.537, 10, "53 Prozent vergangen"},
+                    BarCase{"half", 0.5, 10, "50 Prozent vergangen"},
+                    BarCase{"two_thirds", 1800.0 / 2700, 13, "66 Prozent vergangen"},
+                    BarCase{"last_second", 0.999, 19, "99 Prozent vergangen"},
+                    BarCase{"all", 1.0, 20, "100 Prozent vergangen"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Label ----
 
@@ -162,12 +163,13 @@ TEST_P(Label, IsUpperCasedByFullCaseMapping)
     EXPECT_EQ(part(p.panel, "label")->text(), QString::fromUtf8(c.shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(Countdown, Label,
-                         testing::Values(LabelCase{"lesson", "Bis zum Ende der Stunde", "BIS ZUM ENDE DER STUNDE"},
-                                         LabelCase{"before", "Die 1. Stunde beginnt in", "DIE 1. STUNDE BEGINNT IN"},
-                                         LabelCase{"sharp_s", "Große Pause", "GROSSE PAUSE"},
-                                         LabelCase{"umlaut", "Schönes Ende", "SCHÖNES ENDE"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Countdown, Label,
+    testing::Values(LabelCase{"lesson", "Bis zum Ende der Stunde", "BIS ZUM ENDE DER STUNDE"},
+                    LabelCase{"before", "Die 1. Stunde beginnt in", "DIE 1. STUNDE BEGINNT IN"},
+                    LabelCase{"sharp_s", "Große Pause", "GROSSE PAUSE"},
+                    LabelCase{"umlaut", "Schönes Ende", "SCHÖNES ENDE"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CountdownLabel, IsSpacedOutSemibold)
 {
@@ -200,7 +202,8 @@ TEST(CountdownForms, GreetingReplacesLabelTimeAndBarWhenNothingIsCounted)
     EXPECT_EQ(greeting->text(), QStringLiteral("Schönen Feierabend!"));
     EXPECT_EQ(greeting->font().pixelSize(), 27);
     EXPECT_EQ(greeting->y(), 16);
-    EXPECT_EQ(part(p.panel, "next")->text(), QStringLiteral("Nächster Unterricht: Morgen · 07:55 Uhr"));
+    EXPECT_EQ(part(p.panel, "next")->text(),
+              QStringLiteral("Nächster Unterricht: Morgen · 07:55 Uhr"));
     EXPECT_FALSE(part(p.panel, "version")->isHidden());
     EXPECT_LT(p.panel.height(), countdownHeight);
 
@@ -245,13 +248,12 @@ TEST(CountdownBottom, LongNextWrapsToTwoLinesAndLeavesTheVersionWhole)
     PanelText* next = part(p.panel, "next");
     PanelText* version = part(p.panel, "version");
     const std::string_view built = buildconfig::version;
-    EXPECT_EQ(version->text(),
-              QStringLiteral("v") + (built.empty() ? QStringLiteral("–") : QString::fromUtf8(built)));
+    EXPECT_EQ(version->text(), QStringLiteral("v") + (built.empty() ? QStringLiteral("–")
+                                                                    : QString::fromUtf8(built)));
     const int oneLine = p.panel.height();
     EXPECT_EQ(next->lineCount(), 1);
 
-    for (int i = 0; i < 8; ++i)
-        s.next += " Nächster Unterricht: Montag, 12.04. · 07:55 Uhr";
+    for (int i = 0; i < 8; ++i) s.next += " Nächster Unterricht: Montag, 12.04. · 07:55 Uhr";
     p.render(s);
     EXPECT_EQ(next->lineCount(), 2);
     EXPECT_TRUE(next->lines().last().endsWith(QChar(0x2026)));
@@ -327,12 +329,15 @@ TEST(CountdownSchedule, ElevenOClockOnASchoolDay)
     const SchoolClock school;
     Panel p;
     const Instant now = berlinMarch10(11, 0);
-    p.panel.render(RenderFrame{now, QStringLiteral("PTB-ZEIT"), school.evaluate(now), false, false});
+    p.panel.render(
+        RenderFrame{now, QStringLiteral("PTB-ZEIT"), school.evaluate(now), false, false});
     EXPECT_EQ(part(p.panel, "label")->text(), QStringLiteral("BIS ZUM ENDE DER STUNDE"));
     EXPECT_EQ(part(p.panel, "minutes")->text(), QStringLiteral("15"));
     EXPECT_EQ(part(p.panel, "seconds")->text(), QStringLiteral("00"));
-    EXPECT_EQ(part(p.panel, "next")->text(), QStringLiteral("Danach: 2. Pause · Mensazeit · 11:15 Uhr"));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(part<QWidget>(p.panel, "bar"))->text(QAccessible::Name),
+    EXPECT_EQ(part(p.panel, "next")->text(),
+              QStringLiteral("Danach: 2. Pause · Mensazeit · 11:15 Uhr"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(part<QWidget>(p.panel, "bar"))
+                  ->text(QAccessible::Name),
               QStringLiteral("66 Prozent vergangen"));
 }
 

@@ -13,7 +13,6 @@
 #include "panelstest.h"
 #include "theme.h"
 
-
 using namespace panelstest;
 
 namespace {
@@ -32,8 +31,14 @@ struct View {
         view.render(f);
         view.resize(viewWidth, view.heightForWidth(viewWidth));
     }
-    QWidget* row(int i) const { return part<QWidget>(view, QStringLiteral("row%1").arg(i).toLatin1().constData()); }
-    QString rowName(int i) const { return QAccessible::queryAccessibleInterface(row(i))->text(QAccessible::Name); }
+    QWidget* row(int i) const
+    {
+        return part<QWidget>(view, QStringLiteral("row%1").arg(i).toLatin1().constData());
+    }
+    QString rowName(int i) const
+    {
+        return QAccessible::queryAccessibleInterface(row(i))->text(QAccessible::Name);
+    }
 
     DayView view;
     std::vector<QUrl> opened;
@@ -96,18 +101,19 @@ TEST_P(Marking, RunningRowInInkOthersTintedWhenBreaks)
         const bool marked = c.index == i;
         const QColor expected = marked ? theme::ink() : isBreak(i) ? tint : panelColour(c.dark);
         // The padding left of the name shows the row's background.
-        EXPECT_TRUE(near(image.pixelColor(row.left() + 4, row.center().y()), expected, 2)) << "row " << i;
+        EXPECT_TRUE(near(image.pixelColor(row.left() + 4, row.center().y()), expected, 2))
+            << "row " << i;
         EXPECT_EQ(count(image, row, theme::yellow()) > 0, marked) << "row " << i;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Day, Marking,
-                         testing::Values(MarkCase{"light_none", false, std::nullopt},
-                                         MarkCase{"dark_none", true, std::nullopt},
-                                         MarkCase{"light_lesson", false, 3}, MarkCase{"dark_lesson", true, 3},
-                                         MarkCase{"light_break", false, 2}, MarkCase{"dark_break", true, 2},
-                                         MarkCase{"light_last", false, 13}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Day, Marking,
+    testing::Values(MarkCase{"light_none", false, std::nullopt},
+                    MarkCase{"dark_none", true, std::nullopt}, MarkCase{"light_lesson", false, 3},
+                    MarkCase{"dark_lesson", true, 3}, MarkCase{"light_break", false, 2},
+                    MarkCase{"dark_break", true, 2}, MarkCase{"light_last", false, 13}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Notice and link ----
 
@@ -122,8 +128,7 @@ TEST(DayNotice, ShowsTheCalendarNoticeAndGrowsWithIt)
     EXPECT_EQ(notice->y(), v.row(13)->geometry().bottom() + 1 + 5 + 10);
     const int height = v.view.height();
 
-    for (int i = 0; i < 6; ++i)
-        s.calendar += " Vor den Sommerferien: Schluss nach der 3. Stunde.";
+    for (int i = 0; i < 6; ++i) s.calendar += " Vor den Sommerferien: Schluss nach der 3. Stunde.";
     v.render(frame(s));
     EXPECT_GT(notice->lineCount(), 2);
     EXPECT_EQ(v.view.height(), height + (notice->lineCount() - 1) * notice->lineHeight());
@@ -178,8 +183,9 @@ TEST(DaySchedule, MarksTheRunningPeriodOfAnInstant)
 {
     const SchoolClock school;
     View v;
-    for (auto [hour, minute, marked] : {std::tuple{9, 55, std::optional<int>(3)}, std::tuple{9, 30, std::optional<int>(2)},
-                                        std::tuple{7, 0, std::optional<int>()}, std::tuple{17, 0, std::optional<int>()}}) {
+    for (auto [hour, minute, marked] :
+         {std::tuple{9, 55, std::optional<int>(3)}, std::tuple{9, 30, std::optional<int>(2)},
+          std::tuple{7, 0, std::optional<int>()}, std::tuple{17, 0, std::optional<int>()}}) {
         const Instant now = berlinMarch10(hour, minute);
         v.render(RenderFrame{now, QStringLiteral("PTB-ZEIT"), school.evaluate(now), false, false});
         const QImage image = grab(v.view);

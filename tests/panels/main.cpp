@@ -10,8 +10,7 @@
 int main(int argc, char** argv)
 {
     // Test discovery runs this binary without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     setenv("TZ", "America/New_York", 1);
     tzset();
     // 2026-01-01 12:00 UTC is 07:00 in New York: the pin took.

@@ -56,15 +56,19 @@ Part* part(const QWidget& panel, const char* name)
 // Colours differ by at most `tolerance` in each channel (antialiasing, rounding).
 inline bool near(QColor a, QColor b, int tolerance = 3)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // `top` at `alpha` over the opaque `below`.
 inline QColor over(QColor top, double alpha, QColor below)
 {
-    const auto mix = [alpha](int t, int b) { return int(std::lround(t * alpha + b * (1 - alpha))); };
-    return QColor(mix(top.red(), below.red()), mix(top.green(), below.green()), mix(top.blue(), below.blue()));
+    const auto mix = [alpha](int t, int b) {
+        return int(std::lround(t * alpha + b * (1 - alpha)));
+    };
+    return QColor(mix(top.red(), below.red()), mix(top.green(), below.green()),
+                  mix(top.blue(), below.blue()));
 }
 
 // Pixels in `area` of `image` near `colour`.
@@ -73,8 +77,7 @@ inline int count(const QImage& image, const QRect& area, QColor colour, int tole
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (near(image.pixelColor(x, y), colour, tolerance))
-                ++n;
+            if (near(image.pixelColor(x, y), colour, tolerance)) ++n;
     return n;
 }
 
@@ -104,8 +107,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++count;
+        if (event->type() == QEvent::Paint) ++count;
         return false;
     }
 };

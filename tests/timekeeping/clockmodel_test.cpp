@@ -12,7 +12,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double seconds(Instant::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Instant::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 class ClockModelTest : public testing::Test {
 protected:

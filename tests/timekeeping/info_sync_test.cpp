@@ -108,7 +108,8 @@ TEST(InfoSync, ClosedPortIsConnect)
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const quint16 port = probe.serverPort();
     probe.close();
-    const ToolRun run = runTool(syncArgs(QUrl(QStringLiteral("wss://127.0.0.1:%1/time").arg(port))));
+    const ToolRun run =
+        runTool(syncArgs(QUrl(QStringLiteral("wss://127.0.0.1:%1/time").arg(port))));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(parsed(run)["reason"], "connect");
 }
@@ -116,7 +117,8 @@ TEST(InfoSync, ClosedPortIsConnect)
 TEST(InfoSync, GermanTextWithoutJson)
 {
     TimeServer server;
-    const ToolRun run = runTool({"--url", server.url().toString(), "--ca-file", TimeServer::certDir() + "ca.pem"});
+    const ToolRun run =
+        runTool({"--url", server.url().toString(), "--ca-file", TimeServer::certDir() + "ca.pem"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains("Anzeige im Fenster: PTB-ZEIT")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("Umlaufzeit: "));
@@ -134,15 +136,15 @@ TEST_P(InfoSyncBadArgument, ExitsTwoWithUsage)
 {
     const ToolRun run = runTool(GetParam().args);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("Aufruf: klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]\n"))
+    EXPECT_TRUE(
+        run.err.contains("Aufruf: klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]\n"))
         << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InfoSyncBadArgument,
-    testing::Values(BadArgs{"UnknownOption", {"--verbose"}},
-                    BadArgs{"UrlWithoutValue", {"--url"}},
+    testing::Values(BadArgs{"UnknownOption", {"--verbose"}}, BadArgs{"UrlWithoutValue", {"--url"}},
                     BadArgs{"NotWss", {"--url", "https://127.0.0.1/time"}},
                     BadArgs{"PlainWs", {"--url", "ws://127.0.0.1/time"}},
                     BadArgs{"CaFileMissing", {"--ca-file", TimeServer::certDir() + "no-such.pem"}}),

@@ -46,7 +46,11 @@ TEST_P(CheckReply, FirstFailingCheckOrValue)
 // object, "s" a number, "c" exactly 1, then 2020-01-01 < s < 2100-01-01 (ms).
 const Case cases[] = {
     {"Good", true, R"({"s":1767225600000,"c":1})", {}, newYear},
-    {"ExtraMembersIgnored", true, R"({"x":[1,{"y":null}],"s":1767225600000,"c":1,"z":"a"})", {}, newYear},
+    {"ExtraMembersIgnored",
+     true,
+     R"({"x":[1,{"y":null}],"s":1767225600000,"c":1,"z":"a"})",
+     {},
+     newYear},
     {"CAsFloat", true, R"({"s":1767225600000,"c":1.0})", {}, newYear},
     {"CAsExponent", true, R"({"s":1767225600000,"c":1e0})", {}, newYear},
     {"FractionalS", true, R"({"s":1767225600000.25,"c":1})", {}, newYear + 0.25},
@@ -69,7 +73,8 @@ const Case cases[] = {
     {"TrailingGarbage", true, R"({"s":1767225600000,"c":1} x)", SyncFailure::NotObject},
     {"TwoObjects", true, R"({"s":1767225600000,"c":1}{})", SyncFailure::NotObject},
     {"SingleQuotes", true, "{'s':1767225600000,'c':1}", SyncFailure::NotObject},
-    {"InvalidUtf8InString", true, "{\"s\":1767225600000,\"c\":1,\"x\":\"\xff\"}", SyncFailure::NotObject},
+    {"InvalidUtf8InString", true, "{\"s\":1767225600000,\"c\":1,\"x\":\"\xff\"}",
+     SyncFailure::NotObject},
     {"NaNLiteral", true, R"({"s":NaN,"c":1})", SyncFailure::NotObject},
 
     {"SMissing", true, R"({"c":1})", SyncFailure::SMissing},

@@ -18,7 +18,10 @@ QByteArray paddedReply(qsizetype bytes)
     return head + QByteArray(bytes - head.size() - tail.size(), 'x') + tail;
 }
 
-std::optional<Message> text(const QByteArray& payload) { return Message{true, payload}; }
+std::optional<Message> text(const QByteArray& payload)
+{
+    return Message{true, payload};
+}
 
 // Replies over the real connection. Expected outcomes follow the reply rules;
 // `close` is what the server must see from the client afterwards.
@@ -168,7 +171,8 @@ TEST_P(Certificates, UntrustedServerFailsAsTls)
     TimeServer server(QString::fromLatin1(GetParam().serverCert));
     ASSERT_TRUE(server.listening());
     FakeClockModel clocks;
-    clocks.make(QUrl(QStringLiteral("wss://%1:%2/time").arg(QLatin1String(GetParam().host)).arg(server.port())));
+    clocks.make(QUrl(
+        QStringLiteral("wss://%1:%2/time").arg(QLatin1String(GetParam().host)).arg(server.port())));
     ASSERT_TRUE(clocks.sync());
     ASSERT_FALSE(clocks.model->lastOutcome().ok());
     EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "tls");
@@ -178,7 +182,8 @@ TEST_P(Certificates, UntrustedServerFailsAsTls)
 INSTANTIATE_TEST_SUITE_P(Table, Certificates,
                          testing::Values(CertCase{"OtherCa", "other-server", "127.0.0.1"},
                                          CertCase{"OtherName", "wrong-name", "127.0.0.1"},
-                                         CertCase{"OtherNameByHostName", "wrong-name", "localhost"}),
+                                         CertCase{"OtherNameByHostName", "wrong-name",
+                                                  "localhost"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(SyncFailures, TrustedCertificateByHostName)
@@ -223,8 +228,9 @@ TEST(SyncFailures, OnlyWssUrlsAreTried)
 {
     TimeServer server;
     const QString port = QString::number(server.port());
-    for (const QString& url : {"ws://127.0.0.1:" + port + "/time", "https://127.0.0.1:" + port + "/time",
-                               QStringLiteral("wss:///time")}) {
+    for (const QString& url :
+         {"ws://127.0.0.1:" + port + "/time", "https://127.0.0.1:" + port + "/time",
+          QStringLiteral("wss:///time")}) {
         FakeClockModel clocks;
         clocks.make(QUrl(url));
         QSignalSpy changed(clocks.model.get(), &ClockModel::changed);
@@ -241,12 +247,10 @@ TEST(SyncFailures, EveryRunGetsItsOwnConnection)
     TimeServer server;
     FakeClockModel clocks;
     clocks.make(server.url());
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(clocks.sync());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(clocks.sync());
     ASSERT_TRUE(server.waitAllDisconnected());
     ASSERT_EQ(server.seen.size(), 3);
-    for (const TimeServer::Seen& seen : server.seen)
-        EXPECT_EQ(seen.closeCode, 1000);
+    for (const TimeServer::Seen& seen : server.seen) EXPECT_EQ(seen.closeCode, 1000);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ inline const Instant newYear{std::chrono::milliseconds(1767225600000)};
 // A model on hand-moved clocks, pointed at a test server; no timers unless asked.
 struct FakeClockModel {
     Instant wall = newYear + std::chrono::hours(24 * 60);  // the device clock, far from the service
-    double uptime = 1000.0;                               // seconds
+    double uptime = 1000.0;                                // seconds
     std::unique_ptr<ClockModel> model;
 
     void make(const QUrl& url, std::chrono::milliseconds watchdog = std::chrono::milliseconds(3000),
@@ -26,8 +26,8 @@ struct FakeClockModel {
         options.extraCaCerts = std::move(cas);
         options.watchdog = watchdog;
         options.startTimers = startTimers;
-        model = std::make_unique<ClockModel>(SchoolClock(), options, [this] { return wall; },
-                                             [this] { return uptime; });
+        model = std::make_unique<ClockModel>(
+            SchoolClock(), options, [this] { return wall; }, [this] { return uptime; });
     }
 
     // Runs one synchronisation to its end; false if it did not end in time.

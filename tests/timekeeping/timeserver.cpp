@@ -2,11 +2,11 @@
 
 #include <chrono>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QCoreApplication>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 
@@ -16,36 +16,44 @@ TimeServer::TimeServer(const QString& certName, QObject* parent)
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificateChain(QSslCertificate::fromPath(certDir() + certName + ".pem"));
     QFile keyFile(certDir() + certName + ".key");
-    if (keyFile.open(QIODevice::ReadOnly))
-        tls.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
+    if (keyFile.open(QIODevice::ReadOnly)) tls.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);  // the client shows no certificate
     server_.setSslConfiguration(tls);
     server_.setSupportedSubprotocols({QStringLiteral("time")});
 
     reply = [](const QString&) {
         using namespace std::chrono;
-        return goodReply(double(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()));
+        return goodReply(
+            double(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()));
     };
 
     connect(&server_, &QWebSocketServer::originAuthenticationRequired, this,
             [this](QWebSocketCorsAuthenticator* auth) {
-                if (onUpgrade)
-                    onUpgrade();
+                if (onUpgrade) onUpgrade();
                 auth->setAllowed(!refuseUpgrade);
             });
     connect(&server_, &QWebSocketServer::newConnection, this, &TimeServer::onNewConnection);
     server_.listen(QHostAddress::LocalHost, 0);
 }
 
-bool TimeServer::listening() const { return server_.isListening(); }
-quint16 TimeServer::port() const { return server_.serverPort(); }
+bool TimeServer::listening() const
+{
+    return server_.isListening();
+}
+quint16 TimeServer::port() const
+{
+    return server_.serverPort();
+}
 
 QUrl TimeServer::url() const
 {
     return QUrl(QStringLiteral("wss://127.0.0.1:%1/time").arg(port()));
 }
 
-QString TimeServer::certDir() { return QStringLiteral(TEST_CERT_DIR "/"); }
+QString TimeServer::certDir()
+{
+    return QStringLiteral(TEST_CERT_DIR "/");
+}
 
 QList<QSslCertificate> TimeServer::testCa()
 {
@@ -62,7 +70,8 @@ void TimeServer::onNewConnection()
     while (QWebSocket* socket = server_.nextPendingConnection()) {
         const int index = int(seen.size());
         seen.append(Seen{});
-        seen[index].protocolHeader = QString::fromLatin1(socket->request().rawHeader("Sec-WebSocket-Protocol"));
+        seen[index].protocolHeader =
+            QString::fromLatin1(socket->request().rawHeader("Sec-WebSocket-Protocol"));
         socket->setParent(this);
         // The server never closes first, so a close frame it answers came from the client.
         connect(socket, &QWebSocket::aboutToClose, this, [this, index, socket] {
@@ -73,24 +82,24 @@ void TimeServer::onNewConnection()
             seen[index].disconnected = true;
             socket->deleteLater();
         });
-        connect(socket, &QWebSocket::textMessageReceived, this, [this, index, socket](const QString& text) {
-            seen[index].requests.append(text);
-            if (dropAfterRequest) {
-                socket->abort();
-                return;
-            }
-            if (onRequest) {
-                onRequest(socket);
-                return;
-            }
-            const std::optional<Message> answer = reply(text);
-            if (!answer)
-                return;
-            if (answer->text)
-                socket->sendTextMessage(QString::fromUtf8(answer->payload));
-            else
-                socket->sendBinaryMessage(answer->payload);
-        });
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, index, socket](const QString& text) {
+                    seen[index].requests.append(text);
+                    if (dropAfterRequest) {
+                        socket->abort();
+                        return;
+                    }
+                    if (onRequest) {
+                        onRequest(socket);
+                        return;
+                    }
+                    const std::optional<Message> answer = reply(text);
+                    if (!answer) return;
+                    if (answer->text)
+                        socket->sendTextMessage(QString::fromUtf8(answer->payload));
+                    else
+                        socket->sendBinaryMessage(answer->payload);
+                });
     }
 }
 
@@ -99,8 +108,7 @@ bool TimeServer::waitAllDisconnected(int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     auto allGone = [this] {
         for (const Seen& s : seen)
-            if (!s.disconnected)
-                return false;
+            if (!s.disconnected) return false;
         return true;
     };
     while (!allGone() && !deadline.hasExpired())

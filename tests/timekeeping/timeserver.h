@@ -31,24 +31,25 @@ public:
     // What the server saw of one connection.
     struct Seen {
         QStringList requests;
-        QString protocolHeader;  // Sec-WebSocket-Protocol of the upgrade request
+        QString protocolHeader;        // Sec-WebSocket-Protocol of the upgrade request
         std::optional<int> closeCode;  // close code received from the client, if any
         bool disconnected = false;
     };
 
     // `certName` picks <certDir>/<certName>.pem and .key.
-    explicit TimeServer(const QString& certName = QStringLiteral("server"), QObject* parent = nullptr);
+    explicit TimeServer(const QString& certName = QStringLiteral("server"),
+                        QObject* parent = nullptr);
 
     bool listening() const;
     quint16 port() const;
     QUrl url() const;  // wss://127.0.0.1:<port>/time
 
-    Reply reply;                  // default: a good reply with the current system time
+    Reply reply;  // default: a good reply with the current system time
     std::function<void(QWebSocket*)> onRequest;  // if set, answers in place of `reply`
-    bool refuseUpgrade = false;   // answer the upgrade with 403
-    std::function<void()> onUpgrade;  // called while the upgrade request is handled
-    bool dropAfterRequest = false;  // close TCP after the request instead of replying
-    QList<Seen> seen;             // one entry per accepted WebSocket connection
+    bool refuseUpgrade = false;                  // answer the upgrade with 403
+    std::function<void()> onUpgrade;             // called while the upgrade request is handled
+    bool dropAfterRequest = false;               // close TCP after the request instead of replying
+    QList<Seen> seen;                            // one entry per accepted WebSocket connection
 
     // Waits (running the event loop) until every accepted connection has gone.
     bool waitAllDisconnected(int timeoutMs = 5000);

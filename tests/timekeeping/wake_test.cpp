@@ -20,9 +20,9 @@ QString busAddress;  // of the private bus this process started
 // Sends PrepareForSleep(sleeping) as logind does, from a connection of its own.
 void sendPrepareForSleep(const QString& connectionName, bool sleeping)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                     QStringLiteral("org.freedesktop.login1.Manager"),
-                                                     QStringLiteral("PrepareForSleep"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("PrepareForSleep"));
     signal << sleeping;
     ASSERT_TRUE(QDBusConnection(connectionName).send(signal));
 }
@@ -107,32 +107,35 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot write the bus configuration\n");
         return 1;
     }
-    config.write(QStringLiteral(
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig>\n"
-        "  <type>system</type>\n"
-        "  <listen>unix:path=%1</listen>\n"
-        "  <auth>EXTERNAL</auth>\n"
-        "  <policy context=\"default\">\n"
-        "    <allow user=\"*\"/>\n"
-        "    <allow own=\"*\"/>\n"
-        "    <allow send_type=\"signal\"/>\n"
-        "    <allow send_type=\"method_call\"/>\n"
-        "    <allow send_type=\"method_return\"/>\n"
-        "    <allow send_type=\"error\"/>\n"
-        "    <allow receive_type=\"signal\"/>\n"
-        "    <allow receive_type=\"method_call\"/>\n"
-        "    <allow receive_type=\"method_return\"/>\n"
-        "    <allow receive_type=\"error\"/>\n"
-        "  </policy>\n"
-        "</busconfig>\n").arg(dir.filePath(QStringLiteral("bus"))).toUtf8());
+    config.write(
+        QStringLiteral(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <type>system</type>\n"
+            "  <listen>unix:path=%1</listen>\n"
+            "  <auth>EXTERNAL</auth>\n"
+            "  <policy context=\"default\">\n"
+            "    <allow user=\"*\"/>\n"
+            "    <allow own=\"*\"/>\n"
+            "    <allow send_type=\"signal\"/>\n"
+            "    <allow send_type=\"method_call\"/>\n"
+            "    <allow send_type=\"method_return\"/>\n"
+            "    <allow send_type=\"error\"/>\n"
+            "    <allow receive_type=\"signal\"/>\n"
+            "    <allow receive_type=\"method_call\"/>\n"
+            "    <allow receive_type=\"method_return\"/>\n"
+            "    <allow receive_type=\"error\"/>\n"
+            "  </policy>\n"
+            "</busconfig>\n")
+            .arg(dir.filePath(QStringLiteral("bus")))
+            .toUtf8());
     config.close();
 
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--print-address"),
-                  QStringLiteral("--nofork")});
+                 {QStringLiteral("--config-file=") + config.fileName(),
+                  QStringLiteral("--print-address"), QStringLiteral("--nofork")});
     if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000)) {
         fprintf(stderr, "dbus-daemon did not start\n");
         return 1;

@@ -20,12 +20,17 @@ namespace {
 using Kind = CalendarWarning::Kind;
 
 // Unix time in nanoseconds, so that rows can state fractions exactly.
-long long nanosOf(const Instant& i) {
+long long nanosOf(const Instant& i)
+{
     return std::chrono::duration_cast<std::chrono::nanoseconds>(i.time_since_epoch()).count();
 }
-constexpr long long s(long long seconds) { return seconds * 1'000'000'000; }
+constexpr long long s(long long seconds)
+{
+    return seconds * 1'000'000'000;
+}
 
-TEST(Environment, TimeZoneIsPinnedFarFromBerlin) {
+TEST(Environment, TimeZoneIsPinnedFarFromBerlin)
+{
     const char* tz = std::getenv("TZ");
     ASSERT_NE(tz, nullptr);
     ASSERT_STREQ(tz, "Pacific/Kiritimati");
@@ -57,51 +62,128 @@ const InstantRow kInstantRows[] = {
     {.name = "OffsetHoursOnly", .input = "2026-07-01T10:29:59+02", .nanos = s(1782894599)},
     {.name = "OffsetWest", .input = "2026-07-01T03:29:59-05:00", .nanos = s(1782894599)},
     {.name = "OffsetWithMinutes", .input = "2026-07-01T14:14:59+05:45", .nanos = s(1782894599)},
-    {.name = "FractionQuarter", .input = "2026-07-01T08:29:59.25Z", .nanos = s(1782894599) + 250'000'000},
-    {.name = "FractionComma", .input = "2026-07-01T08:29:59,5Z", .nanos = s(1782894599) + 500'000'000},
-    {.name = "FractionNanos", .input = "2026-07-01T08:29:59.123456789Z", .nanos = s(1782894599) + 123'456'789},
-    {.name = "FractionWithOffset", .input = "2026-07-01T10:29:59.5+02:00", .nanos = s(1782894599) + 500'000'000},
+    {.name = "FractionQuarter",
+     .input = "2026-07-01T08:29:59.25Z",
+     .nanos = s(1782894599) + 250'000'000},
+    {.name = "FractionComma",
+     .input = "2026-07-01T08:29:59,5Z",
+     .nanos = s(1782894599) + 500'000'000},
+    {.name = "FractionNanos",
+     .input = "2026-07-01T08:29:59.123456789Z",
+     .nanos = s(1782894599) + 123'456'789},
+    {.name = "FractionWithOffset",
+     .input = "2026-07-01T10:29:59.5+02:00",
+     .nanos = s(1782894599) + 500'000'000},
     {.name = "UnixWhole", .input = "@1782894599", .nanos = s(1782894599)},
     {.name = "UnixFraction", .input = "@1782894599.25", .nanos = s(1782894599) + 250'000'000},
     {.name = "UnixPlus", .input = "@+5", .nanos = s(5)},
     {.name = "UnixEpoch", .input = "@0", .nanos = 0},
     {.name = "UnixNegativeFraction", .input = "@-1.25", .nanos = -1'250'000'000},
     {.name = "BerlinSummer", .input = "2026-07-01T10:29:59", .nanos = s(1782894599)},
-    {.name = "BerlinSummerFraction", .input = "2026-07-01T10:29:59.25", .nanos = s(1782894599) + 250'000'000},
+    {.name = "BerlinSummerFraction",
+     .input = "2026-07-01T10:29:59.25",
+     .nanos = s(1782894599) + 250'000'000},
     {.name = "BerlinWinter", .input = "2026-01-15T12:00:00", .nanos = s(1768474800)},
     {.name = "BerlinBeforeGap", .input = "2026-03-29T01:59:59", .nanos = s(1774745999)},
     {.name = "BerlinAfterGap", .input = "2026-03-29T03:00:00", .nanos = s(1774746000)},
     {.name = "BerlinBeforeDoubledHour", .input = "2026-10-25T01:59:59", .nanos = s(1792886399)},
     {.name = "BerlinAfterDoubledHour", .input = "2026-10-25T03:00:00", .nanos = s(1792893600)},
-    {.name = "BerlinInGap", .input = "2026-03-29T02:30:00", .nanos = std::nullopt, .errorPart = "gibt es nicht"},
-    {.name = "BerlinGapStart", .input = "2026-03-29T02:00:00", .nanos = std::nullopt, .errorPart = "gibt es nicht"},
-    {.name = "BerlinDoubled", .input = "2026-10-25T02:30:00", .nanos = std::nullopt, .errorPart = "zweimal"},
-    {.name = "BerlinDoubledStart", .input = "2026-10-25T02:00:00", .nanos = std::nullopt, .errorPart = "zweimal"},
+    {.name = "BerlinInGap",
+     .input = "2026-03-29T02:30:00",
+     .nanos = std::nullopt,
+     .errorPart = "gibt es nicht"},
+    {.name = "BerlinGapStart",
+     .input = "2026-03-29T02:00:00",
+     .nanos = std::nullopt,
+     .errorPart = "gibt es nicht"},
+    {.name = "BerlinDoubled",
+     .input = "2026-10-25T02:30:00",
+     .nanos = std::nullopt,
+     .errorPart = "zweimal"},
+    {.name = "BerlinDoubledStart",
+     .input = "2026-10-25T02:00:00",
+     .nanos = std::nullopt,
+     .errorPart = "zweimal"},
     {.name = "Empty", .input = "", .nanos = std::nullopt, .errorPart = "Leere Eingabe"},
-    {.name = "Garbage", .input = "morgen früh", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
-    {.name = "DateOnly", .input = "2026-07-01", .nanos = std::nullopt, .errorPart = "Uhrzeit fehlt"},
-    {.name = "UnpaddedDate", .input = "2026-7-2T10:00:00Z", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
-    {.name = "LeadingSpace", .input = " 2026-07-01T08:29:59Z", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
-    {.name = "TrailingJunk", .input = "2026-07-01T08:29:59Zx", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
-    {.name = "OffsetJunk", .input = "2026-07-01T08:29:59+02:00x", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
-    {.name = "OffsetTooLarge", .input = "2026-07-01T08:29:59+25:00", .nanos = std::nullopt, .errorPart = "Zeitzone"},
-    {.name = "MonthThirteen", .input = "2026-13-01T00:00:00Z", .nanos = std::nullopt, .errorPart = "Monat 13"},
-    {.name = "February30", .input = "2026-02-30T10:00:00Z", .nanos = std::nullopt, .errorPart = "30.02.2026"},
-    {.name = "Hour24", .input = "2026-07-01T24:00:00Z", .nanos = std::nullopt, .errorPart = "Stunde 24"},
-    {.name = "LeapSecond", .input = "2026-06-30T23:59:60Z", .nanos = std::nullopt, .errorPart = "Sekunde 60"},
-    {.name = "FractionTooLong", .input = "2026-07-01T08:29:59.1234567891Z", .nanos = std::nullopt, .errorPart = "9 Nachkommastellen"},
-    {.name = "FractionEmpty", .input = "2026-07-01T08:29:59.Z", .nanos = std::nullopt, .errorPart = "Ziffern"},
-    {.name = "FractionOfMinute", .input = "2026-07-01T10:29.5", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
-    {.name = "BeyondClockRange", .input = "2300-01-01T00:00:00Z", .nanos = std::nullopt, .errorPart = "Bereich"},
+    {.name = "Garbage",
+     .input = "morgen früh",
+     .nanos = std::nullopt,
+     .errorPart = "Kein Zeitpunkt"},
+    {.name = "DateOnly",
+     .input = "2026-07-01",
+     .nanos = std::nullopt,
+     .errorPart = "Uhrzeit fehlt"},
+    {.name = "UnpaddedDate",
+     .input = "2026-7-2T10:00:00Z",
+     .nanos = std::nullopt,
+     .errorPart = "Kein Zeitpunkt"},
+    {.name = "LeadingSpace",
+     .input = " 2026-07-01T08:29:59Z",
+     .nanos = std::nullopt,
+     .errorPart = "Kein Zeitpunkt"},
+    {.name = "TrailingJunk",
+     .input = "2026-07-01T08:29:59Zx",
+     .nanos = std::nullopt,
+     .errorPart = "Kein Zeitpunkt"},
+    {.name = "OffsetJunk",
+     .input = "2026-07-01T08:29:59+02:00x",
+     .nanos = std::nullopt,
+     .errorPart = "Kein Zeitpunkt"},
+    {.name = "OffsetTooLarge",
+     .input = "2026-07-01T08:29:59+25:00",
+     .nanos = std::nullopt,
+     .errorPart = "Zeitzone"},
+    {.name = "MonthThirteen",
+     .input = "2026-13-01T00:00:00Z",
+     .nanos = std::nullopt,
+     .errorPart = "Monat 13"},
+    {.name = "February30",
+     .input = "2026-02-30T10:00:00Z",
+     .nanos = std::nullopt,
+     .errorPart = "30.02.2026"},
+    {.name = "Hour24",
+     .input = "2026-07-01T24:00:00Z",
+     .nanos = std::nullopt,
+     .errorPart = "Stunde 24"},
+    {.name = "LeapSecond",
+     .input = "2026-06-30T23:59:60Z",
+     .nanos = std::nullopt,
+     .errorPart = "Sekunde 60"},
+    {.name = "FractionTooLong",
+     .input = "2026-07-01T08:29:59.1234567891Z",
+     .nanos = std::nullopt,
+     .errorPart = "9 Nachkommastellen"},
+    {.name = "FractionEmpty",
+     .input = "2026-07-01T08:29:59.Z",
+     .nanos = std::nullopt,
+     .errorPart = "Ziffern"},
+    {.name = "FractionOfMinute",
+     .input = "2026-07-01T10:29.5",
+     .nanos = std::nullopt,
+     .errorPart = "Kein Zeitpunkt"},
+    {.name = "BeyondClockRange",
+     .input = "2300-01-01T00:00:00Z",
+     .nanos = std::nullopt,
+     .errorPart = "Bereich"},
     {.name = "UnixBare", .input = "@", .nanos = std::nullopt, .errorPart = "fehlen die Sekunden"},
-    {.name = "UnixLetters", .input = "@abc", .nanos = std::nullopt, .errorPart = "fehlen die Sekunden"},
-    {.name = "UnixTwoPoints", .input = "@1.2.3", .nanos = std::nullopt, .errorPart = "Kein Zeitpunkt"},
-    {.name = "UnixHuge", .input = "@99999999999999999999", .nanos = std::nullopt, .errorPart = "Bereich"},
+    {.name = "UnixLetters",
+     .input = "@abc",
+     .nanos = std::nullopt,
+     .errorPart = "fehlen die Sekunden"},
+    {.name = "UnixTwoPoints",
+     .input = "@1.2.3",
+     .nanos = std::nullopt,
+     .errorPart = "Kein Zeitpunkt"},
+    {.name = "UnixHuge",
+     .input = "@99999999999999999999",
+     .nanos = std::nullopt,
+     .errorPart = "Bereich"},
 };
 
 class ParseInstant : public testing::TestWithParam<InstantRow> {};
 
-TEST_P(ParseInstant, ReadsOrRefuses) {
+TEST_P(ParseInstant, ReadsOrRefuses)
+{
     const InstantRow& row = GetParam();
     const ParsedInstant parsed = parseInstant(row.input);
     if (row.nanos) {
@@ -117,19 +199,26 @@ TEST_P(ParseInstant, ReadsOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(Table, ParseInstant, testing::ValuesIn(kInstantRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FormatInstantUtc, ReadsBackExactly) {
-    for (const char* text : {"2026-07-01T08:29:59Z", "2026-07-01T08:29:59.25Z", "1969-12-31T23:59:58.75Z",
-                             "2026-07-01T08:29:59.000000001Z"}) {
+TEST(FormatInstantUtc, ReadsBackExactly)
+{
+    for (const char* text : {"2026-07-01T08:29:59Z", "2026-07-01T08:29:59.25Z",
+                             "1969-12-31T23:59:58.75Z", "2026-07-01T08:29:59.000000001Z"}) {
         const ParsedInstant parsed = parseInstant(text);
         ASSERT_TRUE(parsed.ok()) << text;
         EXPECT_EQ(formatInstantUtc(*parsed.instant), text);
     }
 }
 
-TEST(StateJson, NamesAllFieldsAndKeepsProgressExact) {
-    ClockState state{.time = "0955", .status = "3. Stunde", .index = 3, .remaining = 2070,
-                     .progress = 630.0 / 2700.0, .label = "Bis zum Ende der Stunde",
-                     .next = "Danach: 4. Stunde · 10:30 Uhr", .calendar = "Sommerferien: 02.07.2026 – 12.08.2026",
+TEST(StateJson, NamesAllFieldsAndKeepsProgressExact)
+{
+    ClockState state{.time = "0955",
+                     .status = "3. Stunde",
+                     .index = 3,
+                     .remaining = 2070,
+                     .progress = 630.0 / 2700.0,
+                     .label = "Bis zum Ende der Stunde",
+                     .next = "Danach: 4. Stunde · 10:30 Uhr",
+                     .calendar = "Sommerferien: 02.07.2026 – 12.08.2026",
                      .greeting = "Schönen Feierabend!"};
     const auto j = nlohmann::json::parse(stateJson("2026-06-30T09:55:30+02:00", state));
     EXPECT_EQ(j.size(), 10u);
@@ -147,13 +236,15 @@ TEST(StateJson, NamesAllFieldsAndKeepsProgressExact) {
     EXPECT_EQ(absent["progress"].get<double>(), 2699.0 / 2700.0);
 }
 
-TEST(StateJson, SurvivesInputThatIsNotUtf8) {
+TEST(StateJson, SurvivesInputThatIsNotUtf8)
+{
     const auto j = nlohmann::json::parse(errorJson("\xff\xfe@1", "Kein Zeitpunkt"));
     EXPECT_EQ(j["error"], "Kein Zeitpunkt");
     EXPECT_TRUE(j["instant"].is_string());
 }
 
-TEST(Dotted, ReversesThePiecesBetweenHyphens) {
+TEST(Dotted, ReversesThePiecesBetweenHyphens)
+{
     EXPECT_EQ(dotted("2026-07-02"), "02.07.2026");
     EXPECT_EQ(dotted("2026-7-2"), "2.7.2026");
     EXPECT_EQ(dotted("2026--07-02-"), "02.07.2026");
@@ -167,7 +258,8 @@ struct Expected {
     bool operator==(const Expected&) const = default;
 };
 
-void PrintTo(const Expected& e, std::ostream* os) {
+void PrintTo(const Expected& e, std::ostream* os)
+{
     *os << "{kind " << static_cast<int>(e.kind) << ", entry "
         << (e.entry ? std::to_string(*e.entry) : std::string("-")) << "}";
 }
@@ -204,7 +296,8 @@ const CalendarRow kCalendarRows[] = {
 
 class CalendarWarnings : public testing::TestWithParam<CalendarRow> {};
 
-TEST_P(CalendarWarnings, FindsWhatComparesWrongly) {
+TEST_P(CalendarWarnings, FindsWhatComparesWrongly)
+{
     const CalendarRow& row = GetParam();
     const CalendarDecode decoded = loadCalendarFile(std::string(TOOLS_TEST_DATA) + "/" + row.file);
     ASSERT_TRUE(decoded.ok()) << decoded.error;
@@ -213,7 +306,8 @@ TEST_P(CalendarWarnings, FindsWhatComparesWrongly) {
         got.push_back({w.kind, w.entry});
         EXPECT_FALSE(w.text.empty());
         if (w.entry) {
-            EXPECT_NE(w.text.find("Eintrag " + std::to_string(*w.entry + 1)), std::string::npos) << w.text;
+            EXPECT_NE(w.text.find("Eintrag " + std::to_string(*w.entry + 1)), std::string::npos)
+                << w.text;
         }
     }
     EXPECT_EQ(got, row.warnings);
@@ -222,15 +316,18 @@ TEST_P(CalendarWarnings, FindsWhatComparesWrongly) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CalendarWarnings, testing::ValuesIn(kCalendarRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CalendarWarnings, SummerCountNamesTheYear) {
-    const CalendarDecode decoded = loadCalendarFile(std::string(TOOLS_TEST_DATA) + "/summer-missing.json");
+TEST(CalendarWarnings, SummerCountNamesTheYear)
+{
+    const CalendarDecode decoded =
+        loadCalendarFile(std::string(TOOLS_TEST_DATA) + "/summer-missing.json");
     ASSERT_TRUE(decoded.ok());
     const auto warnings = calendarWarnings(decoded.holidays);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].text.find("2028"), std::string::npos) << warnings[0].text;
 }
 
-TEST(CalendarWarnings, ShippedCalendarIsClean) {
+TEST(CalendarWarnings, ShippedCalendarIsClean)
+{
     const CalendarDecode decoded = loadCalendarFile(KLINGELWERK_SHIPPED_CALENDAR);
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     EXPECT_EQ(calendarWarnings(decoded.holidays), std::vector<CalendarWarning>{});

@@ -30,17 +30,19 @@ struct Outcome {
     std::string err;
 };
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs the tool with `args`, feeding `input` on standard input. Streams go
 // through files so that neither side can block the other.
-Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
+Outcome run(const std::vector<std::string>& args, const std::string& input = "")
+{
     static int counter = 0;
-    const std::string base = testing::TempDir() + "klingelwerk-info-test-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(++counter);
+    const std::string base = testing::TempDir() + "klingelwerk-info-test-" +
+                             std::to_string(::getpid()) + "-" + std::to_string(++counter);
     const std::string inPath = base + ".in";
     const std::string outPath = base + ".out";
     const std::string errPath = base + ".err";
@@ -49,8 +51,10 @@ Outcome run(const std::vector<std::string>& args, const std::string& input = "")
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<std::string> all{KLINGELWERK_INFO_EXE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -59,7 +63,8 @@ Outcome run(const std::vector<std::string>& args, const std::string& input = "")
 
     Outcome result;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, KLINGELWERK_INFO_EXE, &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, KLINGELWERK_INFO_EXE, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << KLINGELWERK_INFO_EXE;
@@ -75,16 +80,21 @@ Outcome run(const std::vector<std::string>& args, const std::string& input = "")
     return result;
 }
 
-std::vector<nlohmann::json> jsonLines(const std::string& out) {
+std::vector<nlohmann::json> jsonLines(const std::string& out)
+{
     std::vector<nlohmann::json> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
     return lines;
 }
 
-std::string data(const std::string& file) { return std::string(TOOLS_TEST_DATA) + "/" + file; }
+std::string data(const std::string& file)
+{
+    return std::string(TOOLS_TEST_DATA) + "/" + file;
+}
 
-TEST(Environment, TimeZoneIsPinned) {
+TEST(Environment, TimeZoneIsPinned)
+{
     const char* tz = std::getenv("TZ");
     ASSERT_NE(tz, nullptr);
     tzset();
@@ -119,32 +129,36 @@ constexpr const char* kSummer = "Sommerferien: 02.07.2026 – 12.08.2026";
 constexpr const char* kLastLesson = "Danach: Unterrichtsschluss. Schönen Feierabend!";
 const StateRow kStateRows[] = {
     // 10:29:59 in Berlin on the day before the summer holidays, in every input form
-    {"2026-07-01T08:29:59Z", "1029", "3. Stunde", 3, 1, 2699.0 / 2700, "Bis zum Ende der Stunde", kLastLesson, kEve,
-     "Schönen Feierabend!"},
-    {"2026-07-01T10:29:59", "1029", "3. Stunde", 3, 1, 2699.0 / 2700, "Bis zum Ende der Stunde", kLastLesson, kEve,
-     "Schönen Feierabend!"},
-    {"2026-07-01T04:29:59-04:00", "1029", "3. Stunde", 3, 1, 2699.0 / 2700, "Bis zum Ende der Stunde", kLastLesson,
-     kEve, "Schönen Feierabend!"},
-    {"@1782894599", "1029", "3. Stunde", 3, 1, 2699.0 / 2700, "Bis zum Ende der Stunde", kLastLesson, kEve,
-     "Schönen Feierabend!"},
+    {"2026-07-01T08:29:59Z", "1029", "3. Stunde", 3, 1, 2699.0 / 2700, "Bis zum Ende der Stunde",
+     kLastLesson, kEve, "Schönen Feierabend!"},
+    {"2026-07-01T10:29:59", "1029", "3. Stunde", 3, 1, 2699.0 / 2700, "Bis zum Ende der Stunde",
+     kLastLesson, kEve, "Schönen Feierabend!"},
+    {"2026-07-01T04:29:59-04:00", "1029", "3. Stunde", 3, 1, 2699.0 / 2700,
+     "Bis zum Ende der Stunde", kLastLesson, kEve, "Schönen Feierabend!"},
+    {"@1782894599", "1029", "3. Stunde", 3, 1, 2699.0 / 2700, "Bis zum Ende der Stunde",
+     kLastLesson, kEve, "Schönen Feierabend!"},
     // fractions of a second are dropped, never rounded up
-    {"@1782894599.999999999", "1029", "3. Stunde", 3, 1, 2699.0 / 2700, "Bis zum Ende der Stunde", kLastLesson,
-     kEve, "Schönen Feierabend!"},
+    {"@1782894599.999999999", "1029", "3. Stunde", 3, 1, 2699.0 / 2700, "Bis zum Ende der Stunde",
+     kLastLesson, kEve, "Schönen Feierabend!"},
     // 10:30:00 that day: teaching is over; next school day Thu 13 August
-    {"2026-07-01T08:30:00Z", "1030", "Feierabend", std::nullopt, std::nullopt, 0, "Bis zum Ende der Stunde",
-     "Nächster Unterricht: Do., 13.08. · 07:55 Uhr", kEve, "Schönen Feierabend!"},
+    {"2026-07-01T08:30:00Z", "1030", "Feierabend", std::nullopt, std::nullopt, 0,
+     "Bis zum Ende der Stunde", "Nächster Unterricht: Do., 13.08. · 07:55 Uhr", kEve,
+     "Schönen Feierabend!"},
     // an ordinary Tuesday, 09:55:30.5: 630 s into "3. Stunde"
-    {"2026-06-30T09:55:30.5+02:00", "0955", "3. Stunde", 3, 2070, 630.0 / 2700, "Bis zum Ende der Stunde",
-     "Danach: 4. Stunde · 10:30 Uhr", kSummer, "Schönen Feierabend!"},
+    {"2026-06-30T09:55:30.5+02:00", "0955", "3. Stunde", 3, 2070, 630.0 / 2700,
+     "Bis zum Ende der Stunde", "Danach: 4. Stunde · 10:30 Uhr", kSummer, "Schönen Feierabend!"},
     // Saturday 13 June; Monday 15 June is a school day
-    {"2026-06-13T10:00:00+02:00", "1000", "Wochenende", std::nullopt, std::nullopt, 0, "Bis zum Ende der Stunde",
-     "Nächster Unterricht: Mo., 15.06. · 07:55 Uhr", kSummer, "Schönes Wochenende!"},
+    {"2026-06-13T10:00:00+02:00", "1000", "Wochenende", std::nullopt, std::nullopt, 0,
+     "Bis zum Ende der Stunde", "Nächster Unterricht: Mo., 15.06. · 07:55 Uhr", kSummer,
+     "Schönes Wochenende!"},
     // in the summer holidays
-    {"2026-07-15T12:00:00+02:00", "1200", "Sommerferien", std::nullopt, std::nullopt, 0, "Bis zum Ende der Stunde",
-     "Nächster Unterricht: Do., 13.08. · 07:55 Uhr", kSummer, "Schöne Ferien!"},
+    {"2026-07-15T12:00:00+02:00", "1200", "Sommerferien", std::nullopt, std::nullopt, 0,
+     "Bis zum Ende der Stunde", "Nächster Unterricht: Do., 13.08. · 07:55 Uhr", kSummer,
+     "Schöne Ferien!"},
 };
 
-void expectState(const nlohmann::json& j, const StateRow& row) {
+void expectState(const nlohmann::json& j, const StateRow& row)
+{
     SCOPED_TRACE(row.input);
     ASSERT_TRUE(j.is_object());
     EXPECT_EQ(j.size(), 10u);
@@ -152,15 +166,18 @@ void expectState(const nlohmann::json& j, const StateRow& row) {
     EXPECT_EQ(j["time"], row.time);
     EXPECT_EQ(j["status"], row.status);
     EXPECT_EQ(j["index"], row.index ? nlohmann::json(*row.index) : nlohmann::json(nullptr));
-    EXPECT_EQ(j["remaining"], row.remaining ? nlohmann::json(*row.remaining) : nlohmann::json(nullptr));
-    EXPECT_EQ(j["progress"].get<double>(), row.progress);  // exact: it must read back as the same double
+    EXPECT_EQ(j["remaining"],
+              row.remaining ? nlohmann::json(*row.remaining) : nlohmann::json(nullptr));
+    EXPECT_EQ(j["progress"].get<double>(),
+              row.progress);  // exact: it must read back as the same double
     EXPECT_EQ(j["label"], row.label);
     EXPECT_EQ(j["next"], row.next);
     EXPECT_EQ(j["calendar"], row.calendar);
     EXPECT_EQ(j["greeting"], row.greeting);
 }
 
-TEST(State, JsonAgreesWithTheRulesForEveryInputForm) {
+TEST(State, JsonAgreesWithTheRulesForEveryInputForm)
+{
     std::vector<std::string> args{"state", "--json"};
     for (const StateRow& row : kStateRows) args.emplace_back(row.input);
     const Outcome r = run(args);
@@ -171,8 +188,10 @@ TEST(State, JsonAgreesWithTheRulesForEveryInputForm) {
     for (std::size_t i = 0; i < lines.size(); ++i) expectState(lines[i], kStateRows[i]);
 }
 
-TEST(State, StandardInputReportsBadLinesAndGoesOn) {
-    const Outcome r = run({"state", "--json", "-"}, "2026-07-01T08:29:59Z\r\n\ngestern\n2026-03-29T02:30:00\n@1782894599");
+TEST(State, StandardInputReportsBadLinesAndGoesOn)
+{
+    const Outcome r = run({"state", "--json", "-"},
+                          "2026-07-01T08:29:59Z\r\n\ngestern\n2026-03-29T02:30:00\n@1782894599");
     EXPECT_EQ(r.status, 1);
     const auto lines = jsonLines(r.out);
     ASSERT_EQ(lines.size(), 4u);  // the empty line is skipped
@@ -184,7 +203,8 @@ TEST(State, StandardInputReportsBadLinesAndGoesOn) {
     expectState(lines[3], kStateRows[3]);  // last line without a newline
 }
 
-TEST(State, TextBlockIsGerman) {
+TEST(State, TextBlockIsGerman)
+{
     const Outcome r = run({"state", "2026-07-01T08:29:59Z"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* line : {"Zeit: 10:29\n", "Status: 3. Stunde\n", "Verbleibend: 00:01\n",
@@ -193,7 +213,8 @@ TEST(State, TextBlockIsGerman) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
 }
 
-TEST(State, WithoutInstantShowsNow) {
+TEST(State, WithoutInstantShowsNow)
+{
     const Outcome r = run({"state", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = jsonLines(r.out);
@@ -202,9 +223,11 @@ TEST(State, WithoutInstantShowsNow) {
     EXPECT_TRUE(lines[0]["status"].is_string());
 }
 
-TEST(State, OtherCalendarFile) {
+TEST(State, OtherCalendarFile)
+{
     // Without summer holidays 1 July is an ordinary school day.
-    const Outcome r = run({"state", "--json", "--calendar", data("no-summer.json"), "2026-07-01T08:29:59Z"});
+    const Outcome r =
+        run({"state", "--json", "--calendar", data("no-summer.json"), "2026-07-01T08:29:59Z"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = jsonLines(r.out);
     ASSERT_EQ(lines.size(), 1u);
@@ -212,24 +235,30 @@ TEST(State, OtherCalendarFile) {
     EXPECT_EQ(lines[0]["calendar"], "Ferientermine bis 21.08.2030.");
 }
 
-TEST(State, BadInstantOnCommandLineIsAUsageError) {
+TEST(State, BadInstantOnCommandLineIsAUsageError)
+{
     const Outcome r = run({"state", "--json", "2026-07-01T08:29:59Z", "2026-02-30T10:00:00Z"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");  // nothing is shown before every argument is known good
     EXPECT_NE(r.err.find("„2026-02-30T10:00:00Z“"), std::string::npos) << r.err;
 }
 
-TEST(State, UnreadableCalendarFails) {
+TEST(State, UnreadableCalendarFails)
+{
     const Outcome r = run({"state", "--calendar", data("broken.json"), "@0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("broken.json"), std::string::npos) << r.err;
 }
 
-TEST(Usage, BadArgumentsGiveOneUsageLine) {
-    const std::vector<std::vector<std::string>> cases{
-        {}, {"frobnicate"}, {"state", "--bogus"}, {"state", "--calendar"}, {"check-calendar", "a.json", "b.json"},
-        {"check-calendar", "--lenient"}};
+TEST(Usage, BadArgumentsGiveOneUsageLine)
+{
+    const std::vector<std::vector<std::string>> cases{{},
+                                                      {"frobnicate"},
+                                                      {"state", "--bogus"},
+                                                      {"state", "--calendar"},
+                                                      {"check-calendar", "a.json", "b.json"},
+                                                      {"check-calendar", "--lenient"}};
     for (const auto& args : cases) {
         const Outcome r = run(args);
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args.back());
@@ -240,15 +269,18 @@ TEST(Usage, BadArgumentsGiveOneUsageLine) {
     }
 }
 
-TEST(Usage, HelpListsTheSubcommands) {
+TEST(Usage, HelpListsTheSubcommands)
+{
     const Outcome r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"state", "check-calendar", "sync", "--json", "--calendar", "--strict", "Exit-Status"})
+    for (const char* word :
+         {"state", "check-calendar", "sync", "--json", "--calendar", "--strict", "Exit-Status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
 #if !KLINGELWERK_INFO_SYNC
-TEST(Usage, SyncIsMissingFromThisBuild) {
+TEST(Usage, SyncIsMissingFromThisBuild)
+{
     const Outcome r = run({"sync"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("sync"), std::string::npos) << r.err;
@@ -261,10 +293,13 @@ struct CheckRow {
     int status;
 };
 
-TEST(CheckCalendar, ExitStatus) {
+TEST(CheckCalendar, ExitStatus)
+{
     const std::vector<CheckRow> rows{
         {"shipped calendar passes --strict", {"check-calendar", "--strict"}, 0},
-        {"shipped calendar named explicitly", {"check-calendar", KLINGELWERK_SHIPPED_CALENDAR, "--strict"}, 0},
+        {"shipped calendar named explicitly",
+         {"check-calendar", KLINGELWERK_SHIPPED_CALENDAR, "--strict"},
+         0},
         {"warnings alone do not fail", {"check-calendar", data("overlap.json")}, 0},
         {"--strict turns warnings into 2", {"check-calendar", "--strict", data("overlap.json")}, 2},
         {"file that does not decode", {"check-calendar", data("broken.json")}, 1},
@@ -276,7 +311,8 @@ TEST(CheckCalendar, ExitStatus) {
     }
 }
 
-TEST(CheckCalendar, ListsPeriodsAndWarns) {
+TEST(CheckCalendar, ListsPeriodsAndWarns)
+{
     const Outcome r = run({"check-calendar", data("overlap.json")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Sommerferien: 02.07.2026 – 12.08.2026\n"), std::string::npos) << r.out;
@@ -284,7 +320,8 @@ TEST(CheckCalendar, ListsPeriodsAndWarns) {
     EXPECT_NE(r.err.find("Warnung: Eintrag 3"), std::string::npos) << r.err;
 }
 
-TEST(CheckCalendar, ShowsTheDecodingError) {
+TEST(CheckCalendar, ShowsTheDecodingError)
+{
     const Outcome r = run({"check-calendar", data("broken.json")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
