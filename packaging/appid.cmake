@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The one name under which the desktop knows Klingelwerk: the desktop entry's
 # file name, the icon name, the AppStream id and the name the program gives
 # itself with QGuiApplication::setDesktopFileName (the Wayland app id).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the AppStream metainfo file. Used by packaging/CMakeLists.txt and, in
 # script mode, by the tests (to check the form with screenshots as well):
 #   cmake -DOUTPUT=… -DWEB_URL=… -DSCREENSHOT_URL=… -P packaging/metainfo.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Private to the schedule library: the one place that knows the zone, and the
 // conversion between instants and ICU's milliseconds.

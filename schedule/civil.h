@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Private to the schedule library: arithmetic on proleptic Gregorian dates,
 // counted as days since 1970-01-01. Instants reach only 1677–2262, far from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // klingelwerk-info: the school clock's rules on the command line, for school
 // admins (German text) and scripts (--json). Exit status 0 ok, 1 failure,
 // 2 wrong use (also a bad instant on the command line, and warnings under

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # klingelwerk-screenshots and `make screenshots`: the real main view rendered
 # offscreen at fixed instants, written to docs/screenshots/ in the source tree
 # at device pixel ratios 1 and 2. Not part of `all`: the pictures change only

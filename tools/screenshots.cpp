@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // klingelwerk-screenshots: renders the real main view offscreen at fixed
 // instants and writes one PNG per layout, colour scheme and scene.
 //

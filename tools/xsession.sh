@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private X session for the real-window tests and the cost bench; sourced,
 # not run. The caller defines fail() first. Nothing of the user's display,
 # settings or runtime files is touched, so runs may go in parallel.

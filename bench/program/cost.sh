@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the running program costs. Usage: cost.sh KLINGELWERK BENCH_FIRSTFRAME
 #
 # In a private X server (Xvfb) with a window manager (openbox), for each

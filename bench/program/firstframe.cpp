@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_firstframe: starts a program and reports how long it took until its
 // window was mapped and until a colour of its own first reached the screen.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What evaluate() costs, measured against one warm ICU
 // SimpleDateFormat::format call (the yardstick). Goals: a warm call (the same
 // Berlin day again, as on every tick) at most 0.25 yardsticks, a cold one (a

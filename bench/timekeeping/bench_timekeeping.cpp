@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the synchronisation against a local time service in a child
 // process: how far the anchor lies from the true time with and without slow
 // handshakes and replies, memory and descriptors over 1,000 runs, and memory

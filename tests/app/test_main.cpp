@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget tests run on the offscreen platform with a private settings
 // location, so they need no display and never read the user's settings.
 #include <cstdlib>

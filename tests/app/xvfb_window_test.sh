@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the real program in a private X server with a window manager and checks
 # what the window manager sees. Usage: xvfb_window_test.sh CASE KLINGELWERK_BINARY
 # Each run has its own display (Xvfb picks a free number), home, settings and

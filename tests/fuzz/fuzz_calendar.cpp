@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry for the calendar decoder. Besides "no crash, no hang", it
 // checks that a result is all-or-nothing, that whatever we accept a plain
 // nlohmann document parse accepts too with the same entries, and that a

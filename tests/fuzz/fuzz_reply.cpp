@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry for the time service's reply check: any bytes as a text
 // reply. Besides crashes it catches accepted replies that break the rules.
 #include <cstddef>

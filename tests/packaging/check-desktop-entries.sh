@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # desktop-file-validate on each desktop entry. It fails only on errors; its
 # warnings and hints count here too (a hint tells, for example, that the entry
 # would land in no menu section).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every manual page formats without a single groff warning (-ww: all of them).
 here=$(dirname "$0")
 source "$here/common.sh"

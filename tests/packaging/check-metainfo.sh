@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # appstreamcli validate --no-net on the configured metainfo file, and on the
 # form that the optional web and screenshot addresses produce; an address that
 # is not https must be refused when the file is written.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build tree, installs it into this machine
 # with apt-get, runs the installed programs and purges the package again;
 # afterwards the machine holds the same files as before.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install into a scratch prefix, move the installed tree elsewhere and
 # run the moved klingelwerk-info: the programs find their data relative to
 # themselves, so the moved tree must work on its own, without the build tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules computed the slow, literal way: a fresh ICU calendar or formatter
 // for every question, linear passes over the holiday list, nothing cached.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding and loading the calendar file, and the zone check of start-up.
 
 #include <unistd.h>

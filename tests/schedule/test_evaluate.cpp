@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // evaluate(): the four cases of the school day, the shortened day before the
 // summer holidays, free days and the edges of the calendar's coverage.
 // Expected states are worked out by hand from the rules.

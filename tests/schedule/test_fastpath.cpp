@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SchoolClock answers from caches and civil-date arithmetic; the reference
 // asks ICU afresh for everything. They must agree on every instant: around
 // midnight, across clock changes, at every holiday boundary of the shipped

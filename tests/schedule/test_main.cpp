@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The schedule rules must not depend on the computer's zone or locale, so
 // ctest runs this binary under several TZ and LANG pins. Before any test runs
 // we make sure the pin really reached the C library and ICU.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holiday lookup, calendar notice, the day before the summer holidays, public
 // holidays, days off and the next school day. Expected values are worked out
 // by hand from the rules and the calendar in resources/calendar.json.

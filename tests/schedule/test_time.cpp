@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bell schedule and the calendar primitives: hm, range, key, format, add.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the throw-away PKI of the time-keeping tests in $1:
 #   ca.pem                 the CA the tests trust
 #   server.pem/.key        127.0.0.1 and localhost, issued by ca.pem

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of klingelwerk-info: reading instants, the JSON line and the
 // calendar warnings. Runs with TZ far from Berlin (see CMakeLists.txt): a
 // Berlin local time must not depend on the computer's zone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // klingelwerk-info as scripts and admins use it: the built program is run
 // with arguments and standard input, and its output, error text and exit
 // status are checked. ctest runs this twice, with TZ=UTC and with
