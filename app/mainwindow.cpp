@@ -43,7 +43,7 @@ QWidget* createMainWindow(QWidget* content)
     layout->setSpacing(0);
     layout->setMenuBar(menuBar);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    content->setFixedSize(windowbridge::compactSize);
+    content->setFixedSize(windowbridge::contentSize(false));
     layout->addWidget(content);
     layout->activate();
 

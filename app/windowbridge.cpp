@@ -103,6 +103,11 @@ protected:
 
 }  // namespace
 
+QSize contentSize(bool full)
+{
+    return ClockView::contentSize(full);
+}
+
 bool sizeDiffers(QSizeF current, QSizeF wanted)
 {
     return std::abs(current.width() - wanted.width()) > sizeTolerance ||

@@ -20,15 +20,11 @@ struct WindowBridge {
 
 namespace windowbridge {
 
-inline constexpr QSize compactSize{680, 362};
-inline constexpr QSize fullSize{1080, 880};
 // Sizes closer than this to the wanted one, in either dimension, count as equal.
 inline constexpr double sizeTolerance = 0.5;
 
-inline QSize contentSize(bool full)
-{
-    return full ? fullSize : compactSize;
-}
+// The view's content size of a layout at factor 1.
+QSize contentSize(bool full);
 bool sizeDiffers(QSizeF current, QSizeF wanted);
 
 // Whether the desktop prefers a dark scheme; asked only for an appearance that

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clockview.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QBoxLayout>
@@ -318,9 +319,24 @@ void ClockView::setUrlOpener(std::function<void(const QUrl&)> opener)
     dayView_->setUrlOpener(opener_);
 }
 
+QSize ClockView::contentSize(bool full)
+{
+    return full ? QSize(1080, 880) : QSize(680, 362);
+}
+
+void ClockView::setScale(qreal factor)
+{
+    factor = std::clamp(factor, 0.5, 8.0);
+    if (qFuzzyCompare(factor, scale_)) return;
+    scale_ = factor;
+    updateGeometry();
+    update();
+    scheduleRender();
+}
+
 QSize ClockView::sizeHint() const
 {
-    return full_ ? QSize(1080, 880) : QSize(680, 362);
+    return contentSize(full_) * scale_;
 }
 
 QSize ClockView::minimumSizeHint() const

@@ -61,7 +61,15 @@ public:
     // default is QDesktopServices::openUrl.
     void setUrlOpener(std::function<void(const QUrl&)> opener);
 
-    QSize sizeHint() const override;         // the window content of the current layout
+    // The content of a layout at factor 1, in logical pixels: 680 × 362
+    // compact, 1080 × 880 full.
+    static QSize contentSize(bool full);
+    // One factor for everything the view draws: the layout stays that of
+    // factor 1 and is painted larger. Clamped to [0.5, 8]; 1 by default.
+    void setScale(qreal factor);
+    qreal scale() const { return scale_; }
+
+    QSize sizeHint() const override;         // contentSize(full()) × scale()
     QSize minimumSizeHint() const override;  // never more than sizeHint()
 
 Q_SIGNALS:
@@ -98,6 +106,7 @@ private:
     bool full_ = false;
     bool dark_ = false;  // the effective colour scheme
     bool reduceMotion_ = false;
+    qreal scale_ = 1;
 
     std::unique_ptr<QSettings> settings_;
     DesktopPreferences* desktop_ = nullptr;
