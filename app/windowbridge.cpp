@@ -36,15 +36,7 @@ void setFlagsInPlace(QWidget* window, Qt::WindowFlags flags)
 
 void applyAppearance(QWidget* window, const QString& appearance, const DesktopDark& desktopDark)
 {
-    bool dark = false;
-    if (appearance == QLatin1String("dark")) {
-        dark = true;
-    } else if (appearance == QLatin1String("light")) {
-        dark = false;
-    } else {
-        dark = desktopDark && desktopDark();
-    }
-    const QPalette wanted = theme::palette(dark);
+    const QPalette wanted = theme::palette(theme::effectiveDark(appearance, desktopDark));
     if (window->palette() != wanted) window->setPalette(wanted);
 }
 

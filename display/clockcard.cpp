@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cmath>
 
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,7 +17,8 @@
 #include <klingelwerk/buildconfig.h>
 
 #include "calendarfile.h"
-#include "panelparts.h"
+#include "panelaccessibility.h"
+#include "paneltext.h"
 #include "theme.h"
 
 namespace {
@@ -31,13 +32,9 @@ constexpr int tileWidth = 47;
 constexpr int tileHeight = 88;
 constexpr int tileSpacing = 5;
 constexpr int canteenStart = 675;  // 11:15, the long break
+constexpr qreal focusFrame = 2;    // width of the focus frame
 
 const QString tooltipText = QStringLiteral("Web-Version / Downloads öffnen");
-
-QColor tileGrey()
-{
-    return QColor::fromRgbF(0.18, 0.18, 0.18);
-}
 
 QUrl webAddress()
 {
@@ -105,7 +102,7 @@ public:
         if (tiles > 2) width += colonWidth_ + tileSpacing;
         return QSize(width, tileHeight);
     }
-    QSize sizeHint() const override { return sizeFor(int(time_.size())); }
+    QSize boxSize() const { return sizeFor(int(time_.size())); }
 
     QRect tileRect(int position) const
     {
@@ -122,9 +119,10 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        const QRect dirty = event->rect();
         // Under the gaps and a hidden colon (clipped to what is repainted).
-        painter.fillRect(dirty, theme::ink());
+        painter.fillRect(event->rect(), theme::ink());
+        toPoints(painter);
+        const QRect dirty = painter.transform().inverted().mapRect(event->rect());
         for (int p = 0; p < time_.size(); ++p)
             if (dirty.intersects(tileRect(p)))
                 painter.drawPixmap(tileRect(p).topLeft(), tile(time_[p]));
@@ -133,11 +131,11 @@ protected:
     }
 
 private:
-    // Pixmaps are drawn once per character (and once for the colon) and
-    // device pixel ratio, on the card's ink.
+    // Pixmaps are drawn once per character (and once for the colon), device
+    // pixel ratio and scale factor, on the card's ink.
     void checkRatio()
     {
-        const qreal dpr = devicePixelRatioF();
+        const qreal dpr = devicePixelRatioF() * scale();
         if (dpr != cacheRatio_) {
             cache_.clear();
             colonPixmap_ = QPixmap();
@@ -179,14 +177,14 @@ private:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, tileWidth, tileHeight);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(tileGrey());
+        painter.setBrush(theme::tileGrey());
         painter.drawRoundedRect(box, 5, 5);
         painter.setFont(digitFont_);
         painter.setPen(theme::cream());
         painter.drawText(box, Qt::AlignCenter, QString(c));
         // The split line, snapped to a device pixel row so that it stays crisp.
         const qreal lineTop = std::floor((tileHeight - 1) / 2.0 * dpr) / dpr;
-        painter.fillRect(QRectF(0, lineTop, tileWidth, 1), QColor::fromRgbF(0, 0, 0, 0.6));
+        painter.fillRect(QRectF(0, lineTop, tileWidth, 1), theme::tileSplit());
         painter.end();
         return *cache_.insert(c, pixmap);
     }
@@ -210,7 +208,7 @@ public:
         setAccessibleName(text());
     }
 
-    QSize sizeHint() const override
+    QSize boxSize() const
     {
         const QFontMetrics fm(font_);
         return QSize(iconSize() + gap + fm.horizontalAdvance(text()), fm.height());
@@ -220,6 +218,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        toPoints(painter);
         painter.setRenderHint(QPainter::Antialiasing);
         const QFontMetrics fm(font_);
         const int size = iconSize();
@@ -272,17 +271,19 @@ ClockCard::ClockCard(QWidget* parent)
     : QWidget(parent),
       tiles_(new ClockTiles(&repaints_, this)),
       source_(
-          new PanelText(&repaints_, this, theme::uiFont(10, QFont::Medium), panel::standardGrey())),
-      current_(new PanelText(&repaints_, this, theme::uiFont(13), panel::standardGrey())),
+          new PanelText(&repaints_, this, theme::uiFont(10, QFont::Medium), theme::standardGrey())),
+      current_(new PanelText(&repaints_, this, theme::uiFont(13), theme::standardGrey())),
       status_(new PanelText(&repaints_, this, theme::uiFont(24, QFont::Bold), theme::yellow())),
-      range_(new PanelText(&repaints_, this, theme::uiFont(13), QColor::fromRgbF(1, 1, 1, 0.7))),
+      range_(new PanelText(&repaints_, this, theme::uiFont(13), theme::rangeText())),
       mensa_(new MensaNotice(&repaints_, this)),
       address_(webAddress()),
-      opener_([](const QUrl& url) { QDesktopServices::openUrl(url); })
+      opener_(defaultUrlOpener())
 {
     panel::installAccessibility();
     setToolTip(tooltipText);
     setAccessibleName(tooltipText);
+    // Reached with the Tab key only: a click opens the page at once.
+    setFocusPolicy(Qt::TabFocus);
     setFixedHeight(cardHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
@@ -352,9 +353,30 @@ void ClockCard::render(const RenderFrame& frame)
     if (relayout) arrange();
 }
 
-void ClockCard::setUrlOpener(std::function<void(const QUrl&)> opener)
+void ClockCard::setUrlOpener(UrlOpener opener)
 {
     opener_ = std::move(opener);
+}
+
+void ClockCard::setScale(qreal factor)
+{
+    if (factor == scale_) return;
+    scale_ = factor;
+    for (PanelPart* part : parts()) part->setScale(factor);
+    setFixedHeight(int(std::ceil(cardHeight * factor - 1e-6)));
+    updateGeometry();
+    arrange();
+    update();
+}
+
+std::array<PanelPart*, 6> ClockCard::parts() const
+{
+    return {tiles_, source_, current_, status_, range_, mensa_};
+}
+
+int ClockCard::pointWidth() const
+{
+    return int(std::floor(width() / scale_ + 1e-6));
 }
 
 void ClockCard::activate()
@@ -364,28 +386,31 @@ void ClockCard::activate()
 
 QSize ClockCard::sizeHint() const
 {
-    return QSize(2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 360, cardHeight);
+    const int width = 2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 360;
+    return QSize(width, cardHeight) * scale_;
 }
 
 QSize ClockCard::minimumSizeHint() const
 {
-    return QSize(2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 120, cardHeight);
+    const int width = 2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 120;
+    return QSize(width, cardHeight) * scale_;
 }
 
 QRect ClockCard::tileRect(int position) const
 {
-    return tiles_->tileRect(position).translated(tiles_->pos());
+    return tiles_->pixelRect(tiles_->tileRect(position)).translated(tiles_->pos());
 }
 
 QRect ClockCard::colonRect() const
 {
-    return tiles_->colonRect().translated(tiles_->pos());
+    return tiles_->pixelRect(tiles_->colonRect()).translated(tiles_->pos());
 }
 
 void ClockCard::arrange()
 {
-    const QRect content = rect().adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
-    const QSize tiles = tiles_->sizeHint();
+    const QRect content = QRect(0, 0, pointWidth(), cardHeight)
+                              .adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
+    const QSize tiles = tiles_->boxSize();
     tiles_->place(QRect(
         QPoint(content.left(), content.top() + (content.height() - tiles.height()) / 2), tiles));
 
@@ -398,7 +423,7 @@ void ClockCard::arrange()
     y += current_->layOut({x, y}, width) + columnSpacing;
     int below = 0;
     if (!range_->isHidden()) below += columnSpacing + range_->lineHeight();
-    if (!mensa_->isHidden()) below += columnSpacing + mensa_->sizeHint().height();
+    if (!mensa_->isHidden()) below += columnSpacing + mensa_->boxSize().height();
     y += status_->layOut({x, y}, width, std::max(0, bottom - y - below));
     if (!range_->isHidden()) {
         y += columnSpacing;
@@ -406,14 +431,14 @@ void ClockCard::arrange()
     }
     if (!mensa_->isHidden()) {
         y += columnSpacing;
-        mensa_->place(QRect(QPoint(x, y), mensa_->sizeHint()));
+        mensa_->place(QRect(QPoint(x, y), mensa_->boxSize()));
     }
 }
 
 bool ClockCard::onCard(QPointF pos) const
 {
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+    shape.addRoundedRect(QRectF(rect()), cardRadius * scale_, cardRadius * scale_);
     return shape.contains(pos);
 }
 
@@ -423,7 +448,41 @@ void ClockCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::ink());
-    painter.drawRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+    const qreal radius = cardRadius * scale_;
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    if (hasFocus()) {
+        // The focus frame runs just inside the card's edge, in the brand
+        // yellow that stands out on the ink in either scheme.
+        const qreal pen = focusFrame * scale_;
+        painter.setPen(QPen(theme::yellow(), pen));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = pen / 2 + scale_;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                radius - inset, radius - inset);
+    }
+}
+
+void ClockCard::focusInEvent(QFocusEvent*)
+{
+    repaints_.add(rect());
+    update();
+}
+
+void ClockCard::focusOutEvent(QFocusEvent*)
+{
+    repaints_.add(rect());
+    update();
+}
+
+void ClockCard::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        event->accept();
+        activate();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void ClockCard::resizeEvent(QResizeEvent*)

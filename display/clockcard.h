@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <functional>
+#include <array>
 #include <string>
 
 #include <QUrl>
 #include <QWidget>
 
+#include "linkopener.h"
 #include "renderframe.h"
 #include "repaintlog.h"
 
 class ClockTiles;
 class MensaNotice;
+class PanelPart;
 class PanelText;
 
 // The dark card with the split-flap time, the source label and what is on now.
-// The whole card is one button that opens the web version page.
+// The whole card is one button that opens the web version page; it takes the
+// keyboard focus with Tab and opens the page with Return, Enter or Space.
 class ClockCard : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +27,10 @@ public:
     // Takes the frame of this tick; repaints only what visibly changed.
     void render(const RenderFrame& frame);
     // Replaces the desktop's address handler (tests).
-    void setUrlOpener(std::function<void(const QUrl&)> opener);
+    void setUrlOpener(UrlOpener opener);
+    // Laid out in points at factor 1 and painted at `factor`; 1 by default.
+    void setScale(qreal factor);
+    qreal scale() const { return scale_; }
 
     // The https address of the build's web page, else the installed info page.
     QUrl address() const { return address_; }
@@ -34,7 +40,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Card coordinates of the digit tile at `position` and of the colon (tests).
+    // Card coordinates (logical pixels) of the digit tile at `position` and of the colon (tests).
     QRect tileRect(int position) const;
     QRect colonRect() const;
     const RepaintLog& repaints() const { return repaints_; }
@@ -42,6 +48,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -53,6 +62,8 @@ protected:
 private:
     bool onCard(QPointF pos) const;
     void arrange();
+    std::array<PanelPart*, 6> parts() const;
+    int pointWidth() const;  // the card's width in points
 
     RepaintLog repaints_;
     ClockTiles* tiles_;
@@ -67,6 +78,7 @@ private:
     std::string shownStatus_;
     const Slot* shownSlot_ = nullptr;
     QUrl address_;
-    std::function<void(const QUrl&)> opener_;
+    UrlOpener opener_;
+    qreal scale_ = 1;
     bool pressed_ = false;
 };

@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSvgRenderer>
 
 #include <klingelwerk/buildconfig.h>
 
@@ -26,6 +28,7 @@
 #include "countdownpanel.h"
 #include "dayview.h"
 #include "desktopprefs.h"
+#include "scaledstyle.h"
 #include "theme.h"
 
 // A line of text that opens an address when clicked or, with the keyboard
@@ -34,7 +37,7 @@ class LinkLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
-    void setTarget(QUrl url, std::function<void(const QUrl&)>* opener)
+    void setTarget(QUrl url, UrlOpener* opener)
     {
         url_ = std::move(url);
         opener_ = opener;
@@ -73,7 +76,7 @@ protected:
 
 private:
     QUrl url_;
-    std::function<void(const QUrl&)>* opener_ = nullptr;  // the view's, which outlives the label
+    UrlOpener* opener_ = nullptr;  // the view's, which outlives the label
 };
 
 namespace {
@@ -90,9 +93,16 @@ constexpr std::array<AppearanceOption, 3> appearanceOptions{{
     {"Dunkel", "dark"},
 }};
 
+// Lengths of the layout at factor 1, in points.
+constexpr int outerMargin = 16;
+constexpr int rootSpacing = 16;
+constexpr int panelSpacing = 18;   // the column of card and countdown to the day view
+constexpr int columnSpacing = 10;  // card to countdown
+constexpr int footerSpacing = 4;
 constexpr int pickerWidth = 210;
 constexpr int dayViewWidth = 355;
 constexpr QSize logoBox{230, 64};
+constexpr int pinIconSide = 16;
 
 // Anything but the three known tags (a hand-edited or damaged file) counts as
 // nothing stored.
@@ -118,7 +128,7 @@ bool readPinned(const QSettings& settings)
 
 // The pushpin, upright in a 16 × 16 box: cap, body widening to the collar,
 // needle. Outlined for "pin", filled for "pin.fill".
-QIcon pinIcon(bool filled, const QColor& color)
+QIcon pinIcon(bool filled, const QColor& color, qreal factor)
 {
     QPainterPath head;
     head.addRoundedRect(QRectF(4.5, 1.0, 7.0, 2.5), 1.0, 1.0);
@@ -131,11 +141,13 @@ QIcon pinIcon(bool filled, const QColor& color)
     body.lineTo(5.5, 7.5);
     body.closeSubpath();
     QIcon icon;
-    for (const qreal scale : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(16, 16) * scale);
-        pixmap.setDevicePixelRatio(scale);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const qreal scale = ratio * factor;
+        QPixmap pixmap(QSize(pinIconSide, pinIconSide) * scale);
+        pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
+        p.scale(factor, factor);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(color, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(filled ? QBrush(color) : Qt::NoBrush);
@@ -146,6 +158,21 @@ QIcon pinIcon(bool filled, const QColor& color)
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+// `font` (of factor 1) at `factor`; pixel sizes stay whole pixels.
+QFont scaledFont(QFont font, qreal factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+int scaled(int points, qreal factor)
+{
+    return int(std::lround(points * factor));
 }
 
 QLabel* secondaryLabel(const QString& text, const QFont& font, QWidget* parent)
@@ -169,7 +196,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
       desktop_(options.desktop ? options.desktop : new DesktopPreferences(this)),
       dataDir_(options.dataDir.isEmpty() ? QString::fromStdString(dataDir().string())
                                          : options.dataDir),
-      opener_([](const QUrl& url) { QDesktopServices::openUrl(url); })
+      opener_(defaultUrlOpener())
 {
     // An unreadable or damaged file reads as nothing stored.
     appearance_ = readAppearance(*settings_);
@@ -179,11 +206,12 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
 
     setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent covers every pixel
     auto* root = new QVBoxLayout(this);
+    root_ = root;
     // The window bridge alone sizes the window; the layout must not push a
     // minimum size onto it.
     root->setSizeConstraint(QLayout::SetNoConstraint);
-    root->setContentsMargins(16, 16, 16, 16);
-    root->setSpacing(16);
+    root->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
+    root->setSpacing(rootSpacing);
     buildHeader(root);
     buildLogoRow(root);
 
@@ -194,9 +222,11 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     root->addWidget(tagline_);
 
     auto* panels = new QHBoxLayout;
-    panels->setSpacing(18);
+    panels_ = panels;
+    panels->setSpacing(panelSpacing);
     auto* column = new QVBoxLayout;
-    column->setSpacing(10);
+    column_ = column;
+    column->setSpacing(columnSpacing);
     card_ = new ClockCard(this);
     countdown_ = new CountdownPanel(this);
     column->addWidget(card_);
@@ -214,6 +244,12 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     root->addStretch(1);
     buildFooter(root, options.mail.value_or(QString::fromUtf8(buildconfig::mail)));
 
+    // Fonts and control sizes of factor 1, for scaling.
+    for (QWidget* widget : scaledWidgets()) baseFonts_.append(widget->font());
+    headerSpacing_ = header_->spacing();
+    pickerSpacing_ = pickerRow_->spacing();
+    style_ = new ScaledStyle(this);
+
     showScheme();
     showLayout();
     connect(model_, &ClockModel::changed, this, &ClockView::scheduleRender);
@@ -226,10 +262,11 @@ ClockView::~ClockView() = default;
 void ClockView::buildHeader(QBoxLayout* root)
 {
     auto* header = new QHBoxLayout;
+    header_ = header;
     pinToggle_ = new QCheckBox(QStringLiteral("Anheften"), this);
     pinToggle_->setObjectName(QStringLiteral("pinToggle"));
     pinToggle_->setToolTip(QStringLiteral("Immer im Vordergrund"));
-    pinToggle_->setIconSize(QSize(16, 16));
+    pinToggle_->setIconSize(QSize(pinIconSide, pinIconSide));
     pinToggle_->setChecked(pinned_);
     connect(pinToggle_, &QCheckBox::toggled, this, &ClockView::setPinned);
     header->addWidget(pinToggle_);
@@ -244,9 +281,12 @@ void ClockView::buildHeader(QBoxLayout* root)
     auto* picker = new QWidget(this);
     picker->setObjectName(QStringLiteral("picker"));
     picker->setFixedWidth(pickerWidth);
+    picker_ = picker;
     auto* pickerRow = new QHBoxLayout(picker);
+    pickerRow_ = pickerRow;
     pickerRow->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(QStringLiteral("Ansicht"), picker);
+    pickerTitle_ = title;
     appearancePicker_ = new QComboBox(picker);
     appearancePicker_->setObjectName(QStringLiteral("appearancePicker"));
     appearancePicker_->setAccessibleName(QStringLiteral("Ansicht"));
@@ -289,8 +329,9 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail)
     footer_ = new QWidget(this);
     footer_->setObjectName(QStringLiteral("footer"));
     auto* lines = new QVBoxLayout(footer_);
+    footerLines_ = lines;
     lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(4);
+    lines->setSpacing(footerSpacing);
     const QFont caption = theme::captionFont();
     credit_ = new LinkLabel(QStringLiteral("Klingelwerk – entwickelt für die Schule"), footer_);
     credit_->setObjectName(QStringLiteral("credit"));
@@ -308,11 +349,12 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail)
             "Nach dem Vorbild der Pausenklingel: eine Uhr für Klassenzimmer und Beamer."),
         caption, footer_);
     lineage->setObjectName(QStringLiteral("lineage"));
+    lineage_ = lineage;
     lines->addWidget(lineage);
     root->addWidget(footer_);
 }
 
-void ClockView::setUrlOpener(std::function<void(const QUrl&)> opener)
+void ClockView::setUrlOpener(UrlOpener opener)
 {
     opener_ = std::move(opener);
     card_->setUrlOpener(opener_);
@@ -329,9 +371,51 @@ void ClockView::setScale(qreal factor)
     factor = std::clamp(factor, 0.5, 8.0);
     if (qFuzzyCompare(factor, scale_)) return;
     scale_ = factor;
+    applyScale();
     updateGeometry();
     update();
     scheduleRender();
+}
+
+// Everything with a length: the layout's margins and gaps, fixed widths,
+// fonts, the header's controls (through the scaled style), the panels, the
+// logo and the pin icon.
+std::vector<QWidget*> ClockView::scaledWidgets() const
+{
+    return {pinToggle_, layoutButton_, appearancePicker_, pickerTitle_, logo_,
+            dateLine_,  tagline_,      credit_,           lineage_};
+}
+
+void ClockView::applyScale()
+{
+    const qreal f = scale_;
+    const int margin = scaled(outerMargin, f);
+    root_->setContentsMargins(margin, margin, margin, margin);
+    root_->setSpacing(scaled(rootSpacing, f));
+    header_->setSpacing(scaled(headerSpacing_, f));
+    pickerRow_->setSpacing(scaled(pickerSpacing_, f));
+    panels_->setSpacing(scaled(panelSpacing, f));
+    column_->setSpacing(scaled(columnSpacing, f));
+    footerLines_->setSpacing(scaled(footerSpacing, f));
+
+    const std::vector<QWidget*> widgets = scaledWidgets();
+    for (std::size_t i = 0; i < widgets.size(); ++i)
+        widgets[i]->setFont(scaledFont(baseFonts_[qsizetype(i)], f));
+    style_->setFactor(f);
+    for (QWidget* control :
+         {static_cast<QWidget*>(pinToggle_), static_cast<QWidget*>(layoutButton_),
+          static_cast<QWidget*>(appearancePicker_)})
+        control->setStyle(f == 1 ? nullptr : style_);
+    pinToggle_->setIconSize(QSize(pinIconSide, pinIconSide) * f);
+    picker_->setFixedWidth(scaled(pickerWidth, f));
+    logo_->setFixedSize(logoBox * f);
+    dayView_->setFixedWidth(scaled(dayViewWidth, f));
+
+    card_->setScale(f);
+    countdown_->setScale(f);
+    dayView_->setScale(f);
+    showPinIcon();
+    showLogo();
 }
 
 QSize ClockView::sizeHint() const
@@ -384,9 +468,7 @@ void ClockView::store(const QString& key, const QVariant& value)
 
 bool ClockView::effectiveDark() const
 {
-    if (appearance_ == QLatin1String("dark")) return true;
-    if (appearance_ == QLatin1String("light")) return false;
-    return desktop_->prefersDark();
+    return theme::effectiveDark(appearance_, [this] { return desktop_->prefersDark(); });
 }
 
 // Both changed() signals of a tick arrive within one turn of the event loop;
@@ -421,6 +503,7 @@ void ClockView::render()
 void ClockView::showScheme()
 {
     setPalette(theme::palette(dark_));
+    theme::applyToPopups(dark_);
     update();
     showPinIcon();
     showLogo();
@@ -439,21 +522,35 @@ void ClockView::showLayout()
 
 void ClockView::showPinIcon()
 {
-    pinToggle_->setIcon(pinIcon(pinned_, theme::text(dark_)));
+    pinToggle_->setIcon(pinIcon(pinned_, theme::text(dark_), scale_));
 }
 
+// Drawn from the vector source at the size it shows, so that it is sharp at
+// any factor; a data folder with the bitmap only gets that, scaled.
 void ClockView::showLogo()
 {
-    const QString file =
-        dark_ ? QStringLiteral("kvl-logo-dark.png") : QStringLiteral("kvl-logo.png");
-    QPixmap image(QDir(dataDir_).filePath(file));
+    const QString name = dark_ ? QStringLiteral("kvl-logo-dark") : QStringLiteral("kvl-logo");
+    const QDir data(dataDir_);
+    const qreal ratio = devicePixelRatioF() * scale_;
+    const QSize box = logoBox * ratio;
+    QPixmap image;
+    QSvgRenderer svg(data.filePath(name + QStringLiteral(".svg")));
+    if (svg.isValid()) {
+        const QSize size = svg.defaultSize().scaled(box, Qt::KeepAspectRatio);
+        image = QPixmap(size);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    } else {
+        image.load(data.filePath(name + QStringLiteral(".png")));
+        if (!image.isNull())
+            image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
     if (image.isNull()) {
         logo_->setText(QStringLiteral("Klingelwerk"));
         return;
     }
-    const qreal scale = devicePixelRatioF();
-    image = image.scaled(logoBox * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    image.setDevicePixelRatio(scale);
+    image.setDevicePixelRatio(devicePixelRatioF());
     logo_->setPixmap(image);
 }
 

@@ -2,17 +2,23 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include <QFont>
+#include <QList>
 
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
+#include "linkopener.h"
 #include "renderframe.h"
 
 class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,6 +30,7 @@ class CountdownPanel;
 class DayView;
 class DesktopPreferences;
 class LinkLabel;
+class ScaledStyle;
 
 // The whole content of the main window: header with the pin toggle, the
 // layout button and the appearance picker; in the full layout also the logo
@@ -58,8 +65,8 @@ public:
     DesktopPreferences* desktopPreferences() const { return desktop_; }
 
     // Opens the card's, the day view's and the footer's addresses; the
-    // default is QDesktopServices::openUrl.
-    void setUrlOpener(std::function<void(const QUrl&)> opener);
+    // default is defaultUrlOpener().
+    void setUrlOpener(UrlOpener opener);
 
     // The content of a layout at factor 1, in logical pixels: 680 × 362
     // compact, 1080 × 880 full.
@@ -92,6 +99,8 @@ private:
     void store(const QString& key, const QVariant& value);
 
     bool effectiveDark() const;
+    std::vector<QWidget*> scaledWidgets() const;
+    void applyScale();
     void scheduleRender();
     void render();
     void showScheme();
@@ -111,16 +120,28 @@ private:
     std::unique_ptr<QSettings> settings_;
     DesktopPreferences* desktop_ = nullptr;
     QString dataDir_;
-    std::function<void(const QUrl&)> opener_;
+    UrlOpener opener_;
     bool renderPending_ = false;
     std::optional<bool> shownFull_;  // the layout the widgets were last set up for
     // The minute the date line was last made for: Berlin's offsets are whole
     // hours, so the date can only change at the turn of a minute.
     std::optional<std::chrono::sys_time<std::chrono::minutes>> dateMinute_;
 
+    QVBoxLayout* root_ = nullptr;
+    QHBoxLayout* header_ = nullptr;
+    QHBoxLayout* pickerRow_ = nullptr;
+    QHBoxLayout* panels_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QVBoxLayout* footerLines_ = nullptr;
+    int headerSpacing_ = 0;  // the style's, at factor 1
+    int pickerSpacing_ = 0;
+    QList<QFont> baseFonts_;  // of scaledWidgets(), at factor 1
+    ScaledStyle* style_ = nullptr;
     QCheckBox* pinToggle_ = nullptr;
     QPushButton* layoutButton_ = nullptr;
     QComboBox* appearancePicker_ = nullptr;
+    QWidget* picker_ = nullptr;
+    QLabel* pickerTitle_ = nullptr;
     QWidget* logoRow_ = nullptr;
     QLabel* logo_ = nullptr;
     QLabel* dateLine_ = nullptr;
@@ -130,4 +151,5 @@ private:
     DayView* dayView_ = nullptr;
     QWidget* footer_ = nullptr;
     LinkLabel* credit_ = nullptr;
+    QLabel* lineage_ = nullptr;
 };

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include <QPainter>
 
 #include <klingelwerk/buildconfig.h>
 
-#include "panelparts.h"
+#include "panelaccessibility.h"
+#include "paneltext.h"
 #include "theme.h"
 
 namespace {
@@ -81,6 +83,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), theme::yellow());
+        toPoints(painter);
         QColor light = theme::ink();
         light.setAlphaF(0.15f);
         for (int i = 0; i < segments; ++i)
@@ -90,10 +93,10 @@ protected:
 private:
     QRect segmentRect(int i) const
     {
-        const int span = width() + segmentSpacing;
+        const int span = box().width() + segmentSpacing;
         const int left = i * span / segments;
         const int right = (i + 1) * span / segments - segmentSpacing;
-        return QRect(left, 0, std::max(0, right - left), height());
+        return QRect(left, 0, std::max(0, right - left), box().height());
     }
 
     void setPercent(long long percent)
@@ -119,7 +122,7 @@ CountdownPanel::CountdownPanel(QWidget* parent)
       bar_(new SegmentBar(&repaints_, this)),
       greeting_(new PanelText(&repaints_, this, theme::uiFont(27, QFont::Bold), theme::ink())),
       next_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
-      version_(new PanelText(&repaints_, this, theme::uiFont(9), QColor::fromRgbF(0.4, 0.4, 0.4)))
+      version_(new PanelText(&repaints_, this, theme::uiFont(9), theme::versionText()))
 {
     panel::installAccessibility();
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -139,8 +142,10 @@ CountdownPanel::CountdownPanel(QWidget* parent)
     QFont spaced = label_->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     label_->setFont(spaced);
-    label_->setMaxLines(0);
-    greeting_->setMaxLines(0);
+    // Names from a school's own files may be long: the label and the greeting
+    // keep to the lines the compact window has room for.
+    label_->setMaxLines(2);
+    greeting_->setMaxLines(2);
     next_->setMaxLines(2);
     minutes_->setTabular(true);
     seconds_->setTabular(true);
@@ -153,8 +158,24 @@ CountdownPanel::CountdownPanel(QWidget* parent)
     version_->setText(versionLabel());
     greeting_->setShown(false);
 
-    height_ = arrange(std::max(width(), 1), true);
+    layOut();
     repaints_.clear();
+}
+
+void CountdownPanel::setScale(qreal factor)
+{
+    if (factor == scale_) return;
+    scale_ = factor;
+    for (PanelPart* part : parts()) part->setScale(factor);
+    updateGeometry();
+    layOut();
+    update();
+}
+
+std::array<PanelPart*, 9> CountdownPanel::parts() const
+{
+    return {label_, minutes_,  minutesUnit_, seconds_, secondsUnit_,
+            bar_,   greeting_, next_,        version_};
 }
 
 void CountdownPanel::render(const RenderFrame& frame)
@@ -197,44 +218,42 @@ void CountdownPanel::render(const RenderFrame& frame)
         relayout |= next_->setText(QString::fromStdString(state.next));
     }
 
-    if (relayout) {
-        const int height = arrange(width(), true);
-        if (height != height_) {
-            height_ = height;
-            updateGeometry();
-        }
-    }
+    if (relayout) layOut();
 }
 
-int CountdownPanel::arrange(int width, bool apply) const
+CountdownPanel::Layout CountdownPanel::measure(int width) const
 {
+    Layout l;
     const int inner = std::max(0, width - 2 * panelMargin);
     const int x = panelMargin;
     int y = panelMargin;
-    // Places the text when applying; either way returns its height at `w`.
-    const auto block = [apply](PanelText* text, int left, int top, int w) {
-        return apply ? text->layOut({left, top}, w) : text->heightAt(w);
+    const auto block = [](PanelText* text, int left, int top, int w) {
+        return QRect(left, top, w, text->heightAt(w));
     };
 
     if (counting_) {
-        y += block(label_, x, y, inner) + panelSpacing;
+        l.label = block(label_, x, y, inner);
+        y = l.label.bottom() + 1 + panelSpacing;
 
         // Numbers and units share the baseline of the big numbers' first line.
         const int baseline = y + std::max(minutes_->ascent(), minutesUnit_->ascent());
         int bottom = y;
         int left = x;
-        for (PanelText* text : {minutes_, minutesUnit_, seconds_, secondsUnit_}) {
-            const int top = baseline - text->ascent();
+        for (auto [text, box] :
+             {std::pair{minutes_, &l.minutes}, std::pair{minutesUnit_, &l.minutesUnit},
+              std::pair{seconds_, &l.seconds}, std::pair{secondsUnit_, &l.secondsUnit}}) {
             const int w = text->naturalWidth();
-            bottom = std::max(bottom, top + block(text, left, top, w));
+            *box = block(text, left, baseline - text->ascent(), w);
+            bottom = std::max(bottom, box->bottom() + 1);
             left += w + timeSpacing;
         }
         y = bottom + panelSpacing;
 
-        if (apply) bar_->place(QRect(x, y, inner, barHeight));
+        l.bar = QRect(x, y, inner, barHeight);
         y += barHeight + panelSpacing;
     } else {
-        y += block(greeting_, x, y, inner) + panelSpacing;
+        l.greeting = block(greeting_, x, y, inner);
+        y = l.greeting.bottom() + 1 + panelSpacing;
     }
 
     // The version keeps its natural size; the next line gets what is left.
@@ -243,25 +262,61 @@ int CountdownPanel::arrange(int width, bool apply) const
     const int nextWidth = std::max(0, inner - bottomSpacing - versionWidth);
     const int nextHeight = next_->heightAt(nextWidth);
     const int rowHeight = std::max(nextHeight, versionHeight);
-    block(next_, x, y + rowHeight - nextHeight, nextWidth);
-    block(version_, x + inner - versionWidth, y + rowHeight - versionHeight, versionWidth);
-    return y + rowHeight + panelMargin;
+    l.next = QRect(x, y + rowHeight - nextHeight, nextWidth, nextHeight);
+    l.version =
+        QRect(x + inner - versionWidth, y + rowHeight - versionHeight, versionWidth, versionHeight);
+    l.height = y + rowHeight + panelMargin;
+    return l;
+}
+
+void CountdownPanel::layOut()
+{
+    const Layout l = measure(pointWidth());
+    const auto place = [](PanelText* text, const QRect& box) {
+        text->layOut(box.topLeft(), box.width());
+    };
+    if (counting_) {
+        place(label_, l.label);
+        place(minutes_, l.minutes);
+        place(minutesUnit_, l.minutesUnit);
+        place(seconds_, l.seconds);
+        place(secondsUnit_, l.secondsUnit);
+        bar_->place(l.bar);
+    } else {
+        place(greeting_, l.greeting);
+    }
+    place(next_, l.next);
+    place(version_, l.version);
+    if (l.height != height_) {
+        height_ = l.height;
+        updateGeometry();
+    }
+}
+
+int CountdownPanel::pointWidth() const
+{
+    return std::max(int(std::floor(width() / scale_ + 1e-6)), 1);
+}
+
+int CountdownPanel::toPixels(int points) const
+{
+    return int(std::ceil(points * scale_ - 1e-6));
 }
 
 int CountdownPanel::heightForWidth(int width) const
 {
-    return arrange(width, false);
+    return toPixels(measure(int(std::floor(width / scale_ + 1e-6))).height);
 }
 
 QSize CountdownPanel::sizeHint() const
 {
-    return QSize(defaultWidth, heightForWidth(defaultWidth));
+    return QSize(toPixels(defaultWidth), toPixels(measure(defaultWidth).height));
 }
 
 QSize CountdownPanel::minimumSizeHint() const
 {
     const int width = 2 * panelMargin + bottomSpacing + version_->naturalWidth() + 120;
-    return QSize(width, heightForWidth(width));
+    return QSize(toPixels(width), toPixels(measure(width).height));
 }
 
 void CountdownPanel::paintEvent(QPaintEvent*)
@@ -270,14 +325,10 @@ void CountdownPanel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::yellow());
-    painter.drawRoundedRect(QRectF(rect()), panelRadius, panelRadius);
+    painter.drawRoundedRect(QRectF(rect()), panelRadius * scale_, panelRadius * scale_);
 }
 
 void CountdownPanel::resizeEvent(QResizeEvent*)
 {
-    const int height = arrange(width(), true);
-    if (height != height_) {
-        height_ = height;
-        updateGeometry();
-    }
+    layOut();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <string>
 
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include "renderframe.h"
 #include "repaintlog.h"
 
+class PanelPart;
 class PanelText;
 class SegmentBar;
 
@@ -18,6 +20,9 @@ public:
     explicit CountdownPanel(QWidget* parent = nullptr);
 
     void render(const RenderFrame& frame);
+    // Laid out in points at factor 1 and painted at `factor`; 1 by default.
+    void setScale(qreal factor);
+    qreal scale() const { return scale_; }
 
     // Height follows the content at the given width.
     bool hasHeightForWidth() const override { return true; }
@@ -33,8 +38,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Lays the parts out at `width` (only measures unless `apply`); returns the height.
-    int arrange(int width, bool apply) const;
+    // Where each part goes at a width, all in points; parts not shown keep empty boxes.
+    struct Layout {
+        QRect label, minutes, minutesUnit, seconds, secondsUnit, bar, greeting, next, version;
+        int height = 0;
+    };
+    Layout measure(int width) const;  // moves nothing
+    void layOut();                    // places the parts at the panel's width
+    std::array<PanelPart*, 9> parts() const;
+    int pointWidth() const;
+    int toPixels(int points) const;  // rounded up
 
     RepaintLog repaints_;
     PanelText* label_;
@@ -53,5 +66,6 @@ private:
     std::string shownNext_;
     int shownMinutes_ = -1;
     int shownSeconds_ = -1;
-    int height_ = 0;  // of the last layout
+    int height_ = 0;  // of the last layout, in points
+    qreal scale_ = 1;
 };

@@ -3,13 +3,17 @@
 
 #include <algorithm>
 
-#include <QDesktopServices>
+#include <cmath>
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <klingelwerk/buildconfig.h>
 
-#include "panelparts.h"
+#include "panelaccessibility.h"
+#include "paneltext.h"
+#include "tabular.h"
 #include "theme.h"
 
 namespace {
@@ -24,18 +28,9 @@ constexpr qreal rowRadius = 6;
 constexpr int rowSpacing = 8;      // least space between a row's name and range
 constexpr int canteenStart = 675;  // 11:15, the long break
 constexpr int defaultWidth = 355;
-
-QColor panelColor(bool dark)
-{
-    return dark ? QColor::fromRgbF(0.14, 0.14, 0.14) : QColor(Qt::white);
-}
-
-QColor breakTint()
-{
-    QColor tint = panel::standardGrey();
-    tint.setAlphaF(0.09f);
-    return tint;
-}
+// Period names come from a school's own plan and may be of any length; a row
+// shows a few dozen characters at most.
+constexpr int nameBound = 300;
 
 }  // namespace
 
@@ -45,7 +40,7 @@ class DayRow : public PanelPart {
 public:
     DayRow(RepaintLog* log, QWidget* parent, const Slot& slot)
         : PanelPart(log, parent),
-          name_(QString::fromStdString(slot.name) +
+          name_(QString::fromStdString(slot.name).left(nameBound) +
                 (slot.start == canteenStart ? QStringLiteral(" · Mensazeit") : QString())),
           range_(QString::fromStdString(slot.range())),
           pause_(slot.pause)
@@ -80,18 +75,20 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        toPoints(painter);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
+        const QRect rect(QPoint(0, 0), box().size());
         if (marked_ || pause_) {
-            painter.setBrush(marked_ ? theme::ink() : breakTint());
-            painter.drawRoundedRect(QRectF(rect()), rowRadius, rowRadius);
+            painter.setBrush(marked_ ? theme::ink() : theme::breakTint());
+            painter.drawRoundedRect(QRectF(rect), rowRadius, rowRadius);
         }
 
         const QFont f = font(marked_);
         const QFontMetrics fm(f);
         painter.setFont(f);
         painter.setPen(marked_ ? theme::yellow() : theme::text(dark_));
-        const QRect inner = rect().adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
+        const QRect inner = rect.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
         const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
         const int rangeWidth = panel::tabularAdvance(fm, range_);
         panel::drawTabular(painter, QPointF(inner.right() + 1 - rangeWidth, baseline), range_);
@@ -113,7 +110,8 @@ private:
     bool dark_ = false;
 };
 
-// "Ferientermine Niedersachsen ↗", drawn as a link; a click or a press by
+// "Ferientermine Niedersachsen ↗", drawn as a link; a click, Return, Enter
+// or Space with the keyboard focus on it (reached with Tab), or a press by
 // assistive technology runs the panel's opener.
 class DayLink : public PanelPart {
     Q_OBJECT
@@ -123,6 +121,7 @@ public:
     {
         setAccessibleName(text());
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
     }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Link; }
@@ -137,7 +136,7 @@ public:
         }
     }
 
-    QSize sizeHint() const override
+    QSize boxSize() const
     {
         const QFontMetrics fm(font_);
         return QSize(fm.horizontalAdvance(text()), fm.height());
@@ -147,9 +146,27 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        toPoints(painter);
         painter.setFont(font_);
-        painter.setPen(panel::linkColor(dark_));
+        painter.setPen(theme::linkColor(dark_));
         painter.drawText(QPoint(0, QFontMetrics(font_).ascent()), text());
+        if (hasFocus()) {
+            // A thin frame along the edge of the part, in the link's colour.
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(0.5, 0.5, box().width() - 1, box().height() - 1));
+        }
+    }
+    void focusInEvent(QFocusEvent*) override { requestUpdate(); }
+    void focusOutEvent(QFocusEvent*) override { requestUpdate(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            event->accept();
+            activate();
+        } else {
+            PanelPart::keyPressEvent(event);
+        }
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -184,7 +201,7 @@ DayView::DayView(QWidget* parent)
                         })),
       address_(QStringLiteral("https://") + QString::fromUtf8(buildconfig::ministryHost) +
                QStringLiteral("/startseite/service/ferientermine/")),
-      opener_([](const QUrl& url) { QDesktopServices::openUrl(url); })
+      opener_(defaultUrlOpener())
 {
     panel::installAccessibility();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -199,11 +216,26 @@ DayView::DayView(QWidget* parent)
         rows_[i]->setObjectName(QStringLiteral("row%1").arg(i));
     }
     calendar_->setObjectName(QStringLiteral("calendar"));
-    calendar_->setMaxLines(0);
+    // Three lines hold every notice the calendar gives; a longer text (a
+    // holiday name from a school's own file) is cut with an ellipsis.
+    calendar_->setMaxLines(3);
     link_->setObjectName(QStringLiteral("link"));
 
-    height_ = arrange(std::max(width(), 1), true);
+    layOut();
     repaints_.clear();
+}
+
+void DayView::setScale(qreal factor)
+{
+    if (factor == scale_) return;
+    scale_ = factor;
+    heading_->setScale(factor);
+    calendar_->setScale(factor);
+    link_->setScale(factor);
+    for (DayRow* row : rows_) row->setScale(factor);
+    updateGeometry();
+    layOut();
+    update();
 }
 
 void DayView::render(const RenderFrame& frame)
@@ -230,54 +262,65 @@ void DayView::render(const RenderFrame& frame)
 
     if (state.calendar != shownCalendar_) {
         shownCalendar_ = state.calendar;
-        if (calendar_->setText(QString::fromStdString(state.calendar))) relayout();
+        if (calendar_->setText(QString::fromStdString(state.calendar))) layOut();
     }
 }
 
-void DayView::setUrlOpener(std::function<void(const QUrl&)> opener)
+void DayView::setUrlOpener(UrlOpener opener)
 {
     opener_ = std::move(opener);
 }
 
-int DayView::arrange(int width, bool apply) const
+DayView::Layout DayView::measure(int width) const
 {
+    Layout l;
     const int inner = std::max(0, width - 2 * panelMargin);
     const int x = panelMargin;
     int y = panelMargin;
-    y += (apply ? heading_->layOut({x, y}, inner) : heading_->heightAt(inner)) + headingExtra;
+    l.heading = QRect(x, y, inner, heading_->heightAt(inner));
+    y += l.heading.height() + headingExtra;
 
     const int rowHeight = DayRow::rowHeight();
-    for (DayRow* row : rows_) {
+    for (QRect& row : l.rows) {
         y += panelSpacing;
-        if (apply) row->place(QRect(x, y, inner, rowHeight));
+        row = QRect(x, y, inner, rowHeight);
         y += rowHeight;
     }
 
     y += panelSpacing + calendarExtra;
-    y += apply ? calendar_->layOut({x, y}, inner) : calendar_->heightAt(inner);
-    y += panelSpacing;
-    const QSize link = link_->sizeHint();
-    if (apply) link_->place(QRect(QPoint(x, y), link));
-    return y + link.height() + panelMargin;
+    l.calendar = QRect(x, y, inner, calendar_->heightAt(inner));
+    y += l.calendar.height() + panelSpacing;
+    l.link = QRect(QPoint(x, y), link_->boxSize());
+    l.height = y + l.link.height() + panelMargin;
+    return l;
 }
 
-void DayView::relayout()
+void DayView::layOut()
 {
-    const int height = arrange(width(), true);
-    if (height != height_) {
-        height_ = height;
+    const Layout l = measure(std::max(int(std::floor(width() / scale_ + 1e-6)), 1));
+    heading_->layOut(l.heading.topLeft(), l.heading.width());
+    for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->place(l.rows[i]);
+    calendar_->layOut(l.calendar.topLeft(), l.calendar.width());
+    link_->place(l.link);
+    if (l.height != height_) {
+        height_ = l.height;
         updateGeometry();
     }
 }
 
+int DayView::toPixels(int points) const
+{
+    return int(std::ceil(points * scale_ - 1e-6));
+}
+
 int DayView::heightForWidth(int width) const
 {
-    return arrange(width, false);
+    return toPixels(measure(int(std::floor(width / scale_ + 1e-6))).height);
 }
 
 QSize DayView::sizeHint() const
 {
-    return QSize(defaultWidth, heightForWidth(defaultWidth));
+    return QSize(toPixels(defaultWidth), toPixels(measure(defaultWidth).height));
 }
 
 void DayView::paintEvent(QPaintEvent*)
@@ -285,13 +328,13 @@ void DayView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(panelColor(dark_));
-    painter.drawRoundedRect(QRectF(rect()), panelRadius, panelRadius);
+    painter.setBrush(theme::dayPanel(dark_));
+    painter.drawRoundedRect(QRectF(rect()), panelRadius * scale_, panelRadius * scale_);
 }
 
 void DayView::resizeEvent(QResizeEvent*)
 {
-    relayout();
+    layOut();
 }
 
 #include "dayview.moc"

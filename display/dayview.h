@@ -2,13 +2,13 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include <QUrl>
 #include <QWidget>
 
+#include "linkopener.h"
 #include "renderframe.h"
 #include "repaintlog.h"
 
@@ -23,7 +23,10 @@ public:
     explicit DayView(QWidget* parent = nullptr);
 
     void render(const RenderFrame& frame);
-    void setUrlOpener(std::function<void(const QUrl&)> opener);
+    void setUrlOpener(UrlOpener opener);
+    // Laid out in points at factor 1 and painted at `factor`; 1 by default.
+    void setScale(qreal factor);
+    qreal scale() const { return scale_; }
 
     // The education ministry's page of school-holiday dates.
     QUrl address() const { return address_; }
@@ -41,8 +44,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int arrange(int width, bool apply) const;
-    void relayout();
+    // Where each part goes at a width, all in points.
+    struct Layout {
+        QRect heading;
+        std::array<QRect, 14> rows;
+        QRect calendar, link;
+        int height = 0;
+    };
+    Layout measure(int width) const;  // moves nothing
+    void layOut();                    // places the parts at the panel's width
+    int toPixels(int points) const;   // rounded up
 
     RepaintLog repaints_;
     PanelText* heading_;
@@ -52,7 +63,8 @@ private:
     std::optional<int> marked_;
     std::string shownCalendar_;  // what the notice was last made from
     bool dark_ = false;
-    int height_ = 0;  // of the last layout
+    int height_ = 0;  // of the last layout, in points
+    qreal scale_ = 1;
     QUrl address_;
-    std::function<void(const QUrl&)> opener_;
+    UrlOpener opener_;
 };

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theme.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QToolTip>
+#include <QWidget>
 
 namespace theme {
 
@@ -15,6 +19,48 @@ QColor secondaryText(bool dark)
     // Black at half strength on light pages, white at 0.55 on dark ones: the
     // usual weights of a secondary label.
     return dark ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 128);
+}
+
+QColor standardGrey()
+{
+    return QColor(Qt::gray);
+}
+
+QColor linkColor(bool dark)
+{
+    return palette(dark).color(QPalette::Link);
+}
+
+QColor tileGrey()
+{
+    return QColor::fromRgbF(0.18, 0.18, 0.18);
+}
+
+QColor tileSplit()
+{
+    return QColor::fromRgbF(0, 0, 0, 0.6);
+}
+
+QColor rangeText()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.7);
+}
+
+QColor versionText()
+{
+    return QColor::fromRgbF(0.4, 0.4, 0.4);
+}
+
+QColor dayPanel(bool dark)
+{
+    return dark ? QColor::fromRgbF(0.14, 0.14, 0.14) : QColor(Qt::white);
+}
+
+QColor breakTint()
+{
+    QColor tint = standardGrey();
+    tint.setAlphaF(0.09f);
+    return tint;
 }
 
 namespace {
@@ -59,9 +105,69 @@ QPalette palette(bool dark)
     return dark ? darkPalette : light;
 }
 
+bool effectiveDark(const QString& appearance, const std::function<bool()>& desktopDark)
+{
+    if (appearance == QLatin1String("dark")) return true;
+    if (appearance == QLatin1String("light")) return false;
+    return desktopDark && desktopDark();
+}
+
+namespace {
+
+// Popups, menus and dialogs are windows of their own: a palette set on the
+// main window does not reach them.
+bool isPopupLike(const QWidget* widget)
+{
+    if (!widget->isWindow()) return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Popup || type == Qt::Dialog || type == Qt::Sheet || type == Qt::ToolTip;
+}
+
+void setPaletteOf(QWidget* widget, const QPalette& wanted)
+{
+    if (widget->palette() != wanted) widget->setPalette(wanted);
+}
+
+// Gives each popup-like window the scheme's palette once it is polished, and
+// again before each showing (a combo box resets its list's palette on its own
+// palette changes).
+class PopupScheme : public QObject {
+public:
+    explicit PopupScheme(QObject* parent) : QObject(parent) {}
+    bool dark = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Polish || type == QEvent::Show) && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (isPopupLike(widget)) setPaletteOf(widget, palette(dark));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void applyToPopups(bool dark)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    static QPointer<PopupScheme> scheme;
+    if (!scheme) {
+        scheme = new PopupScheme(qApp);
+        qApp->installEventFilter(scheme);
+    }
+    scheme->dark = dark;
+    const QPalette wanted = palette(dark);
+    QToolTip::setPalette(wanted);
+    for (QWidget* widget : QApplication::allWidgets())
+        if (isPopupLike(widget)) setPaletteOf(widget, wanted);
+}
+
 QFont uiFont(int px, QFont::Weight weight)
 {
-    QFont f = QGuiApplication::font();
+    QFont f = QApplication::font();
     f.setPixelSize(px);
     f.setWeight(weight);
     return f;

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QString>
 
 // The brand colours, page backgrounds, palettes and fonts, in one place for
-// every panel.
+// every panel; and the one decision between the light and the dark scheme.
 namespace theme {
 inline QColor yellow()
 {
@@ -30,11 +33,34 @@ inline QColor pageBackground(bool dark)
 QColor text(bool dark);
 QColor secondaryText(bool dark);
 
+// The toolkit's standard grey: the card's small labels, the breaks' tint.
+QColor standardGrey();
+// Links as the program's palette draws them.
+QColor linkColor(bool dark);
+// The card: its digit tiles, the line splitting each tile, the time range.
+QColor tileGrey();
+QColor tileSplit();
+QColor rangeText();
+// The countdown panel's version label.
+QColor versionText();
+// The day view: its panel and the tint of the breaks.
+QColor dayPanel(bool dark);
+QColor breakTint();
+
 // The program's own palette for each scheme; Window is the page background,
-// PlaceholderText the secondary text colour. Set it on a window or on the
-// view, never on the application: the desktop's own preference is read from
-// the application palette.
+// PlaceholderText the secondary text colour. Set it on windows, popups and
+// tooltips, never on the application: the desktop's own preference is read
+// from the application palette.
 QPalette palette(bool dark);
+
+// Whether an appearance ("dark", "light"; anything else follows the desktop)
+// comes out dark; `desktopDark` is asked only for one that follows the desktop.
+bool effectiveDark(const QString& appearance, const std::function<bool()>& desktopDark);
+
+// Gives the program's popups, menus, dialogs (such as the alert) and tooltips
+// the palette of the scheme, now and to those made later. Main windows are the
+// window bridge's business.
+void applyToPopups(bool dark);
 
 // The desktop's UI font at a pixel size (logical pixels) and weight.
 QFont uiFont(int px, QFont::Weight weight = QFont::Normal);

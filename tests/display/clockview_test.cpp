@@ -13,12 +13,14 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QSvgRenderer>
 #include <QTest>
 
 #include "clockcard.h"
@@ -407,11 +409,16 @@ TEST_P(Scheme, PageBackgroundAndLogoFollowIt)
     for (const QPoint at : {QPoint(2, 2), QPoint(1079, 879), QPoint(540, 870)})
         EXPECT_TRUE(near(shot.pixelColor(at), GetParam().background)) << at.x() << "," << at.y();
 
-    const QImage expected = QPixmap(QDir(KLINGELWERK_SOURCE_RESOURCES).filePath(GetParam().logo))
-                                .scaled(230, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                .toImage()
-                                .convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(expected.isNull());
+    // Drawn from the vector source at the size it shows.
+    QSvgRenderer source(QDir(KLINGELWERK_SOURCE_RESOURCES).filePath(GetParam().logo));
+    ASSERT_TRUE(source.isValid());
+    QImage expected(source.defaultSize().scaled(230, 64, Qt::KeepAspectRatio),
+                    QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter painter(&expected);
+    source.render(&painter, QRectF(expected.rect()));
+    painter.end();
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
     const QImage shown =
         child<QLabel>(*view, "logo")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(shown, expected) << "not " << GetParam().logo;
@@ -420,8 +427,8 @@ TEST_P(Scheme, PageBackgroundAndLogoFollowIt)
 // Page backgrounds: dark 0.08, 0.09, 0.085 and light 0.965, 0.965, 0.95.
 INSTANTIATE_TEST_SUITE_P(
     ClockView, Scheme,
-    testing::Values(SchemeCase{"Light", "Hell", false, "kvl-logo.png", QColor(246, 246, 242)},
-                    SchemeCase{"Dark", "Dunkel", true, "kvl-logo-dark.png", QColor(20, 23, 22)}),
+    testing::Values(SchemeCase{"Light", "Hell", false, "kvl-logo.svg", QColor(246, 246, 242)},
+                    SchemeCase{"Dark", "Dunkel", true, "kvl-logo-dark.svg", QColor(20, 23, 22)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // WCAG 2 contrast ratio of two opaque sRGB colours.

@@ -13,7 +13,7 @@
 
 #include "renderframe.h"
 
-#include "panelparts.h"
+#include "paneltext.h"
 
 namespace panelstest {
 

@@ -1,155 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "panelparts.h"
+#include "paneltext.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
-#include "theme.h"
-
-namespace panel {
-
-QColor standardGrey()
-{
-    return QColor(Qt::gray);
-}
-
-QColor linkColor(bool dark)
-{
-    return theme::palette(dark).color(QPalette::Link);
-}
-
-int digitCell(const QFontMetrics& metrics)
-{
-    int cell = 0;
-    for (char c = '0'; c <= '9'; ++c) cell = std::max(cell, metrics.horizontalAdvance(QChar(c)));
-    return cell;
-}
-
-int tabularAdvance(const QFontMetrics& metrics, const QString& text)
-{
-    return tabularAdvance(metrics, text, digitCell(metrics));
-}
-
-int tabularAdvance(const QFontMetrics& metrics, const QString& text, int cell)
-{
-    int width = 0;
-    for (QChar c : text) width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
-    return width;
-}
-
-void drawTabular(QPainter& painter, QPointF origin, const QString& text)
-{
-    drawTabular(painter, origin, text, digitCell(painter.fontMetrics()));
-}
-
-void drawTabular(QPainter& painter, QPointF origin, const QString& text, int cell)
-{
-    const QFontMetrics metrics = painter.fontMetrics();
-    qreal x = origin.x();
-    for (QChar c : text) {
-        const int advance = metrics.horizontalAdvance(c);
-        const int box = c.isDigit() ? cell : advance;
-        painter.drawText(QPointF(x + (box - advance) / 2.0, origin.y()), QString(c));
-        x += box;
-    }
-}
+#include "tabular.h"
 
 namespace {
 
-// A widget that acts when pressed: the clock card (a button) and the day
-// view's link. Pressing runs the widget's invokable activate().
-class PressableAccessible : public QAccessibleWidget {
-public:
-    PressableAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role)
-    {
-    }
+// Texts come from files (holiday and period names) and may be of any length;
+// only what can show is measured and laid out, so that layout takes bounded
+// time. No box of the panels holds more lines than this, and no glyph that
+// shows is narrower than a point.
+constexpr int lineBound = 50;
+// Of a text measured on one unbroken line (numbers, units, short labels).
+constexpr int naturalBound = 2000;
 
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            QMetaObject::invokeMethod(widget(), "activate", Qt::QueuedConnection);
-    }
-};
-
-// A painted part; the segment bar also reports its percentage as a value.
-class PartAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    PartAccessible(PanelPart* part, QAccessible::Role role) : QAccessibleWidget(part, role) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface && role() == QAccessible::ProgressBar)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QVariant currentValue() const override { return widget()->property("percent"); }
-    void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return 100; }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return 1; }
-};
-
-QAccessibleInterface* factory(const QString& key, QObject* object)
+// The first `count` characters of `text`, not splitting a surrogate pair.
+QString leading(const QString& text, qsizetype count)
 {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget) return nullptr;
-    if (key == QLatin1String("ClockCard"))
-        return new PressableAccessible(widget, QAccessible::Button);
-    if (key == QLatin1String("PanelPart")) {
-        auto* part = static_cast<PanelPart*>(widget);
-        const QAccessible::Role role = part->accessibleRole();
-        if (role == QAccessible::Link || role == QAccessible::Button)
-            return new PressableAccessible(widget, role);
-        return new PartAccessible(part, role);
-    }
-    return nullptr;
+    if (count >= text.size()) return text;
+    if (count > 0 && text[count - 1].isHighSurrogate()) --count;
+    return text.left(count);
 }
 
 }  // namespace
-
-void installAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
-}
-
-}  // namespace panel
-
-PanelPart::PanelPart(RepaintLog* log, QWidget* parent) : QWidget(parent), log_(log)
-{
-    panel::installAccessibility();
-}
-
-void PanelPart::setShown(bool shown)
-{
-    if (isHidden() != shown) return;
-    setVisible(shown);
-    log_->add(geometry());
-}
-
-void PanelPart::place(const QRect& rect)
-{
-    if (rect == geometry()) return;
-    if (!isHidden()) log_->add(geometry().united(rect));
-    setGeometry(rect);
-}
-
-void PanelPart::requestUpdate(const QRect& rect)
-{
-    const QRect local = rect.isNull() ? this->rect() : rect;
-    if (!isHidden()) log_->add(local.translated(pos()));
-    update(local);
-}
 
 PanelText::PanelText(RepaintLog* log, QWidget* parent, const QFont& font, const QColor& color)
     : PanelPart(log, parent), font_(font), color_(color), used_(font)
@@ -160,7 +40,7 @@ bool PanelText::setText(const QString& text)
 {
     if (text == text_) return false;
     text_ = text;
-    setAccessibleName(text);
+    setAccessibleName(leading(text, naturalBound));
     naturalWidth_ = -1;
     stale_ = true;
     relayout();
@@ -238,8 +118,9 @@ int PanelText::naturalWidth() const
 {
     if (naturalWidth_ < 0) {
         const QFontMetrics fm(font_);
+        const QString text = leading(text_, naturalBound);
         naturalWidth_ =
-            tabular_ ? panel::tabularAdvance(fm, text_, cell(font_)) : fm.horizontalAdvance(text_);
+            tabular_ ? panel::tabularAdvance(fm, text, cell(font_)) : fm.horizontalAdvance(text);
     }
     return naturalWidth_;
 }
@@ -260,16 +141,26 @@ int PanelText::heightAt(int width) const
     return int(breakLines(font_, width, maxLines_).size()) * lineHeight();
 }
 
+// As much of the text as `lines` lines of `width` points can show, and a
+// character more, so that a cut text still ends in an ellipsis.
+QString PanelText::shownPart(int width, int lines) const
+{
+    const qsizetype perLine = qsizetype(std::max(width, 1)) + 1;
+    return leading(text_, perLine * std::clamp(lines, 1, lineBound) + 1);
+}
+
 QStringList PanelText::breakLines(const QFont& font, int width, int maxLines) const
 {
     if (text_.isEmpty()) return {};
     if (maxLines == 1 || tabular_) {
         // Numbers and short labels: one line, elided only when it cannot fit.
-        if (tabular_ || QFontMetrics(font).horizontalAdvance(text_) <= width) return {text_};
-        return {QFontMetrics(font).elidedText(text_, Qt::ElideRight, width)};
+        const QString text = shownPart(width, 1);
+        if (tabular_ || QFontMetrics(font).horizontalAdvance(text) <= width) return {text};
+        return {QFontMetrics(font).elidedText(text, Qt::ElideRight, width)};
     }
 
-    QTextLayout layout(text_, font);
+    const QString text = shownPart(width, maxLines > 0 ? maxLines : lineBound);
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -280,15 +171,15 @@ QStringList PanelText::breakLines(const QFont& font, int width, int maxLines) co
         starts.append(line.textStart());
     }
     layout.endLayout();
-    starts.append(int(text_.size()));
+    starts.append(int(text.size()));
 
     QStringList lines;
     const int count = int(starts.size()) - 1;
     const int kept = maxLines > 0 ? std::min(count, maxLines) : count;
     for (int i = 0; i < kept; ++i) {
         const bool cut = i == kept - 1 && kept < count;
-        const int end = cut ? int(text_.size()) : starts[i + 1];
-        QString line = text_.mid(starts[i], end - starts[i]);
+        const int end = cut ? int(text.size()) : starts[i + 1];
+        QString line = text.mid(starts[i], end - starts[i]);
         if (cut) line = QFontMetrics(font).elidedText(line.simplified(), Qt::ElideRight, width);
         while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
         lines.append(line);
@@ -303,6 +194,7 @@ void PanelText::relayout()
         used_ = font_;
         lines_ = breakLines(font_, width_, maxLines_);
         stale_ = false;
+        measureInk();
         return;
     }
     // Largest whole pixel size from the full size down to the minimum share
@@ -318,6 +210,7 @@ void PanelText::relayout()
             used_ = font;
             lines_ = all;
             stale_ = false;
+            measureInk();
             return;
         }
     }
@@ -326,6 +219,37 @@ void PanelText::relayout()
     const int fitting = std::max(1, maxHeight_ / QFontMetrics(used_).height());
     lines_ = breakLines(used_, width_, maxLines_ > 0 ? std::min(maxLines_, fitting) : fitting);
     stale_ = false;
+    measureInk();
+}
+
+// Where the outlines of the laid-out lines reach past the box of lines one
+// font height apart; above and below by a pixel more for the antialiased edge.
+void PanelText::measureInk()
+{
+    const QFontMetrics fm(used_);
+    const int height = int(lines_.size()) * fm.height();
+    int top = 0, bottom = 0, left = 0, right = 0;
+    int baseline = fm.ascent();
+    for (const QString& line : lines_) {
+        const QRect ink = fm.tightBoundingRect(line).translated(lineLeft(line), baseline);
+        top = std::max(top, -ink.top());
+        bottom = std::max(bottom, ink.bottom() + 1 - height);
+        // Sideways the outline's box is rounded out to the pixel past the
+        // advance; only what reaches further is ink outside the box.
+        left = std::max(left, -ink.left() - 1);
+        right = std::max(right, ink.right() - width_);
+        baseline += fm.height();
+    }
+    const auto edge = [](int side) { return side > 0 ? side + 1 : 0; };
+    const QMargins overhang(left, edge(top), right, edge(bottom));
+    setOverhang(overhang);
+}
+
+int PanelText::lineLeft(const QString& line) const
+{
+    if (alignment_ & Qt::AlignRight) return width_ - lineWidth(line);
+    if (alignment_ & Qt::AlignHCenter) return (width_ - lineWidth(line)) / 2;
+    return 0;
 }
 
 int PanelText::layOut(QPoint topLeft, int width, int maxHeight)
@@ -349,16 +273,13 @@ void PanelText::paintEvent(QPaintEvent* event)
     if (lines_.isEmpty() && !background_.isValid()) return;
     QPainter painter(this);
     if (background_.isValid()) painter.fillRect(event->rect(), background_);
+    toPoints(painter);
     painter.setFont(used_);
     painter.setPen(color_);
     const QFontMetrics fm(used_);
     int baseline = fm.ascent();
     for (const QString& line : lines_) {
-        int x = 0;
-        if (alignment_ & Qt::AlignRight)
-            x = width() - lineWidth(line);
-        else if (alignment_ & Qt::AlignHCenter)
-            x = (width() - lineWidth(line)) / 2;
+        const int x = lineLeft(line);
         if (tabular_)
             panel::drawTabular(painter, QPointF(x, baseline), line, cell(used_));
         else

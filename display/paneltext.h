@@ -3,67 +3,19 @@
 
 #include <climits>
 
-#include <QAccessible>
 #include <QColor>
 #include <QFont>
-#include <QPointF>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
-class QFontMetrics;
-class QPainter;
-
-#include "repaintlog.h"
-
-// Building blocks shared by the clock card, the countdown panel and the day
-// view: small painted parts that repaint only when what they show changes and
-// that assistive technology can read. Fonts and brand colours are in theme.h.
-namespace panel {
-
-// The toolkit's standard grey.
-QColor standardGrey();
-// Links as the program's palette draws them.
-QColor linkColor(bool dark);
-
-// Digits in cells as wide as the widest digit, so that numbers keep their
-// width while they count (Qt 6.4 cannot ask a font for its tabular figures).
-int digitCell(const QFontMetrics& metrics);
-int tabularAdvance(const QFontMetrics& metrics, const QString& text);
-int tabularAdvance(const QFontMetrics& metrics, const QString& text, int cell);
-// Draws `text` that way from `origin`, a point on the baseline.
-void drawTabular(QPainter& painter, QPointF origin, const QString& text);
-void drawTabular(QPainter& painter, QPointF origin, const QString& text, int cell);
-
-// Registers the accessible interfaces of the panels and their parts; cheap to call again.
-void installAccessibility();
-
-}  // namespace panel
-
-// A painted piece of a panel, placed by the panel itself (a direct child of it).
-class PanelPart : public QWidget {
-    Q_OBJECT
-public:
-    PanelPart(RepaintLog* log, QWidget* parent);
-
-    virtual QAccessible::Role accessibleRole() const { return QAccessible::StaticText; }
-
-    // Shows or hides the part; the uncovered or covered area counts as a repaint.
-    void setShown(bool shown);
-    // Moves and resizes; both the old and the new area count as a repaint.
-    void place(const QRect& rect);
-
-protected:
-    // Repaints `rect` (local coordinates; the whole part when null) and logs it.
-    void requestUpdate(const QRect& rect = QRect());
-
-private:
-    RepaintLog* log_;
-};
+#include "panelpart.h"
 
 // A text in one font and colour: one line, or wrapped at word boundaries up to a
 // number of lines with the last one elided. Optionally drawn with tabular
-// digits or shrunk to fit its box.
+// digits or shrunk to fit its box. Lines are one font height apart with the
+// first baseline at the ascent; ink reaching past that box (the dots of a
+// capital umlaut, a descender below the descent) widens the part's widget, so
+// that nothing the text draws is clipped.
 class PanelText : public PanelPart {
     Q_OBJECT
 public:
@@ -96,7 +48,7 @@ public:
     int heightAt(int width) const;
 
     // Lays the text out at `width` within at most `maxHeight`, places the part
-    // at `topLeft` and returns its height.
+    // at `topLeft` and returns its height. All lengths are points.
     int layOut(QPoint topLeft, int width, int maxHeight = INT_MAX);
 
     // As laid out by the last layOut (tests).
@@ -109,7 +61,10 @@ protected:
 
 private:
     QStringList breakLines(const QFont& font, int width, int maxLines) const;
+    QString shownPart(int width, int lines) const;
+    void measureInk();
     int lineWidth(const QString& line) const;
+    int lineLeft(const QString& line) const;  // where a line starts in the box
     int cell(const QFont& font) const;
     void relayout();
 

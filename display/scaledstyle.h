@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QProxyStyle>
+
+// The application's style with its lengths (indicator, frame and margin
+// widths, icon sizes) multiplied by a factor: the header's controls grow with
+// the view. Drawing stays the style's own, in vector shapes at the larger sizes.
+class ScaledStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    explicit ScaledStyle(QObject* parent);
+
+    void setFactor(qreal factor) { factor_ = factor; }
+    qreal factor() const { return factor_; }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+
+private:
+    qreal factor_ = 1;
+};
