@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include "tabular.h"
@@ -222,27 +223,33 @@ void PanelText::relayout()
     measureInk();
 }
 
-// Where the outlines of the laid-out lines reach past the box of lines one
-// font height apart; above and below by a pixel more for the antialiased edge.
+// Where the ink of the laid-out lines reaches past the box of lines one font
+// height apart: the hinted glyphs of factor 1 and the exact outlines, which
+// the glyphs at larger factors follow; above and below by a point more for
+// the antialiased edge. Sideways the hinted glyphs' box is rounded out to the
+// pixel past the advance, so there only the outlines count.
 void PanelText::measureInk()
 {
     const QFontMetrics fm(used_);
     const int height = int(lines_.size()) * fm.height();
-    int top = 0, bottom = 0, left = 0, right = 0;
+    qreal top = 0, bottom = 0, left = 0, right = 0;
     int baseline = fm.ascent();
     for (const QString& line : lines_) {
-        const QRect ink = fm.tightBoundingRect(line).translated(lineLeft(line), baseline);
-        top = std::max(top, -ink.top());
-        bottom = std::max(bottom, ink.bottom() + 1 - height);
-        // Sideways the outline's box is rounded out to the pixel past the
-        // advance; only what reaches further is ink outside the box.
-        left = std::max(left, -ink.left() - 1);
-        right = std::max(right, ink.right() - width_);
+        const int x = lineLeft(line);
+        const QRect hinted = fm.tightBoundingRect(line).translated(x, baseline);
+        QPainterPath outline;
+        outline.addText(QPointF(x, baseline), used_, line);
+        const QRectF exact = outline.boundingRect();
+        top = std::max({top, qreal(-hinted.top()), -exact.top()});
+        bottom = std::max({bottom, qreal(hinted.bottom() + 1 - height), exact.bottom() - height});
+        left = std::max(left, -exact.left());
+        right = std::max(right, exact.right() - width_);
         baseline += fm.height();
     }
-    const auto edge = [](int side) { return side > 0 ? side + 1 : 0; };
-    const QMargins overhang(left, edge(top), right, edge(bottom));
-    setOverhang(overhang);
+    const auto edge = [](qreal side, int pad) {
+        return side > 1e-3 ? int(std::ceil(side - 1e-3)) + pad : 0;
+    };
+    setOverhang(QMargins(edge(left, 0), edge(top, 1), edge(right, 0), edge(bottom, 1)));
 }
 
 int PanelText::lineLeft(const QString& line) const
