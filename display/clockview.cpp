@@ -246,6 +246,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
 
     // Fonts and control sizes of factor 1, for scaling.
     for (QWidget* widget : scaledWidgets()) baseFonts_.append(widget->font());
+    for (QWidget* control : headerControls()) baseHints_.append(control->sizeHint());
     headerSpacing_ = header_->spacing();
     pickerSpacing_ = pickerRow_->spacing();
     style_ = new ScaledStyle(this);
@@ -386,6 +387,11 @@ std::vector<QWidget*> ClockView::scaledWidgets() const
             dateLine_,  tagline_,      credit_,           lineage_};
 }
 
+std::array<QWidget*, 3> ClockView::headerControls() const
+{
+    return {pinToggle_, layoutButton_, appearancePicker_};
+}
+
 void ClockView::applyScale()
 {
     const qreal f = scale_;
@@ -401,11 +407,14 @@ void ClockView::applyScale()
     const std::vector<QWidget*> widgets = scaledWidgets();
     for (std::size_t i = 0; i < widgets.size(); ++i)
         widgets[i]->setFont(scaledFont(baseFonts_[qsizetype(i)], f));
+    // The style's fixed minimum sizes (a button's least width) do not grow
+    // with its lengths: each control is at least its size at 1 times the factor.
     style_->setFactor(f);
-    for (QWidget* control :
-         {static_cast<QWidget*>(pinToggle_), static_cast<QWidget*>(layoutButton_),
-          static_cast<QWidget*>(appearancePicker_)})
-        control->setStyle(f == 1 ? nullptr : style_);
+    const std::array<QWidget*, 3> controls = headerControls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        controls[i]->setStyle(f == 1 ? nullptr : style_);
+        controls[i]->setMinimumSize(f == 1 ? QSize(0, 0) : baseHints_[qsizetype(i)] * f);
+    }
     pinToggle_->setIconSize(QSize(pinIconSide, pinIconSide) * f);
     picker_->setFixedWidth(scaled(pickerWidth, f));
     logo_->setFixedSize(logoBox * f);

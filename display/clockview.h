@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -100,6 +101,7 @@ private:
 
     bool effectiveDark() const;
     std::vector<QWidget*> scaledWidgets() const;
+    std::array<QWidget*, 3> headerControls() const;
     void applyScale();
     void scheduleRender();
     void render();
@@ -136,6 +138,7 @@ private:
     int headerSpacing_ = 0;  // the style's, at factor 1
     int pickerSpacing_ = 0;
     QList<QFont> baseFonts_;  // of scaledWidgets(), at factor 1
+    QList<QSize> baseHints_;  // of headerControls(), at factor 1
     ScaledStyle* style_ = nullptr;
     QCheckBox* pinToggle_ = nullptr;
     QPushButton* layoutButton_ = nullptr;
