@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// At a scale factor, a tick repaints what it repaints at factor 1, scaled:
+// the colon, the seconds; and the tiles stay sharp.
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "clockcard.h"
+#include "countdownpanel.h"
+#include "panelstest.h"
+#include "theme.h"
+
+using namespace panelstest;
+
+namespace {
+
+bool colonShownIn(const QImage& image, const QRect& colon)
+{
+    return count(image, colon, theme::yellow()) > 0;
+}
+
+struct FactorCase {
+    const char* name;
+    qreal factor;
+    friend void PrintTo(const FactorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScaledRepaint : public testing::TestWithParam<FactorCase> {};
+
+TEST_P(ScaledRepaint, ColonBlinkRepaintsTheColonAlone)
+{
+    const qreal f = GetParam().factor;
+    ClockCard card;
+    card.setScale(f);
+    card.resize(QSize(648, 142) * f);
+    card.show();
+    card.render(frame(state("0941", "1. Pause", 2), berlinMarch10(9, 41, 0, 200)));
+    card.clearRepaints();
+    card.render(frame(state("0941", "1. Pause", 2), berlinMarch10(9, 41, 0, 700)));
+    EXPECT_EQ(card.repaints().region, QRegion(card.colonRect()));
+    // The colon's area is the factor times that of factor 1, rounded outwards.
+    EXPECT_NEAR(card.colonRect().height(), 88 * f, 1.0);
+    EXPECT_FALSE(colonShownIn(grab(card), card.colonRect()));
+}
+
+TEST_P(ScaledRepaint, NextSecondRepaintsTheSecondsAlone)
+{
+    const qreal f = GetParam().factor;
+    CountdownPanel panel;
+    panel.setScale(f);
+    const int width = int(std::lround(648 * f));
+    panel.resize(width, panel.heightForWidth(width));
+    panel.show();
+    ClockState s = state("0941", "1. Pause", 2, 754, 0.52);
+    panel.render(frame(s));
+    panel.clearRepaints();
+    s.remaining = 753;
+    s.progress = 0.5204;
+    panel.render(frame(s));
+    EXPECT_EQ(panel.repaints().region, QRegion(part(panel, "seconds")->geometry()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, ScaledRepaint,
+                         testing::Values(FactorCase{"At1_5", 1.5}, FactorCase{"At2", 2},
+                                         FactorCase{"At2_8", 2.8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The tiles are drawn at the factor, not enlarged from factor 1: a tile at
+// 2 has the sharp edges of a tile drawn at 2, so its split line is two
+// device pixels of one shade, not a blur over three or four.
+TEST(ScaledTiles, SplitLineIsSharpAtTwo)
+{
+    ClockCard card;
+    card.setScale(2);
+    card.resize(QSize(648, 142) * 2);
+    card.show();
+    card.render(frame(state("0941", "1. Pause", 2)));
+    const QImage image = grab(card);
+    const QRect tile = card.tileRect(0);
+    const int x = tile.left() + 4;  // left of the digit, right of the rounded corner
+    const QColor grey = theme::tileGrey();
+    int split = 0;
+    for (int y = tile.top() + 10; y < tile.bottom() - 10; ++y)
+        if (!near(image.pixelColor(x, y), grey, 4)) ++split;
+    EXPECT_EQ(split, 2);
+}
+
+}  // namespace
