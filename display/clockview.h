@@ -36,9 +36,9 @@ class ScaledStyle;
 // The whole content of the main window: header with the pin toggle, the
 // layout button and the appearance picker; in the full layout also the logo
 // row with the date, the tagline, the day view and the footer. Content is laid
-// out for 648 × 330 (compact) or 1048 × 848 (full) inside margins of 16; the
-// window's size, level and palette are the window bridge's business, which
-// follows windowSettings().
+// out in points for 648 × 330 (compact) or 1048 × 848 (full) inside margins of
+// 16, and shown at scale() logical pixels per point; the window's size, level
+// and palette are the window bridge's business, which follows windowSettings().
 //
 // Each tick of the model (two changed() signals) leads to one render on the
 // next turn of the event loop, which evaluates the school day once and hands
