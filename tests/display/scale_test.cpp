@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,21 @@
 
 namespace {
 
+// A long holiday name (the longest a calendar may give) covering the rig's
+// day: it reaches the card's status, the countdown's greeting and the notices.
+std::vector<Holiday> longHoliday()
+{
+    std::string name = "Übungsferien";
+    while (name.size() < 200) name += " der Arbeitsgemeinschaft Ökologie";
+    return {Holiday{name.substr(0, 200), "2026-03-09", "2026-03-13"}};
+}
+
 struct ScaleCase {
     const char* name;
     bool full;
     qreal factor;
     QSize content;  // worked out: 680 × 362 or 1080 × 880 times the factor, rounded
+    std::vector<Holiday> holidays = {};
     friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -32,7 +43,7 @@ class Scaled : public testing::TestWithParam<ScaleCase> {};
 TEST_P(Scaled, ContentGrowsAndEveryPartStaysInside)
 {
     const ScaleCase& c = GetParam();
-    ViewRig rig;
+    ViewRig rig(c.holidays);
     auto view = rig.makeView();
     if (c.full) view->findChild<QPushButton*>(QStringLiteral("layoutButton"))->click();
     view->setScale(c.factor);
@@ -88,14 +99,19 @@ TEST_P(Scaled, HeaderControlsGrow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ClockView, Scaled,
-                         testing::Values(ScaleCase{"CompactAt1", false, 1, {680, 362}},
-                                         ScaleCase{"CompactAt1_5", false, 1.5, {1020, 543}},
-                                         ScaleCase{"CompactAt2_8", false, 2.8, {1904, 1014}},
-                                         ScaleCase{"FullAt1", true, 1, {1080, 880}},
-                                         ScaleCase{"FullAt1_5", true, 1.5, {1620, 1320}},
-                                         ScaleCase{"FullAt2_8", true, 2.8, {3024, 2464}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ClockView, Scaled,
+    testing::Values(ScaleCase{"CompactAt1", false, 1, {680, 362}},
+                    ScaleCase{"CompactAt1_5", false, 1.5, {1020, 543}},
+                    ScaleCase{"CompactAt2_8", false, 2.8, {1904, 1014}},
+                    ScaleCase{"FullAt1", true, 1, {1080, 880}},
+                    ScaleCase{"FullAt1_5", true, 1.5, {1620, 1320}},
+                    ScaleCase{"FullAt2_8", true, 2.8, {3024, 2464}},
+                    ScaleCase{"LongHolidayCompactAt1", false, 1, {680, 362}, longHoliday()},
+                    ScaleCase{"LongHolidayCompactAt2_8", false, 2.8, {1904, 1014}, longHoliday()},
+                    ScaleCase{"LongHolidayFullAt1", true, 1, {1080, 880}, longHoliday()},
+                    ScaleCase{"LongHolidayFullAt1_5", true, 1.5, {1620, 1320}, longHoliday()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClockView, ScaleIsClampedAndBackToOneRestoresTheLayout)
 {

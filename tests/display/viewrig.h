@@ -17,6 +17,7 @@
 #include "clockmodel.h"
 #include "clockview.h"
 #include "desktopprefs.h"
+#include "holiday.h"
 
 // Readable failure messages for the Qt values the tests compare.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -62,7 +63,11 @@ inline ClockModel::Options noTimers()
 // preferences without a bus (they follow the application palette), and views
 // on a settings file of the rig's own.
 struct ViewRig {
-    ViewRig() { model.update(); }
+    // A calendar of the rig's own, or none.
+    explicit ViewRig(std::vector<Holiday> holidays = {}) : model(makeModel(std::move(holidays)))
+    {
+        model.update();
+    }
 
     std::unique_ptr<ClockView> makeView(ClockView::Options options = {})
     {
@@ -93,6 +98,11 @@ struct ViewRig {
     QTemporaryDir dir;
     // Tuesday 2026-03-10, 11:00 in Berlin: a school day.
     Instant wall = std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} + std::chrono::hours{10};
-    ClockModel model{SchoolClock{}, noTimers(), [this] { return wall; }, [] { return 0.0; }};
+    ClockModel model;
+    ClockModel makeModel(std::vector<Holiday> holidays)
+    {
+        return ClockModel{SchoolClock{std::move(holidays)}, noTimers(), [this] { return wall; },
+                          [] { return 0.0; }};
+    }
     DesktopPreferences desktop{QDBusConnection(QStringLiteral("klingelwerk-test-no-bus"))};
 };
