@@ -18,6 +18,7 @@ root=$work/moved
 expected=(
   bin/klingelwerk-info
   share/klingelwerk/calendar.json share/klingelwerk/kvl-logo.png share/klingelwerk/kvl-logo-dark.png
+  share/klingelwerk/kvl-logo.svg share/klingelwerk/kvl-logo-dark.svg
   "share/klingelwerk/autostart/$id.desktop"
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$id.svg"
