@@ -10,9 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -28,56 +27,9 @@
 #include "countdownpanel.h"
 #include "dayview.h"
 #include "desktopprefs.h"
+#include "linklabel.h"
 #include "scaledstyle.h"
 #include "theme.h"
-
-// A line of text that opens an address when clicked or, with the keyboard
-// focus on it, when Return or Space is pressed.
-class LinkLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    void setTarget(QUrl url, UrlOpener* opener)
-    {
-        url_ = std::move(url);
-        opener_ = opener;
-        QFont f = font();
-        f.setUnderline(true);
-        setFont(f);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setToolTip(url_.path());
-    }
-    bool isLink() const { return opener_ != nullptr; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (isLink() && event->button() == Qt::LeftButton)
-            event->accept();  // so that the release comes here
-        else
-            QLabel::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (isLink() && event->button() == Qt::LeftButton &&
-            rect().contains(event->position().toPoint()))
-            (*opener_)(url_);
-        QLabel::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const int key = event->key();
-        if (isLink() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space))
-            (*opener_)(url_);
-        else
-            QLabel::keyPressEvent(event);
-    }
-
-private:
-    QUrl url_;
-    UrlOpener* opener_ = nullptr;  // the view's, which outlives the label
-};
 
 namespace {
 const QString appearanceKey = QStringLiteral("appearance");
