@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QImage>
 #include <QPushButton>
 
@@ -97,6 +99,12 @@ TEST_P(Scaled, HeaderControlsGrow)
         EXPECT_NEAR(after.width(), before.width() * c.factor, before.width() * c.factor * 0.1)
             << name;
     }
+    // The picker's list shows its items in the picker's font.
+    auto* picker = view->findChild<QComboBox*>(QStringLiteral("appearancePicker"));
+    picker->showPopup();
+    settle();
+    EXPECT_EQ(QFontInfo(picker->view()->font()).pixelSize(), QFontInfo(picker->font()).pixelSize());
+    picker->hidePopup();
 }
 
 INSTANTIATE_TEST_SUITE_P(
