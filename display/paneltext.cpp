@@ -78,6 +78,7 @@ void PanelText::setMaxLines(int lines)
 void PanelText::setTabular(bool tabular)
 {
     tabular_ = tabular;
+    inkWidth_ = -1;  // the lines start elsewhere
     naturalWidth_ = -1;
     stale_ = true;
 }
@@ -85,6 +86,7 @@ void PanelText::setTabular(bool tabular)
 void PanelText::setAlignment(Qt::Alignment alignment)
 {
     alignment_ = alignment;
+    inkWidth_ = -1;
 }
 
 void PanelText::setMinimumScale(double factor)
@@ -230,6 +232,18 @@ void PanelText::relayout()
 // pixel past the advance, so there only the outlines count.
 void PanelText::measureInk()
 {
+    // Numbers come back every minute: their outlines are measured once per
+    // font, width and text.
+    if (used_ != inkFont_ || width_ != inkWidth_ || inkCache_.size() > 128) {
+        inkCache_.clear();
+        inkFont_ = used_;
+        inkWidth_ = width_;
+    }
+    const QString key = lines_.join(QLatin1Char('\n'));
+    if (const auto it = inkCache_.constFind(key); it != inkCache_.constEnd()) {
+        setOverhang(*it);
+        return;
+    }
     const QFontMetrics fm(used_);
     const int height = int(lines_.size()) * fm.height();
     qreal top = 0, bottom = 0, left = 0, right = 0;
@@ -249,7 +263,9 @@ void PanelText::measureInk()
     const auto edge = [](qreal side, int pad) {
         return side > 1e-3 ? int(std::ceil(side - 1e-3)) + pad : 0;
     };
-    setOverhang(QMargins(edge(left, 0), edge(top, 1), edge(right, 0), edge(bottom, 1)));
+    const QMargins overhang(edge(left, 0), edge(top, 1), edge(right, 0), edge(bottom, 1));
+    inkCache_.insert(key, overhang);
+    setOverhang(overhang);
 }
 
 int PanelText::lineLeft(const QString& line) const

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QMargins>
 #include <QString>
 #include <QStringList>
 
@@ -85,4 +87,9 @@ private:
     int width_ = -1;
     int maxHeight_ = INT_MAX;
     bool stale_ = true;
+
+    // Overhangs measured for the lines (joined by newlines) at inkFont_ and inkWidth_.
+    QHash<QString, QMargins> inkCache_;
+    QFont inkFont_;
+    int inkWidth_ = -1;
 };
