@@ -318,9 +318,21 @@ void ClockView::setUrlOpener(std::function<void(const QUrl&)> opener)
     dayView_->setUrlOpener(opener_);
 }
 
+QSize ClockView::contentSize(bool full)
+{
+    return full ? QSize(1080, 880) : QSize(680, 362);
+}
+
+void ClockView::setScale(qreal factor)
+{
+    if (factor <= 0 || factor == scale_) return;
+    scale_ = factor;
+    updateGeometry();
+}
+
 QSize ClockView::sizeHint() const
 {
-    return full_ ? QSize(1080, 880) : QSize(680, 362);
+    return contentSize(full_) * scale_;
 }
 
 QSize ClockView::minimumSizeHint() const

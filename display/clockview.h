@@ -61,6 +61,12 @@ public:
     // default is QDesktopServices::openUrl.
     void setUrlOpener(std::function<void(const QUrl&)> opener);
 
+    // The factor the whole view is shown at; 1 is the layout's own size.
+    void setScale(qreal factor);
+    qreal scale() const { return scale_; }
+    // The window content of a layout at factor 1.
+    static QSize contentSize(bool full);
+
     QSize sizeHint() const override;         // the window content of the current layout
     QSize minimumSizeHint() const override;  // never more than sizeHint()
 
@@ -98,6 +104,7 @@ private:
     bool full_ = false;
     bool dark_ = false;  // the effective colour scheme
     bool reduceMotion_ = false;
+    qreal scale_ = 1.0;
 
     std::unique_ptr<QSettings> settings_;
     DesktopPreferences* desktop_ = nullptr;
