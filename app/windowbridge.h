@@ -13,22 +13,16 @@ class ClockView;
 
 // The three settings the main view hands to its window on every render.
 struct WindowBridge {
-    bool full = false;   // true: full layout, content 1080 × 880; false: compact, 680 × 362
+    bool full = false;   // true: full layout; false: compact (sizes: ClockView::contentSize)
     bool pin = false;    // window kept above ordinary windows
     QString appearance;  // "dark", "light"; anything else follows the desktop
 };
 
 namespace windowbridge {
 
-inline constexpr QSize compactSize{680, 362};
-inline constexpr QSize fullSize{1080, 880};
 // Sizes closer than this to the wanted one, in either dimension, count as equal.
 inline constexpr double sizeTolerance = 0.5;
 
-inline QSize contentSize(bool full)
-{
-    return full ? fullSize : compactSize;
-}
 bool sizeDiffers(QSizeF current, QSizeF wanted);
 
 // Whether the desktop prefers a dark scheme; asked only for an appearance that
@@ -36,9 +30,10 @@ bool sizeDiffers(QSizeF current, QSizeF wanted);
 using DesktopDark = std::function<bool()>;
 
 // One apply step: brings the window holding `content` into line with
-// `settings`. `content` is the widget whose size is the window's content size
-// (the main view); a content widget that is not inside a window, or that is
-// gone, changes nothing.
+// `settings`. A main window sizes the content for the layout itself (zoom,
+// screen, full screen); any other window holds it at the layout's own size. `content` is the widget
+// whose size is the window's content size (the main view); a content widget that is not inside a
+// window, or that is gone, changes nothing.
 void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& desktopDark);
 
 // Schedules one apply step with this snapshot on a later turn of the event loop.

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,13 +86,22 @@ TEST_F(MainWindowTest, CreatedTitledFixedAndCentred)
     EXPECT_LE((centre - available().center()).manhattanLength(), 2);
 }
 
-TEST_F(MainWindowTest, MenuHoldsOnlyTheQuitItem)
+QStringList itemTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* item : menu->actions())
+        texts.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    return texts;
+}
+
+TEST_F(MainWindowTest, MenusHoldQuitAndTheViewItems)
 {
     const auto bars = window->findChildren<QMenuBar*>();
     ASSERT_EQ(bars.size(), 1);
     const auto menus = bars.front()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 2);
     ASSERT_NE(menus.front()->menu(), nullptr);
+    EXPECT_EQ(menus.front()->text(), QStringLiteral("Klingelwerk"));
     const auto items = menus.front()->menu()->actions();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.front()->text(), QStringLiteral("Klingelwerk beenden"));
@@ -100,6 +110,39 @@ TEST_F(MainWindowTest, MenuHoldsOnlyTheQuitItem)
     EXPECT_EQ(
         items.front()->shortcuts(),
         desktop.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : desktop);
+
+    ASSERT_NE(menus.back()->menu(), nullptr);
+    EXPECT_EQ(menus.back()->text(), QStringLiteral("Ansicht"));
+    EXPECT_EQ(itemTexts(menus.back()->menu()), (QStringList{"Schultag", "-", "Vollbild", "-",
+                                                            "Größer", "Kleiner", "Originalgröße"}));
+}
+
+struct KeyCase {
+    const char* item;
+    QKeySequence key;
+};
+
+TEST_F(MainWindowTest, ViewItemsHaveTheirKeys)
+{
+    const std::vector<KeyCase> cases = {
+        {.item = "Schultag", .key = QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {.item = "Vollbild", .key = QKeySequence(Qt::Key_F11)},
+        {.item = "Größer", .key = QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {.item = "Größer", .key = QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        {.item = "Größer",
+         .key = QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus)},
+        {.item = "Kleiner", .key = QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {.item = "Originalgröße", .key = QKeySequence(Qt::CTRL | Qt::Key_0)},
+    };
+    for (const auto& c : cases) {
+        const QAction* found = nullptr;
+        // The window holds every item, so that the keys work without the menu bar.
+        for (const QAction* action : window->actions())
+            if (action->text() == QString::fromUtf8(c.item)) found = action;
+        ASSERT_NE(found, nullptr) << c.item;
+        EXPECT_TRUE(found->shortcuts().contains(c.key))
+            << c.item << " " << c.key.toString().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, BringToFrontCentresAWindowOffEveryScreen)
