@@ -202,7 +202,7 @@ void MainWindow::zoomIn()
     if (fullScreen_) return;
     QScreen* screen = this->screen();
     if (!screen) return;
-    const QSize extras = frameGeometry().size() - content_->size();
+    const QSize extras = windowedExtras();
     const double limit = windowfit::fittingScale(ClockView::contentSize(full_), extras,
                                                  screen->availableGeometry().size(), 1e9);
     setZoom(windowfit::zoomIn(zoom_, limit));
@@ -238,6 +238,7 @@ void MainWindow::setFullScreenMode(bool on)
     for (QAction* item : {zoomInItem_, zoomOutItem_, zoomResetItem_}) item->setEnabled(!on);
     if (on) {
         storeTimer_.stop();
+        noteFrame();
         windowedTopLeft_ = pos();
         menuBar_->hide();
         layout()->setSizeConstraint(QLayout::SetNoConstraint);
@@ -250,6 +251,10 @@ void MainWindow::setFullScreenMode(bool on)
     } else {
         menuBar_->show();
         layout()->setSizeConstraint(QLayout::SetFixedSize);
+        // The window manager gives back the old place and size some time
+        // later, and may do so after the fit below; until it is done, every
+        // move and resize fits again (a fit that changes nothing ends it).
+        settle();
         if (isFullScreen()) showNormal();
         move(windowedTopLeft_);
         fitToScreen();
@@ -258,6 +263,8 @@ void MainWindow::setFullScreenMode(bool on)
 
 void MainWindow::showAtStart()
 {
+    // The window manager places and frames the window after it is shown.
+    settle();
     if (fullScreenAtStart_)
         setFullScreenMode(true);
     else
@@ -283,13 +290,32 @@ void MainWindow::fitToScreen()
         setContentScale(zoom_);
         return;
     }
-    // The menu bar and, once the window manager has framed the window, the frame.
-    const QSize extras = frameGeometry().size() - content_->size();
+    const QSize extras = windowedExtras();
     const QPoint topLeft = pos();
     const windowfit::Fit fit = windowfit::fit(topLeft, ClockView::contentSize(full_), extras, zoom_,
                                               screen->availableGeometry());
     setContentScale(fit.scale);
     if (pos() != fit.topLeft) move(fit.topLeft);
+}
+
+bool MainWindow::noteFrame()
+{
+    // The frame is known once the window manager has framed the window; in
+    // full screen, and for a moment after, it has none, so the last one
+    // counts.
+    const QSize frame = frameGeometry().size() - size();
+    if (!isVisible() || fullScreen_ || isFullScreen() || frame.isNull() || frame == frame_)
+        return false;
+    frame_ = frame;
+    return true;
+}
+
+QSize MainWindow::windowedExtras()
+{
+    noteFrame();
+    const int width = content_->width();
+    const int bar = menuBar_->heightForWidth(width);
+    return frame_ + QSize(0, bar > 0 ? bar : menuBar_->sizeHint().height());
 }
 
 void MainWindow::fillScreen()
@@ -327,18 +353,41 @@ void MainWindow::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     if (!isVisible() || fullScreen_ || isFullScreen() || isMinimized()) return;
     storeTimer_.start();
-    // The window manager frames the window after it is shown; with the frame
-    // known the window may need to move or shrink a little to stay whole.
-    if (!framed_ && frameGeometry().size() != size()) {
-        framed_ = true;
-        QMetaObject::invokeMethod(this, &MainWindow::fitToScreen, Qt::QueuedConnection);
-    }
+    // The window manager frames the window after it is shown (and again after
+    // full screen); with the frame known the window may need to move or
+    // shrink a little to stay whole.
+    if (noteFrame() || !settled_.hasExpired()) queueFit();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (fullScreen_) fillScreen();
+    if (fullScreen_) {
+        fillScreen();
+    } else if (isVisible() && !settled_.hasExpired()) {
+        queueFit();
+    }
+}
+
+void MainWindow::settle()
+{
+    settled_.setRemainingTime(settleMs);
+    // A frame that comes late moves nothing in the window, so nothing would
+    // tell; one more fit when the time is up.
+    QTimer::singleShot(settleMs, this, &MainWindow::fitToScreen);
+}
+
+void MainWindow::queueFit()
+{
+    if (fitQueued_) return;
+    fitQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fitQueued_ = false;
+            fitToScreen();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::changeEvent(QEvent* event)

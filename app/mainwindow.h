@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -56,6 +57,9 @@ public:
     void showAtStart();
 
     static constexpr int storeDelayMs = 500;
+    // How long the window manager may take to place the window after it is
+    // shown or leaves full screen; a few frames of a slow one.
+    static constexpr int settleMs = 1000;
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -69,6 +73,10 @@ private:
     void setZoom(double step);
     void fitToScreen();
     void fillScreen();
+    QSize windowedExtras();
+    bool noteFrame();
+    void queueFit();
+    void settle();
     void setContentScale(double factor);
     void storePlace();
     QScreen* targetScreen() const;
@@ -87,7 +95,9 @@ private:
     bool full_ = false;
     bool fullScreen_ = false;
     bool screenWatched_ = false;
-    bool framed_ = false;  // the window manager's frame is known
+    bool fitQueued_ = false;
+    QDeadlineTimer settled_{0};  // expired: the window manager is done
+    QSize frame_{0, 0};          // the frame's size beyond the window's, windowed
     bool fullScreenAtStart_ = false;
     QPoint windowedTopLeft_;
     double zoom_ = 1.0;

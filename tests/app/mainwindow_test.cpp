@@ -248,7 +248,9 @@ TEST_F(PlacedWindowTest, ZoomStopsAtTheScreen)
     auto window = open(QStringLiteral("Projektor"));
     for (int i = 0; i < 6; ++i) window->zoomIn();
     EXPECT_EQ(window->zoom(), 1.5);
-    EXPECT_TRUE(screenNamed("Projektor")->availableGeometry().contains(window->frameGeometry()));
+    EXPECT_TRUE(screenNamed("Projektor")->availableGeometry().contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
 }
 
 TEST_F(PlacedWindowTest, FullLayoutIsWholeOnASmallScreen)
