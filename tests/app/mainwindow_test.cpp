@@ -337,4 +337,23 @@ TEST_F(PlacedWindowTest, StoredPlaceOffTheScreensIsIgnored)
     EXPECT_LE((window->frameGeometry().center() - available().center()).manhattanLength(), 2);
 }
 
+TEST_F(PlacedWindowTest, MovedToASmallerScreenTheWindowShrinksToFit)
+{
+    auto window = open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (int i = 0; i < 3; ++i) window->zoomIn();
+    ASSERT_EQ(window->zoom(), 2.0);  // 1360 wide
+    window->move(2100, 50);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->screen() == screenNamed("Projektor"); }, 2000));
+    const QRect available = screenNamed("Projektor")->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window->frameGeometry()); }, 2000))
+        << window->frameGeometry().x() << " " << window->frameGeometry().width();
+    // The zoom step stays for a larger screen; the factor is what fits here.
+    EXPECT_EQ(window->zoom(), 2.0);
+    const int frame = window->frameGeometry().width() - window->width();
+    EXPECT_NEAR(window->scale(), (1024.0 - frame) / 680, 1e-9);
+}
+
 }  // namespace
