@@ -72,12 +72,14 @@ void AppDelegate::completeLaunch(SchoolClock school)
 {
     model_ = options_.makeModel(std::move(school));
     auto* view = new ClockView(model_.get(), nullptr);
-    window_.reset(createMainWindow(view));
+    auto* window =
+        new MainWindow(view, {.screen = options_.screen, .fullScreen = options_.fullScreen});
+    window_.reset(window);
     windowbridge::connect(view);
     // From now on closing the window ends the program; before, the start-up
     // alert closing must not.
     QApplication::setQuitOnLastWindowClosed(true);
-    showWindow();
+    window->showAtStart();
 }
 
 void AppDelegate::failLaunch(const std::string& reason)

@@ -28,6 +28,8 @@ public:
         Alert alert;                               // empty: a modal message box
         ModelFactory makeModel;                    // empty: the model on the real clocks
         std::function<std::string()> zoneProblem;  // empty: berlinZoneProblem()
+        QString screen;           // the screen to show the window on; empty: stored or primary
+        bool fullScreen = false;  // show the window in full screen
     };
 
     explicit AppDelegate(QObject* parent = nullptr);

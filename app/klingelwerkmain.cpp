@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klingelwerkmain.h"
 
+#include <cstdio>
+#include <utility>
+
 #include <QApplication>
 #include <QObject>
+#include <QScreen>
 
 #include <klingelwerk/buildconfig.h>
 
@@ -25,7 +29,45 @@ void choosePlatform()
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
+// An unknown screen name (a projector not plugged in today) must not keep
+// the clock from showing: it goes to the primary screen.
+QString checkedScreen(const QString& name)
+{
+    if (name.isEmpty()) return name;
+    QStringList known;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == name) return name;
+        known.append(screen->name());
+    }
+    std::fprintf(stderr,
+                 "klingelwerk: Einen Bildschirm „%s“ gibt es nicht, das Fenster kommt auf den "
+                 "Hauptbildschirm. Vorhanden: %s\n",
+                 qPrintable(name), qPrintable(known.join(QStringLiteral(", "))));
+    return {};
+}
+
 }  // namespace
+
+WindowOptions windowOptions(const QStringList& arguments)
+{
+    WindowOptions options;
+    const QString screenOption = QStringLiteral("--screen");
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--fullscreen")) {
+            options.fullScreen = true;
+        } else if (arg == screenOption) {
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-')))
+                options.screen = arguments[++i];
+            else
+                options.problems.append(
+                    QStringLiteral("--screen braucht den Namen eines Bildschirms"));
+        } else if (arg.startsWith(screenOption + QLatin1Char('='))) {
+            options.screen = arg.mid(screenOption.size() + 1);
+        }
+    }
+    return options;
+}
 
 int KlingelwerkMain::main(int argc, char** argv)
 {
@@ -44,7 +86,13 @@ int KlingelwerkMain::main(int argc, char** argv)
     ReopenChannel reopen(ReopenChannel::defaultName());
     if (reopen.handOverOrClaim()) return 0;
 
-    AppDelegate delegate;
+    const WindowOptions window = windowOptions(QCoreApplication::arguments().mid(1));
+    for (const QString& problem : window.problems)
+        std::fprintf(stderr, "klingelwerk: %s\n", qPrintable(problem));
+    AppDelegate::Options options;
+    options.fullScreen = window.fullScreen;
+    options.screen = checkedScreen(window.screen);
+    AppDelegate delegate(std::move(options));
     QObject::connect(&reopen, &ReopenChannel::showRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     delegate.scheduleLaunch();

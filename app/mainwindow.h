@@ -1,15 +1,111 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
+
+#include <QDeadlineTimer>
 #include <QList>
 #include <QRect>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
 
-// The program's one window: a fixed-size top-level titled "Klingelwerk" with a
-// menu bar holding the single item "Klingelwerk beenden" (Ctrl+Q) above
-// `content`, which is held at a content size of 680 × 362. The window is
-// centred on its screen; it has no maximise button and keeps no state between
-// runs. Closing it only hides it. The caller owns the window.
+class QAction;
+class QMenuBar;
+class QSettings;
+
+// The program's one window, titled "Klingelwerk": a menu bar with the menus
+// "Klingelwerk" ("Klingelwerk beenden", Ctrl+Q) and "Ansicht" (layout, full
+// screen, zoom) above `content`. In the windowed mode the window is exactly as
+// large as its menu bar and content, which is the layout's size at the zoom
+// step, less where the screen is smaller; it cannot be resized by hand and has
+// no maximise button. In full screen the menu bar goes and the content is
+// scaled to fill the screen, centred on the page background.
+//
+// The zoom step, the window's place and its screen are stored in the settings
+// and come back at the next start. Closing the window only hides it.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString settingsFile;     // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
+        QString screen;           // the screen to start on; empty: the stored one or the primary
+        bool fullScreen = false;  // start in full screen
+    };
+
+    explicit MainWindow(QWidget* content);
+    MainWindow(QWidget* content, Options options);
+    ~MainWindow() override;
+
+    // The layout the content shows (the window bridge's part): sizes the
+    // content for it and keeps the window on its screen.
+    void showLayout(bool full);
+    bool full() const { return full_; }
+
+    double zoom() const { return zoom_; }
+    // The content's factor now: the zoom, the fitting factor or the full-screen one.
+    double scale() const { return scale_; }
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+
+    void setFullScreenMode(bool on);
+    bool fullScreenMode() const { return fullScreen_; }
+
+    // Shows the window for the first time: full screen when asked for,
+    // otherwise at its stored place or centred.
+    void showAtStart();
+
+    static constexpr int storeDelayMs = 500;
+    // How long the window manager may take to place the window after it is
+    // shown or leaves full screen; a few frames of a slow one.
+    static constexpr int settleMs = 1000;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void clickLayoutButton();
+    void setZoom(double step);
+    void fitToScreen();
+    void fillScreen();
+    QSize windowedExtras();
+    bool noteFrame();
+    void queueFit();
+    void settle();
+    void setContentScale(double factor);
+    void storePlace();
+    QScreen* targetScreen() const;
+
+    QWidget* content_;
+    QMenuBar* menuBar_ = nullptr;
+    QAction* layoutItem_ = nullptr;
+    QAction* fullScreenItem_ = nullptr;
+    QAction* zoomInItem_ = nullptr;
+    QAction* zoomOutItem_ = nullptr;
+    QAction* zoomResetItem_ = nullptr;
+    QAction* leaveFullScreen_ = nullptr;
+    std::unique_ptr<QSettings> settings_;
+    QString wantedScreen_;
+    QTimer storeTimer_;
+    bool full_ = false;
+    bool fullScreen_ = false;
+    bool screenWatched_ = false;
+    bool fitQueued_ = false;
+    QDeadlineTimer settled_{0};  // expired: the window manager is done
+    QSize frame_{0, 0};          // the frame's size beyond the window's, windowed
+    bool fullScreenAtStart_ = false;
+    QPoint windowedTopLeft_;
+    double zoom_ = 1.0;
+    double scale_ = 1.0;
+};
+
+// The main window around `content`, sized for the compact layout and centred
+// on its screen. The caller owns the window.
 QWidget* createMainWindow(QWidget* content);
 
 // Centres the window's frame in the available area of its screen (the primary

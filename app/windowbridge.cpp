@@ -13,6 +13,7 @@
 
 #include "clockview.h"
 #include "desktopprefs.h"
+#include "mainwindow.h"
 #include "theme.h"
 
 namespace windowbridge {
@@ -49,7 +50,7 @@ void applyLevel(QWidget* window, bool pin)
 
 void applySize(QWidget* window, QWidget* content, bool full)
 {
-    const QSize wanted = contentSize(full);
+    const QSize wanted = ClockView::contentSize(full);
     const bool differs = sizeDiffers(QSizeF(content->size()), QSizeF(wanted));
     if (!differs && content->minimumSize() == wanted && content->maximumSize() == wanted) return;
 
@@ -115,7 +116,10 @@ void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& de
     applyAppearance(window, settings.appearance, desktopDark);
     applyLevel(window, settings.pin);
     window->setWindowTitle(QStringLiteral("Klingelwerk"));
-    applySize(window, content, settings.full);
+    if (auto* main = qobject_cast<MainWindow*>(window))
+        main->showLayout(settings.full);
+    else
+        applySize(window, content, settings.full);
 }
 
 void schedule(const WindowBridge& settings, QPointer<QWidget> content, DesktopDark desktopDark)

@@ -8,7 +8,7 @@ if(NOT KLINGELWERK_GUI)
 endif()
 
 add_executable(klingelwerk-screenshots EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/screenshots.cpp)
-target_link_libraries(klingelwerk-screenshots PRIVATE display)
+target_link_libraries(klingelwerk-screenshots PRIVATE appshell)
 # The shipped calendar and the logos, from share/klingelwerk beside bin/.
 add_dependencies(klingelwerk-screenshots klingelwerk-data)
 

@@ -6,14 +6,19 @@
 //
 // Files are named <layout>-<scheme>[-<scene>][@2x].png; the scene "4. Stunde"
 // carries no scene name, so compact-light.png and full-light.png are the
-// pictures of an ordinary lesson (the README shows those two). The model never
+// pictures of an ordinary lesson (the README shows those two). At scale 1 the
+// same lesson also comes in full screen on two projector screens,
+// fullscreen-<layout>-light-<width>x<height>.png (the whole window), and in
+// the compact layout at zoom 2, compact-light-zoom2.png. The model never
 // synchronises, so the source label reads "GERÄTEZEIT", as it would on a
 // computer without a connection.
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +37,8 @@
 #include "clockmodel.h"
 #include "clockview.h"
 #include "desktopprefs.h"
+#include "mainwindow.h"
+#include "windowbridge.h"
 
 namespace {
 
@@ -129,6 +136,81 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dar
     return view.grab();
 }
 
+// The projector screens of the full-screen pictures; the offscreen platform
+// makes one screen of each (see main).
+constexpr std::array<QSize, 2> projectorScreens{{{1920, 1080}, {1280, 800}}};
+
+QString screenName(QSize size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+struct Shot {
+    const char* layout;  // "compact", "full"
+    double zoom;         // windowed zoom step; 0: full screen
+    QSize screen;        // for full screen
+};
+
+// The lesson scene in the light scheme, through the real window: full screen
+// on `shot.screen`, or the view alone at a zoom step.
+QPixmap shootWindow(const SchoolClock& school, const Shot& shot, DesktopPreferences* desktop,
+                    const QString& dataDir, const QString& settingsFile)
+{
+    const Scene& scene = scenes().front();
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+        settings.setValue(QStringLiteral("pinned"), false);
+    }
+    ClockModel::Options noSync;
+    noSync.startTimers = false;
+    const Instant at = scene.at;
+    ClockModel model(
+        school, noSync, [at] { return at; }, [] { return 0.0; });
+    model.update();
+
+    ClockView::Options options;
+    options.settingsFile = settingsFile;
+    options.dataDir = dataDir;
+    options.desktop = desktop;
+    auto* view = new ClockView(&model, options);
+    const bool full = std::string(shot.layout) == "full";
+    if (shot.zoom > 0) {
+        std::unique_ptr<ClockView> owned(view);
+        view->setScale(shot.zoom);
+        view->resize(view->sizeHint());
+        view->show();
+        settle();
+        return view->grab();
+    }
+    MainWindow window(
+        view,
+        {.settingsFile = settingsFile, .screen = screenName(shot.screen), .fullScreen = true});
+    windowbridge::connect(view);
+    window.showAtStart();
+    settle();
+    if (full) {
+        auto* button = view->findChild<QPushButton*>(QStringLiteral("layoutButton"));
+        if (!button) fail("no layout button");
+        button->click();
+        settle();
+    }
+    if (view->full() != full) fail("the view is not in the wanted layout");
+    if (window.size() != shot.screen) fail("the window does not cover the screen");
+    return window.grab();
+}
+
+void save(const QPixmap& shot, const QString& outDir, const QString& name)
+{
+    // Written beside and renamed, so that a failed run leaves no half file.
+    const QString path = QDir(outDir).filePath(name);
+    const QString part = path + QStringLiteral(".tmp");
+    if (!shot.save(part, "PNG") || (QFile::exists(path) && !QFile::remove(path)) ||
+        !QFile::rename(part, path))
+        fail("cannot write " + path.toStdString());
+    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -161,6 +243,28 @@ int main(int argc, char** argv)
     // its own; the temporary one is private to this user.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temp.path()));
+    // The projector screens for the full-screen pictures, the first by name
+    // being the primary one.
+    {
+        QFile screens(temp.filePath(QStringLiteral("screens.json")));
+        QString list;
+        int x = 0;
+        for (const QSize size : projectorScreens) {
+            if (!list.isEmpty()) list += QLatin1Char(',');
+            list +=
+                QStringLiteral(
+                    R"({"name": "%1", "x": %2, "y": 0, "width": %3, "height": %4, "dpi": 96, "dpr": 1})")
+                    .arg(screenName(size))
+                    .arg(x)
+                    .arg(size.width())
+                    .arg(size.height());
+            x += size.width();
+        }
+        if (!screens.open(QIODevice::WriteOnly) ||
+            screens.write(QStringLiteral(R"({"screens": [%1]})").arg(list).toUtf8()) < 0)
+            fail("cannot write the screen list");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
@@ -190,15 +294,27 @@ int main(int argc, char** argv)
                 if (*scene.name) name += QLatin1Char('-') + QString::fromLatin1(scene.name);
                 if (scale != 1) name += QStringLiteral("@%1x").arg(scale);
                 name += QStringLiteral(".png");
-                // Written beside and renamed, so that a failed run leaves no half file.
-                const QString path = QDir(outDir).filePath(name);
-                const QString part = path + QStringLiteral(".tmp");
-                if (!shot.save(part, "PNG") || (QFile::exists(path) && !QFile::remove(path)) ||
-                    !QFile::rename(part, path))
-                    fail("cannot write " + path.toStdString());
-                std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+                save(shot, outDir, name);
                 ++written;
             }
+        }
+    }
+    // The window's own sizes are pictures of whole screens already; the
+    // scaled layout is drawn at the screen's pixels, so no @2x copies.
+    if (scale == 1) {
+        std::vector<Shot> shots;
+        for (const QSize screen : projectorScreens)
+            for (const char* layout : {"compact", "full"}) shots.push_back({layout, 0, screen});
+        shots.push_back({"compact", 2, {}});
+        for (const Shot& shot : shots) {
+            const QPixmap picture = shootWindow(school, shot, &desktop, dataDirText, settingsFile);
+            const QString name =
+                shot.zoom > 0
+                    ? QStringLiteral("%1-light-zoom%2.png").arg(shot.layout).arg(shot.zoom)
+                    : QStringLiteral("fullscreen-%1-light-%2.png")
+                          .arg(shot.layout, screenName(shot.screen));
+            save(picture, outDir, name);
+            ++written;
         }
     }
     std::printf("%d pictures at scale %d\n", written, scale);

@@ -13,6 +13,12 @@
 # bench_firstframe. Goals: CPU at most 0.2 % of one core and at most 3 times
 # xclock's, PSS at most 40 MB, first frame (median) within 300 ms.
 #
+# On a projector (`make bench` runs this too): COST_SCREEN=1920x1080
+# COST_LAYOUTS="fullscreen-compact fullscreen-full zoom2-compact"
+# COST_START_ARGS=--fullscreen measures the window in full screen (started
+# with --fullscreen, the full layout by Ctrl+T) and at zoom 2 (a stored zoom
+# step), and the first frame in full screen.
+#
 # Exit status: 0 when measured (missed goals are reported, not failed),
 # 1 when the measurement itself could not be made.
 set -euo pipefail
@@ -21,6 +27,8 @@ binary=$(realpath "$1")
 firstframe=$(realpath "$2")
 seconds=${COST_SECONDS:-60}
 starts=${COST_STARTS:-7}
+read -r -a layouts <<<"${COST_LAYOUTS:-compact full}"
+read -r -a start_args <<<"${COST_START_ARGS:-}"
 
 fail() { echo "cost.sh: $*" >&2; exit 1; }
 
@@ -30,9 +38,12 @@ done
 
 # shellcheck source=../../tools/xsession.sh
 source "$(dirname "$0")/../../tools/xsession.sh"
-# Large enough that the full layout (1080 × 880 plus menu bar and frame),
-# grown from the centred compact window, stays wholly on screen.
-xsession_start 2560x1600
+# By default large enough that the full layout (1080 × 880 plus menu bar and
+# frame), grown from the centred compact window, stays where it is.
+screen=${COST_SCREEN:-2560x1600}
+xsession_start "$screen"
+screen_w=${screen%x*}
+screen_h=${screen#*x}
 xvfb=$xvfb_pid
 
 hz=$(getconf CLK_TCK)
@@ -64,9 +75,15 @@ has_width() { [[ $(size "$1" | awk '{print $1}') == "$2" ]]; }
 
 # --- CPU and memory, one layout at a time ------------------------------------
 declare -A result
-measure() {  # layout: compact or full
-    local layout=$1
-    "${offline[@]}" "$binary" >>"$tmp/app.log" 2>&1 &
+measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2-compact
+    local layout=$1 args=()
+    local settings=$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf
+    rm -f "$settings"
+    case $layout in
+    fullscreen-*) args=(--fullscreen) ;;
+    zoom2-*) mkdir -p "${settings%/*}"; printf '[General]\nzoom=2\n' >"$settings" ;;
+    esac
+    "${offline[@]}" "$binary" "${args[@]}" >>"$tmp/app.log" 2>&1 &
     local app=$!
     pids+=($app)
     xclock -digital -update 1 -geometry +0+0 >>"$tmp/xclock.log" 2>&1 &
@@ -77,21 +94,39 @@ measure() {  # layout: compact or full
     wait_for 20 one_window '^xclock$' || fail "no xclock window"
     local win w h
     win=$(windows '^Klingelwerk$')
-    # The bridge applies the size a moment after the window maps.
-    wait_for 5 has_width "$win" 680 || fail "compact window is $(size "$win"), not 680 wide"
-    read -r w h <<<"$(size "$win")"
-    # Above the 680 × 362 content sits the menu bar.
-    local bar=$(( h - 362 ))
-    (( bar >= 0 && bar <= 60 )) || fail "compact window is ${w} × ${h}"
-    if [[ $layout == full ]]; then
-        # Activation focuses the first control, the pin toggle; the layout
-        # button "Schultag" is the next Tab stop.
-        xdotool windowactivate --sync "$win"
-        xdotool key Tab space
-        wait_for 5 has_width "$win" 1080 || fail "the full layout did not widen the window: $(size "$win")"
+    case $layout in
+    compact | full)
+        # The bridge applies the size a moment after the window maps.
+        wait_for 5 has_width "$win" 680 || fail "compact window is $(size "$win"), not 680 wide"
         read -r w h <<<"$(size "$win")"
-        [[ $h -eq $(( 880 + bar )) ]] || fail "full window is ${w} × ${h}, not 1080 × 880 plus the ${bar} of the menu bar"
-    fi
+        # Above the 680 × 362 content sits the menu bar.
+        local bar=$(( h - 362 ))
+        (( bar >= 0 && bar <= 60 )) || fail "compact window is ${w} × ${h}"
+        if [[ $layout == full ]]; then
+            # Activation focuses the first control, the pin toggle; the layout
+            # button "Schultag" is the next Tab stop.
+            xdotool windowactivate --sync "$win"
+            xdotool key Tab space
+            wait_for 5 has_width "$win" 1080 || fail "the full layout did not widen the window: $(size "$win")"
+            read -r w h <<<"$(size "$win")"
+            [[ $h -eq $(( 880 + bar )) ]] || fail "full window is ${w} × ${h}, not 1080 × 880 plus the ${bar} of the menu bar"
+        fi
+        ;;
+    fullscreen-*)
+        wait_for 10 has_width "$win" "$screen_w" || fail "no full screen: $(size "$win")"
+        read -r w h <<<"$(size "$win")"
+        local bar=0
+        if [[ $layout == fullscreen-full ]]; then
+            xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+t
+            sleep 1
+        fi
+        ;;
+    zoom2-*)
+        wait_for 5 has_width "$win" 1360 || fail "zoom 2 window is $(size "$win"), not 1360 wide"
+        read -r w h <<<"$(size "$win")"
+        local bar=$(( h - 724 ))
+        ;;
+    esac
     result[$layout.window]="${w} × ${h} (content ${w} × $(( h - bar )), menu bar ${bar})"
 
     # Past the start-up and the first, failing synchronisation.
@@ -129,15 +164,15 @@ measure() {  # layout: compact or full
     rm -f "$XDG_RUNTIME_DIR/klingelwerk.socket"
 }
 
-echo "Klingelwerk against xclock -digital -update 1, ${seconds} s per layout, display $DISPLAY${offline:+, offline namespace}"
-measure compact
-measure full
+echo "Klingelwerk against xclock -digital -update 1, ${seconds} s per layout, screen $screen, display $DISPLAY${offline:+, offline namespace}"
+for layout in "${layouts[@]}"; do measure "$layout"; done
+rm -f "$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf"
 
 # --- time to the first frame ---------------------------------------------------
 frames=()
 maps=()
 for (( i = 0; i < starts; i++ )); do
-    line=$("$firstframe" --name Klingelwerk --rgb f5d600 -- "${offline[@]}" "$binary" 2>>"$tmp/app.log") \
+    line=$("$firstframe" --name Klingelwerk --rgb f5d600 -- "${offline[@]}" "$binary" "${start_args[@]}" 2>>"$tmp/app.log") \
         || fail "no first frame ($(cat "$tmp/app.log"))"
     maps+=("$(sed -n 's/.*mapped_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
     frames+=("$(sed -n 's/.*painted_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
@@ -150,7 +185,7 @@ median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) 
 # --- report ------------------------------------------------------------------
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN {print (v <= limit) ? "ok" : "MISSED"}'; }
 missed=0
-for layout in compact full; do
+for layout in "${layouts[@]}"; do
     cpu=${result[$layout.app.cpu]}
     clock=${result[$layout.clock.cpu]}
     pss=${result[$layout.app.pss]}
@@ -174,7 +209,7 @@ first=$(median "${frames[@]}")
 v4=$(verdict "$first" 300)
 [[ $v4 == ok ]] || missed=1
 echo
-echo "first frame over $starts starts: median ${first} ms (each: ${frames[*]} ms); window mapped: median $(median "${maps[@]}") ms"
+echo "first frame over $starts starts${start_args[*]:+ with ${start_args[*]}}: median ${first} ms (each: ${frames[*]} ms); window mapped: median $(median "${maps[@]}") ms"
 echo "  goal: first frame <= 300 ms: $v4"
 echo
 if (( missed )); then echo "some goals MISSED"; else echo "all goals met"; fi

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,13 +90,22 @@ TEST_F(MainWindowTest, CreatedTitledFixedAndCentred)
     EXPECT_LE((centre - available().center()).manhattanLength(), 2);
 }
 
-TEST_F(MainWindowTest, MenuHoldsOnlyTheQuitItem)
+QStringList itemTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* item : menu->actions())
+        texts.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    return texts;
+}
+
+TEST_F(MainWindowTest, MenusHoldQuitAndTheViewItems)
 {
     const auto bars = window->findChildren<QMenuBar*>();
     ASSERT_EQ(bars.size(), 1);
     const auto menus = bars.front()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 2);
     ASSERT_NE(menus.front()->menu(), nullptr);
+    EXPECT_EQ(menus.front()->text(), QStringLiteral("Klingelwerk"));
     const auto items = menus.front()->menu()->actions();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.front()->text(), QStringLiteral("Klingelwerk beenden"));
@@ -100,6 +114,39 @@ TEST_F(MainWindowTest, MenuHoldsOnlyTheQuitItem)
     EXPECT_EQ(
         items.front()->shortcuts(),
         desktop.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : desktop);
+
+    ASSERT_NE(menus.back()->menu(), nullptr);
+    EXPECT_EQ(menus.back()->text(), QStringLiteral("Ansicht"));
+    EXPECT_EQ(itemTexts(menus.back()->menu()), (QStringList{"Schultag", "-", "Vollbild", "-",
+                                                            "Größer", "Kleiner", "Originalgröße"}));
+}
+
+struct KeyCase {
+    const char* item;
+    QKeySequence key;
+};
+
+TEST_F(MainWindowTest, ViewItemsHaveTheirKeys)
+{
+    const std::vector<KeyCase> cases = {
+        {.item = "Schultag", .key = QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {.item = "Vollbild", .key = QKeySequence(Qt::Key_F11)},
+        {.item = "Größer", .key = QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {.item = "Größer", .key = QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        {.item = "Größer",
+         .key = QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus)},
+        {.item = "Kleiner", .key = QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {.item = "Originalgröße", .key = QKeySequence(Qt::CTRL | Qt::Key_0)},
+    };
+    for (const auto& c : cases) {
+        const QAction* found = nullptr;
+        // The window holds every item, so that the keys work without the menu bar.
+        for (const QAction* action : window->actions())
+            if (action->text() == QString::fromUtf8(c.item)) found = action;
+        ASSERT_NE(found, nullptr) << c.item;
+        EXPECT_TRUE(found->shortcuts().contains(c.key))
+            << c.item << " " << c.key.toString().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, BringToFrontCentresAWindowOffEveryScreen)
@@ -134,6 +181,179 @@ TEST_F(MainWindowTest, BringToFrontRestoresAMinimisedWindow)
     bringToFront(window.get());
     EXPECT_FALSE(window->isMinimized());
     EXPECT_TRUE(window->isVisible());
+}
+
+// The window on the test's two screens: "Gross" (1920 × 1200, primary) and
+// "Projektor" (1024 × 768, right of it), with its own settings file.
+class PlacedWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MainWindow> open(const QString& screen = {}, bool fullScreen = false)
+    {
+        auto window = std::make_unique<MainWindow>(
+            new QWidget,
+            MainWindow::Options{
+                .settingsFile = settingsFile(), .screen = screen, .fullScreen = fullScreen});
+        return window;
+    }
+    QString settingsFile() const { return dir.filePath(QStringLiteral("Klingelwerk.conf")); }
+    QVariant stored(const QString& key) const
+    {
+        return QSettings(settingsFile(), QSettings::IniFormat).value(key);
+    }
+    static QScreen* screenNamed(const char* name)
+    {
+        for (QScreen* s : QGuiApplication::screens())
+            if (s->name() == QLatin1String(name)) return s;
+        return nullptr;
+    }
+    static QWidget* contentOf(const MainWindow& window)
+    {
+        // The layout holds the menu bar apart; its one item is the content.
+        QLayoutItem* item = window.layout()->itemAt(0);
+        return item ? item->widget() : nullptr;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(PlacedWindowTest, ZoomStepsGrowTheWindowAndPersist)
+{
+    auto window = open();
+    QWidget* content = contentOf(*window);
+    ASSERT_NE(content, nullptr);
+    window->zoomIn();
+    EXPECT_EQ(window->zoom(), 1.25);
+    EXPECT_EQ(content->size(), QSize(850, 453));  // 452.5 rounded
+    window->zoomIn();
+    window->zoomIn();
+    EXPECT_EQ(content->size(), QSize(1360, 724));
+    EXPECT_EQ(window->width(), 1360);
+    EXPECT_EQ(stored(QStringLiteral("zoom")).toDouble(), 2.0);
+    window->zoomOut();
+    EXPECT_EQ(window->zoom(), 1.5);
+    window.reset();
+
+    // The next start comes back at the stored step, and Ctrl+0 returns to 1.
+    auto again = open();
+    EXPECT_EQ(again->zoom(), 1.5);
+    EXPECT_EQ(contentOf(*again)->size(), QSize(1020, 543));
+    again->resetZoom();
+    EXPECT_EQ(contentOf(*again)->size(), QSize(680, 362));
+    EXPECT_EQ(stored(QStringLiteral("zoom")).toDouble(), 1.0);
+}
+
+TEST_F(PlacedWindowTest, ZoomStopsAtTheScreen)
+{
+    // 1024 / 680 leaves room for 1.5, not for 2.
+    auto window = open(QStringLiteral("Projektor"));
+    for (int i = 0; i < 6; ++i) window->zoomIn();
+    EXPECT_EQ(window->zoom(), 1.5);
+    EXPECT_TRUE(screenNamed("Projektor")->availableGeometry().contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+}
+
+TEST_F(PlacedWindowTest, FullLayoutIsWholeOnASmallScreen)
+{
+    auto window = open(QStringLiteral("Projektor"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->showLayout(true);
+    const QRect available = screenNamed("Projektor")->availableGeometry();
+    EXPECT_TRUE(available.contains(window->frameGeometry())) << window->frameGeometry().y();
+    EXPECT_LT(window->scale(), 1.0);
+    EXPECT_EQ(window->frameGeometry().height(), available.height());
+    // Back in the compact layout the zoom step holds again.
+    window->showLayout(false);
+    EXPECT_EQ(window->scale(), 1.0);
+    EXPECT_EQ(contentOf(*window)->size(), QSize(680, 362));
+}
+
+TEST_F(PlacedWindowTest, FullScreenFillsTheScreenAndComesBack)
+{
+    auto window = open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->move(100, 120);
+    const QSize windowed = window->size();
+    auto* bar = window->findChild<QMenuBar*>();
+
+    window->setFullScreenMode(true);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->geometry() == screenNamed("Gross")->geometry(); }, 2000));
+    EXPECT_FALSE(bar->isVisible());
+    // The compact layout fills the width: 1920 / 680; centred in the height.
+    EXPECT_NEAR(window->scale(), 1920.0 / 680, 1e-9);
+    QWidget* content = contentOf(*window);
+    EXPECT_EQ(content->width(), 1920);
+    EXPECT_LE(std::abs(content->geometry().center().y() - 600), 1);
+
+    window->showLayout(true);
+    EXPECT_NEAR(window->scale(), 1200.0 / 880, 1e-9);
+    window->showLayout(false);
+
+    window->setFullScreenMode(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == windowed; }, 2000));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(window->pos(), QPoint(100, 120));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
+TEST_F(PlacedWindowTest, PlaceIsStoredAfterMovingAndComesBack)
+{
+    {
+        auto window = open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->move(2000, 100);  // onto the projector
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return stored(QStringLiteral("windowPosition")).isValid(); }, 2000));
+        EXPECT_EQ(stored(QStringLiteral("windowPosition")).toPoint(), QPoint(2000, 100));
+        EXPECT_EQ(stored(QStringLiteral("windowScreen")).toString(), QStringLiteral("Projektor"));
+    }
+    auto again = open();
+    EXPECT_EQ(again->pos(), QPoint(2000, 100));
+    EXPECT_EQ(again->screen(), screenNamed("Projektor"));
+
+    // Asked for the other screen, the window goes there, centred.
+    auto elsewhere = open(QStringLiteral("Gross"));
+    EXPECT_EQ(elsewhere->screen(), screenNamed("Gross"));
+    EXPECT_LE(
+        (elsewhere->frameGeometry().center() - screenNamed("Gross")->availableGeometry().center())
+            .manhattanLength(),
+        2);
+}
+
+TEST_F(PlacedWindowTest, StoredPlaceOffTheScreensIsIgnored)
+{
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("windowPosition"), QPoint(5000, 5000));
+        settings.setValue(QStringLiteral("windowScreen"), QStringLiteral("Gross"));
+        settings.setValue(QStringLiteral("zoom"), QStringLiteral("riesig"));
+    }
+    auto window = open();
+    EXPECT_EQ(window->zoom(), 1.0);
+    EXPECT_LE((window->frameGeometry().center() - available().center()).manhattanLength(), 2);
+}
+
+TEST_F(PlacedWindowTest, MovedToASmallerScreenTheWindowShrinksToFit)
+{
+    auto window = open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (int i = 0; i < 3; ++i) window->zoomIn();
+    ASSERT_EQ(window->zoom(), 2.0);  // 1360 wide
+    window->move(2100, 50);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->screen() == screenNamed("Projektor"); }, 2000));
+    const QRect available = screenNamed("Projektor")->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window->frameGeometry()); }, 2000))
+        << window->frameGeometry().x() << " " << window->frameGeometry().width();
+    // The zoom step stays for a larger screen; the factor is what fits here.
+    EXPECT_EQ(window->zoom(), 2.0);
+    const int frame = window->frameGeometry().width() - window->width();
+    EXPECT_NEAR(window->scale(), (1024.0 - frame) / 680, 1e-9);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -14,6 +15,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     if (!home.isValid()) return EXIT_FAILURE;
+    // Two screens side by side, pinned whatever the platform's default: a
+    // large primary one, and a small projector on its right.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString screens = home.filePath(QStringLiteral("screens.json"));
+        QFile file(screens);
+        if (!file.open(QIODevice::WriteOnly) || file.write(R"({"screens": [
+                {"name": "Gross", "x": 0, "y": 0, "width": 1920, "height": 1200, "dpi": 96, "dpr": 1},
+                {"name": "Projektor", "x": 1920, "y": 0, "width": 1024, "height": 768, "dpi": 96, "dpr": 1}
+            ]})") < 0)
+            return EXIT_FAILURE;
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
+    }
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());

@@ -268,6 +268,8 @@ TEST(WindowBridgeView, ViewRendersDriveTheWindow)
         if (button->text() == QStringLiteral("Schultag")) layoutButton = button;
     }
     ASSERT_NE(layoutButton, nullptr);
+    // Where the full layout fits as well, so that the corner stays.
+    window->move(40, 50);
     const QPoint topLeft = window->pos();
     layoutButton->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(1080, 880); }, 2000));

@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the real program in a private X server with a window manager and checks
-# what the window manager sees. Usage: xvfb_window_test.sh CASE KLINGELWERK_BINARY
+# what the window manager sees.
+# Usage: xvfb_window_test.sh CASE KLINGELWERK_BINARY [SCREEN_SIZE]
 # Each run has its own display (Xvfb picks a free number), home, settings and
 # runtime directory, so runs may go in parallel and never touch the user's.
 set -euo pipefail
 
 case_name=$1
 binary=$2
+screen_size=${3:-1600x1200}
+screen_w=${screen_size%x*}
+screen_h=${screen_size#*x}
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 
 # shellcheck source=../../tools/xsession.sh
 source "$(dirname "$0")/../../tools/xsession.sh"
-xsession_start 1600x1200
+xsession_start "$screen_size"
 
 # --- helpers ----------------------------------------------------------------
 # Starts the program in the background; its pid in $app.
-start_app() {
+start_app() {  # [binary [arguments...]]
     local bin=${1:-$binary}
-    "${offline[@]}" "$bin" >>"$tmp/app.log" 2>&1 &
+    (( $# )) && shift
+    "${offline[@]}" "$bin" "$@" >>"$tmp/app.log" 2>&1 &
     app=$!
     pids+=($app)
 }
@@ -51,6 +56,38 @@ check_content() {  # id width height
     hints=$(xprop -id "$1" WM_NORMAL_HINTS)
     grep -q "program specified minimum size: $w by $h" <<<"$hints" || fail "minimum size: $hints"
     grep -q "program specified maximum size: $w by $h" <<<"$hints" || fail "maximum size: $hints"
+}
+
+# The frame (title bar and borders) of a window as "left right top bottom".
+frame_extents() {
+    xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,
+}
+# The whole window, frame included, lies on the screen.
+whole_on_screen() {  # id
+    local x y w h l r t b
+    read -r x y w h <<<"$(geometry "$1")"
+    read -r l r t b <<<"$(frame_extents "$1")"
+    (( x - l >= 0 && y - t >= 0 && x + w + r <= screen_w && y + h + b <= screen_h ))
+}
+covers_screen() {
+    [[ $(geometry "$1") == "0 0 $screen_w $screen_h" ]] &&
+        net_state "$1" | grep -q _NET_WM_STATE_FULLSCREEN
+}
+windowed() { ! net_state "$1" | grep -q _NET_WM_STATE_FULLSCREEN && has_width "$1" "$2"; }
+# No maximise function or button in the Motif hints, and none allowed by the
+# window manager.
+no_maximise() {
+    local hints functions decorations
+    hints=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.*= *//p' | tr -d ,)
+    read -r _ functions decorations _ <<<"$hints"
+    [[ -n $functions ]] || fail "no Motif hints"
+    (( (functions & 0x10) == 0 && (decorations & 0x40) == 0 )) || fail "Motif hints allow maximising: $hints"
+    ! xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE || fail "window can be maximised"
+}
+settings_file() { echo "$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf"; }
+quit_app() {
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+q
+    expect_exit "$app" 0
 }
 
 write_settings() {
@@ -122,6 +159,7 @@ pin-toggle)
     one_window || fail "the window did not stay mapped"
     read -r x1 y1 _ _ <<<"$(geometry "$win")"
     [[ "$x1 $y1" == "$x0 $y0" ]] || fail "pinning moved the window from $x0,$y0 to $x1,$y1"
+    no_maximise "$win"
     ;;
 layout)
     start_app
@@ -133,13 +171,18 @@ layout)
     xdotool key Tab space
     wait_for 5 has_width "$win" 1080 || fail "the full layout did not widen the window"
     check_content "$win" 1080 880
-    read -r x1 y1 _ _ <<<"$(geometry "$win")"
-    [[ "$x1 $y1" == "$x0 $y0" ]] || fail "top-left moved from $x0,$y0 to $x1,$y1"
+    # The centred compact window leaves no room below for the full layout: the
+    # window moves up just as far as needed, the left edge stays.
+    read -r x1 y1 _ h1 <<<"$(geometry "$win")"
+    read -r _ _ _ b <<<"$(frame_extents "$win")"
+    [[ $x1 == "$x0" ]] || fail "left edge moved from $x0 to $x1"
+    (( y1 < y0 && y1 + h1 + b == screen_h )) || fail "moved from $y0 to $y1, bottom $(( y1 + h1 + b ))"
     xdotool key space
     wait_for 5 has_width "$win" 680 || fail "the compact layout did not narrow the window"
     check_content "$win" 680 362
+    # The compact layout fits where the full one was: the corner stays.
     read -r x2 y2 _ _ <<<"$(geometry "$win")"
-    [[ "$x2 $y2" == "$x0 $y0" ]] || fail "top-left moved from $x0,$y0 to $x2,$y2"
+    [[ "$x2 $y2" == "$x1 $y1" ]] || fail "top-left moved from $x1,$y1 to $x2,$y2"
     ;;
 drag)
     # A drag on an empty part of the header, right of the controls, moves the window.
@@ -203,6 +246,107 @@ broken)
         wait_for 1 app_ended "$app" && break
     done
     expect_exit "$app" 1
+    ;;
+fit)
+    # The full layout on a small projector screen is whole, scaled down.
+    start_app
+    wait_window
+    whole_on_screen "$win" || fail "compact window off the screen: $(geometry "$win")"
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+t
+    wait_for 5 sh -c "! xwininfo -id $win | grep -q 'Width: *680\$'" \
+        || fail "the full layout did not come: $(geometry "$win")"
+    sleep 0.5
+    whole_on_screen "$win" || fail "full layout off the screen: $(geometry "$win") frame $(frame_extents "$win")"
+    read -r _ _ w h <<<"$(geometry "$win")"
+    if (( screen_h < 1000 )); then
+        (( w < 1080 && h < 880 )) || fail "full layout not scaled down: $w x $h"
+    else
+        check_content "$win" 1080 880
+    fi
+    no_maximise "$win"
+    ;;
+fullscreen)
+    start_app "$binary" --fullscreen
+    wait_window
+    wait_for 5 covers_screen "$win" || fail "not in full screen: $(geometry "$win") $(net_state "$win")"
+    xdotool windowactivate --sync "$win" key F11
+    wait_for 5 windowed "$win" 680 || fail "F11 did not leave full screen: $(geometry "$win")"
+    check_content "$win" 680 362
+    whole_on_screen "$win" || fail "window off the screen after full screen: $(geometry "$win")"
+    no_maximise "$win"
+    # F11 again, the full layout (Ctrl+T) in full screen, then Esc.
+    xdotool key F11
+    wait_for 5 covers_screen "$win" || fail "F11 did not enter full screen"
+    xdotool key --clearmodifiers ctrl+t
+    sleep 0.5
+    covers_screen "$win" || fail "the layout switch left full screen"
+    xdotool key Escape
+    wait_for 5 sh -c "! xprop -id $win _NET_WM_STATE | grep -q FULLSCREEN" \
+        || fail "Esc did not leave full screen: $(net_state "$win")"
+    # The full layout, windowed, and whole on the screen (smaller on a small one).
+    wait_for 5 whole_on_screen "$win" || fail "full layout off the screen: $(geometry "$win")"
+    read -r _ _ w _ <<<"$(geometry "$win")"
+    (( w > 680 && w <= 1080 )) || fail "not the full layout: $(geometry "$win")"
+    ;;
+zoom)
+    start_app
+    wait_window
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+equal
+    wait_for 5 has_width "$win" 850 || fail "Ctrl+= did not zoom to 1.25: $(geometry "$win")"
+    xdotool key --clearmodifiers ctrl+plus
+    wait_for 5 has_width "$win" 1020 || fail "Ctrl++ did not zoom to 1.5: $(geometry "$win")"
+    xdotool key --clearmodifiers ctrl+KP_Add
+    wait_for 5 has_width "$win" 1360 || fail "Ctrl+keypad + did not zoom to 2: $(geometry "$win")"
+    check_content "$win" 1360 724
+    whole_on_screen "$win" || fail "zoomed window off the screen: $(geometry "$win")"
+    xdotool key --clearmodifiers ctrl+minus
+    wait_for 5 has_width "$win" 1020 || fail "Ctrl+- did not zoom out: $(geometry "$win")"
+    grep -qx 'zoom=1.5' "$(settings_file)" || fail "zoom not stored: $(cat "$(settings_file)")"
+    quit_app
+    start_app
+    wait_window
+    check_content "$win" 1020 543
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+0
+    wait_for 5 has_width "$win" 680 || fail "Ctrl+0 did not return to 1"
+    ;;
+place)
+    start_app
+    wait_window
+    xdotool windowmove --sync "$win" 37 53
+    sleep 0.2
+    read -r x0 y0 _ _ <<<"$(geometry "$win")"
+    wait_for 5 grep -q '^windowPosition=' "$(settings_file)" || fail "place not stored"
+    grep -qx 'windowScreen=screen' "$(settings_file)" || fail "screen not stored: $(cat "$(settings_file)")"
+    sleep 0.6  # the last move has been written
+    quit_app
+    start_app
+    wait_window
+    read -r x1 y1 _ _ <<<"$(geometry "$win")"
+    [[ "$x1 $y1" == "$x0 $y0" ]] || fail "came back at $x1,$y1, not at $x0,$y0"
+    ;;
+place-off)
+    # Stored far off the screen (a projector with a larger screen before):
+    # centred instead.
+    write_settings 'windowPosition=@Point(5000 4000)' 'windowScreen=screen'
+    start_app
+    wait_window
+    read -r x y w h <<<"$(geometry "$win")"
+    (( x + w / 2 >= screen_w / 2 - 10 && x + w / 2 <= screen_w / 2 + 10 )) || fail "not centred: x=$x"
+    whole_on_screen "$win" || fail "off the screen: $x $y"
+    ;;
+screen)
+    # A screen that is not there: the primary one, and a warning.
+    start_app "$binary" --screen HDMI-9
+    wait_window
+    whole_on_screen "$win" || fail "off the screen: $(geometry "$win")"
+    grep -q 'Einen Bildschirm „HDMI-9“ gibt es nicht.*Vorhanden: screen' "$tmp/app.log" \
+        || fail "no warning: $(cat "$tmp/app.log")"
+    quit_app
+    # The screen by its name: no warning.
+    : >"$tmp/app.log"
+    start_app "$binary" --screen=screen
+    wait_window
+    ! grep -q Bildschirm "$tmp/app.log" || fail "warning for a known screen: $(cat "$tmp/app.log")"
     ;;
 *)
     fail "unknown case"
