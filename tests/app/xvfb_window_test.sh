@@ -173,6 +173,8 @@ layout)
     check_content "$win" 1080 880
     # The centred compact window leaves no room below for the full layout: the
     # window moves up just as far as needed, the left edge stays.
+    # The move follows the resize once the window manager has answered.
+    wait_for 5 whole_on_screen "$win" || fail "the full layout runs off the screen: $(geometry "$win")"
     read -r x1 y1 _ h1 <<<"$(geometry "$win")"
     read -r _ _ _ b <<<"$(frame_extents "$win")"
     [[ $x1 == "$x0" ]] || fail "left edge moved from $x0 to $x1"
