@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datadir.h"
 #include "holiday.h"
 
 // The outcome of reading a calendar file: the holidays in file order, or a
@@ -26,6 +27,3 @@ CalendarDecode decodeCalendar(std::string_view bytes);
 // App-Paket.", an unreadable one the system's message.
 CalendarDecode loadCalendarFile(const std::filesystem::path& file);
 
-// <exe dir>/../share/klingelwerk, where the program's data lies in the build
-// tree and after installation alike.
-std::filesystem::path dataDir();
