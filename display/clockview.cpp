@@ -25,6 +25,7 @@
 #include "countdownpanel.h"
 #include "dayview.h"
 #include "desktopprefs.h"
+#include "settingsstore.h"
 #include "theme.h"
 
 // A line of text that opens an address when clicked or, with the keyboard
@@ -161,18 +162,20 @@ ClockView::ClockView(ClockModel* model, QWidget* parent) : ClockView(model, Opti
 ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      settings_(options.settingsFile.isEmpty()
-                    ? std::make_unique<QSettings>(QStringLiteral("Klingelwerk"),
-                                                  QStringLiteral("Klingelwerk"))
-                    : std::make_unique<QSettings>(options.settingsFile, QSettings::IniFormat)),
+      settings_(openSettings(options.settingsFile)),
       desktop_(options.desktop ? options.desktop : new DesktopPreferences(this)),
       dataDir_(options.dataDir.isEmpty() ? QString::fromStdString(dataDir().string())
                                          : options.dataDir),
       opener_([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
-    // An unreadable or damaged file reads as nothing stored.
-    appearance_ = readAppearance(*settings_);
-    pinned_ = readPinned(*settings_);
+    // An unreadable or damaged file reads as nothing stored, and so does a
+    // store that is not a file at all.
+    if (settings_) {
+        appearance_ = readAppearance(*settings_);
+        pinned_ = readPinned(*settings_);
+    } else {
+        appearance_ = QStringLiteral("auto");
+    }
     reduceMotion_ = desktop_->reduceMotion();
     dark_ = effectiveDark();
 
@@ -362,6 +365,7 @@ void ClockView::setAppearance(const QString& tag)
 // written loses only the stored copy: the field keeps the choice for this run.
 void ClockView::store(const QString& key, const QVariant& value)
 {
+    if (!settings_) return;
     settings_->setValue(key, value);
     settings_->sync();
 }
