@@ -1,40 +1,78 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klingelwerkmain.h"
 
+#include <cstdio>
+#include <optional>
+
 #include <QApplication>
 #include <QObject>
 
 #include <klingelwerk/buildconfig.h>
 
 #include "appdelegate.h"
+#include "commandline.h"
+#include "datadir.h"
+#include "displaycheck.h"
 #include "reopenchannel.h"
 
 namespace {
 
-// Window pinning needs a window manager that takes the "above" state; under
-// Wayland only X11 (through XWayland) lets a client ask for it. A platform the
-// user chose stays.
-void choosePlatform()
+// Writes all of `text`; false when the stream would not take it (a closed
+// pipe, a full disk).
+bool print(std::FILE* stream, const QString& text)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::fwrite(bytes.constData(), 1, bytes.size(), stream) ==
+               static_cast<size_t>(bytes.size()) &&
+           std::fflush(stream) == 0;
+}
+
+// What the command line asks for besides running: the exit status, or -1 to run.
+int answerCommandLine(const CommandLine& line)
+{
+    switch (line.action) {
+        case CommandLine::Action::help:
+            return print(stdout, helpText()) ? 0 : 1;
+        case CommandLine::Action::version:
+            return print(stdout, versionText()) ? 0 : 1;
+        case CommandLine::Action::wrong:
+            print(stderr, usageLine(line.complaint));
+            return 2;
+        case CommandLine::Action::run:
+            break;
     }
-    // The clock repaints a few small areas several times a second; handing
-    // them to the X server through shared memory costs more (a round trip per
-    // paint) than sending the few pixels over the socket.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    return -1;
 }
 
 }  // namespace
 
 int KlingelwerkMain::main(int argc, char** argv)
 {
-    choosePlatform();
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (const int status = answerCommandLine(line); status >= 0) return status;
+
+    const DisplaySetting setting = DisplaySetting::current(line.platform, line.display);
+    const DisplayChoice display = chooseDisplay(setting, DisplayProbe::real());
+    if (!display.problem.isEmpty()) {
+        print(stderr, QStringLiteral("klingelwerk: ") + display.problem + QLatin1Char('\n'));
+        return 1;
+    }
+    if (!display.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", display.platform.toLocal8Bit());
+    // The clock repaints a few small areas several times a second; handing
+    // them to the X server through shared memory costs more (a round trip per
+    // paint) than sending the few pixels over the socket.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+
+    std::optional<PlatformStartGuard> guard(
+        std::in_place, display.platform.isEmpty() ? setting.platform : display.platform);
     QApplication app(argc, argv);
+    guard.reset();
     QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(buildconfig::appId));
     QApplication::setApplicationVersion(QString::fromLatin1(buildconfig::version));
+    // Where the data lies when /proc cannot tell (Qt then goes by argv[0]).
+    setProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     // Until the window exists, the start-up alert is the only window; its
     // closing must not end the program with a success status.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -231,6 +232,14 @@ void ClockView::buildHeader(QBoxLayout* root)
     pinToggle_ = new QCheckBox(QStringLiteral("Anheften"), this);
     pinToggle_->setObjectName(QStringLiteral("pinToggle"));
     pinToggle_->setToolTip(QStringLiteral("Immer im Vordergrund"));
+    // Wayland lets no window put itself above the others; the stored choice
+    // stays for the next X11 session.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        pinToggle_->setEnabled(false);
+        pinToggle_->setToolTip(
+            QStringLiteral("Anheften geht unter Wayland nicht: Das Fenster kann sich dort nicht "
+                           "selbst über andere legen. In einer X11-Sitzung geht es."));
+    }
     pinToggle_->setIconSize(QSize(16, 16));
     pinToggle_->setChecked(pinned_);
     connect(pinToggle_, &QCheckBox::toggled, this, &ClockView::setPinned);
