@@ -2,9 +2,11 @@
 #include "klingelwerkmain.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QObject>
 
 #include <klingelwerk/buildconfig.h>
@@ -44,6 +46,31 @@ int answerCommandLine(const CommandLine& line)
     return -1;
 }
 
+// The channel at its place, or none when there is no safe place for it.
+std::unique_ptr<ReopenChannel> openReopenChannel()
+{
+    const ReopenChannel::Place place = ReopenChannel::defaultPlace();
+    if (place.socket.isEmpty()) {
+        print(stderr, QStringLiteral("klingelwerk: ") + place.refusal + QLatin1Char('\n'));
+        return nullptr;
+    }
+    return std::make_unique<ReopenChannel>(place.socket);
+}
+
+// On standard error, and in an alert where there is a screen to show one on
+// (not on the offscreen or minimal platforms, where nobody would see it).
+void tellSilentInstance(long long pid)
+{
+    const SilentInstanceMessage message = silentInstanceMessage(pid);
+    print(stderr, QStringLiteral("klingelwerk: ") + message.text + QLatin1Char(' ') +
+                      message.advice + QLatin1Char('\n'));
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Klingelwerk"), message.text);
+    alert.setInformativeText(message.advice);
+    alert.exec();
+}
+
 }  // namespace
 
 int KlingelwerkMain::main(int argc, char** argv)
@@ -79,12 +106,23 @@ int KlingelwerkMain::main(int argc, char** argv)
 
     // Before the calendar: a second start only raises the first, which runs
     // with the calendar it loaded, whatever the file holds now.
-    ReopenChannel reopen(ReopenChannel::defaultName());
-    if (reopen.handOverOrClaim()) return 0;
+    std::unique_ptr<ReopenChannel> reopen = openReopenChannel();
+    if (reopen) {
+        switch (reopen->handOverOrClaim()) {
+            case ReopenChannel::HandOver::taken:
+                return 0;
+            case ReopenChannel::HandOver::silent:
+                tellSilentInstance(reopen->silentPid());
+                return 1;
+            case ReopenChannel::HandOver::none:
+                break;  // this one runs
+        }
+    }
 
     AppDelegate delegate;
-    QObject::connect(&reopen, &ReopenChannel::showRequested, &delegate,
-                     &AppDelegate::applicationShouldHandleReopen);
+    if (reopen)
+        QObject::connect(reopen.get(), &ReopenChannel::showRequested, &delegate,
+                         &AppDelegate::applicationShouldHandleReopen);
     delegate.scheduleLaunch();
     return QApplication::exec();
 }
