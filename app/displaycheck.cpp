@@ -115,33 +115,41 @@ DisplayProbe DisplayProbe::real()
 DisplayChoice chooseDisplay(const DisplaySetting& setting, const DisplayProbe& probe)
 {
     DisplayChoice choice;
-    QString wanted = setting.platform;
-    if (wanted.isEmpty()) {
-        if (!setting.display.isEmpty())
-            wanted = QStringLiteral("xcb");
-        else if (!setting.waylandDisplay.isEmpty() || !setting.waylandSocket.isEmpty())
-            wanted = QStringLiteral("wayland");
-        else {
+    QStringList problems;
+    if (setting.platform.isEmpty()) {
+        QStringList candidates;
+        if (!setting.display.isEmpty()) candidates += QStringLiteral("xcb");
+        if (!setting.waylandDisplay.isEmpty() || !setting.waylandSocket.isEmpty())
+            candidates += QStringLiteral("wayland");
+        if (candidates.isEmpty()) {
             choice.problem = QStringLiteral(
                 "Keine grafische Anzeige gefunden: weder DISPLAY (X11) noch WAYLAND_DISPLAY "
                 "(Wayland) ist gesetzt. Klingelwerk braucht eine Desktop-Sitzung.");
             return choice;
         }
-        choice.platform = wanted;
+        // X11 first; Wayland when the X server (XWayland) does not answer.
+        for (const QString& candidate : candidates) {
+            const QString problem = entryProblem(candidate, setting, probe);
+            if (problem.isEmpty()) {
+                choice.platform = candidate;
+                return choice;
+            }
+            problems += problem;
+        }
+        choice.problem = QStringLiteral("Keine nutzbare grafische Anzeige: ") +
+                         problems.join(QStringLiteral("; ")) + QLatin1Char('.');
+        return choice;
     }
     // Qt tries the entries of a list such as "wayland;xcb" in turn.
-    QStringList problems;
-    for (const QString& entry : wanted.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& entry : setting.platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString problem = entryProblem(entry, setting, probe);
         if (problem.isEmpty()) return choice;
         problems += problem;
     }
     if (problems.isEmpty()) problems += QStringLiteral("der Wert ist leer");
-    const QString source = setting.platform.isEmpty() ? QString()
-                                                      : QStringLiteral(" für die Qt-Plattform ") +
-                                                            inQuotes(setting.platform);
-    choice.problem = QStringLiteral("Keine nutzbare grafische Anzeige") + source +
-                     QStringLiteral(": ") + problems.join(QStringLiteral("; ")) + QLatin1Char('.');
+    choice.problem = QStringLiteral("Keine nutzbare grafische Anzeige für die Qt-Plattform ") +
+                     inQuotes(setting.platform) + QStringLiteral(": ") +
+                     problems.join(QStringLiteral("; ")) + QLatin1Char('.');
     return choice;
 }
 
