@@ -174,16 +174,30 @@ ReopenChannel::HandOver ReopenChannel::handOver()
 {
     QElapsedTimer clock;
     clock.start();
+    sockaddr_un address{};
+    if (!fillAddress(path_, address)) return HandOver::none;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return HandOver::none;
+    // A full queue (a listener that does not accept) refuses with EAGAIN
+    // until it has room; refused or missing means nobody listens.
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err != EAGAIN) {
+            ::close(fd);
+            return HandOver::none;
+        }
+        if (clock.elapsed() >= timeoutMs) {
+            ::close(fd);
+            return HandOver::silent;
+        }
+        ::usleep(20 * 1000);
+    }
     QLocalSocket socket;
-    socket.connectToServer(path_);
-    if (!socket.waitForConnected(timeoutMs)) {
-        // Refused or missing: nobody listens. Anything else (the queue of a
-        // listener that does not accept is full) means someone is there.
-        const auto error = socket.error();
-        return error == QLocalSocket::ServerNotFoundError ||
-                       error == QLocalSocket::ConnectionRefusedError
-                   ? HandOver::none
-                   : HandOver::silent;
+    if (!socket.setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        return HandOver::none;
     }
     // A socket of another user under our name is not our running instance.
     if (!fromSameUser(socket)) return HandOver::none;

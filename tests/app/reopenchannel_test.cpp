@@ -234,11 +234,13 @@ TEST_F(ReopenTest, SilentInstanceIsReportedNotReplaced)
         bool accepts;      // takes the connection off the queue
         QByteArray reply;  // what it sends after the request
         bool waits;        // the second start waits out the two seconds
+        bool queueFull;    // so many wait in its queue that connecting blocks
     };
     const std::vector<SilentCase> cases = {
-        {"listens, never accepts", false, {}, true},
-        {"accepts, says nothing", true, {}, true},
-        {"accepts, answers something else", true, QByteArrayLiteral("no\n"), false},
+        {"listens, never accepts", false, {}, true, false},
+        {"listens, its queue full", false, {}, true, true},
+        {"accepts, says nothing", true, {}, true, false},
+        {"accepts, answers something else", true, QByteArrayLiteral("no\n"), false, false},
     };
     for (const SilentCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,6 +260,18 @@ TEST_F(ReopenTest, SilentInstanceIsReportedNotReplaced)
                 ::close(client);
             });
         }
+        std::vector<int> queued;
+        for (bool more = c.queueFull; more;) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(name());
+            std::memcpy(address.sun_path, path.constData(), path.size());
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ASSERT_GE(client, 0);
+            queued.push_back(client);
+            more = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            ASSERT_TRUE(more || errno == EAGAIN) << std::strerror(errno);
+        }
         ReopenChannel second(name());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(second.handOverOrClaim(), HandOver::silent);
@@ -267,9 +281,12 @@ TEST_F(ReopenTest, SilentInstanceIsReportedNotReplaced)
         }
         EXPECT_LT(waited, std::chrono::milliseconds(3000));
         EXPECT_FALSE(second.listening());
-        EXPECT_EQ(second.silentPid(), static_cast<long long>(::getpid()));
+        if (!c.queueFull) {  // the pid comes from a connection
+            EXPECT_EQ(second.silentPid(), static_cast<long long>(::getpid()));
+        }
         EXPECT_EQ(inodeOf(name()), inode);
         if (server.joinable()) server.join();
+        for (const int client : queued) ::close(client);
         ::close(fd);
     }
 }
@@ -292,6 +309,10 @@ TEST_F(ReopenTest, ListeningSurvivesDescriptorExhaustion)
     ASSERT_TRUE(running.claim());
     QSignalSpy shown(&running, &ReopenChannel::showRequested);
     const ino_t inode = inodeOf(name());
+    // One ordinary start first. (It also spares the sanitizers' type checks,
+    // which need a descriptor of their own, a first look while none is left.)
+    EXPECT_EQ(handOverFromElsewhere(name()), HandOver::taken);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 2000);
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -327,7 +348,7 @@ TEST_F(ReopenTest, ListeningSurvivesDescriptorExhaustion)
     for (const int fd : clients) ::close(fd);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(handOverFromElsewhere(name()), HandOver::taken);
-    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.count(), 2);
     EXPECT_EQ(inodeOf(name()), inode);
 }
 
