@@ -347,6 +347,7 @@ void ReopenChannel::readRequest(QLocalSocket* socket, QByteArray& received)
         // The answer goes out before the window work, and the connection
         // closes once it is sent.
         socket->write(answer);
+        socket->flush();
         socket->disconnectFromServer();
         Q_EMIT showRequested();
     } else if (!request.startsWith(received)) {

@@ -352,6 +352,37 @@ TEST_F(ReopenTest, ListeningSurvivesDescriptorExhaustion)
     EXPECT_EQ(inodeOf(name()), inode);
 }
 
+// A flood of connections that say nothing: the instance serves only so many
+// at once and leaves the rest queued, so that it keeps descriptors for the
+// rest of the program; a start waiting behind them is served in its turn.
+TEST_F(ReopenTest, ServesAFewAtOnceAndTheRestInTurn)
+{
+    ReopenChannel running(name());
+    ASSERT_TRUE(running.claim());
+    QSignalSpy shown(&running, &ReopenChannel::showRequested);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name());
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    auto connectOne = [&address] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    std::vector<int> silent;
+    for (int i = 0; i < ReopenChannel::maxClients + 6; ++i) silent.push_back(connectOne());
+    const int late = connectOne();
+    ASSERT_EQ(::write(late, "show\n", 5), 5);
+    QTest::qWait(200);
+    EXPECT_EQ(running.findChildren<QLocalSocket*>().size(), ReopenChannel::maxClients);
+    EXPECT_EQ(shown.count(), 0);
+    // The silent ones are dropped after their two seconds; then the late
+    // start's turn comes.
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 2 * ReopenChannel::timeoutMs + 1000);
+    for (const int fd : silent) ::close(fd);
+    ::close(late);
+}
+
 // The socket's place, without touching the machine's temporary directory:
 // `temp` stands in for it.
 TEST(ReopenPlace, RuntimeDirectoryOrAPrivateFolder)
