@@ -26,4 +26,3 @@ CalendarDecode decodeCalendar(std::string_view bytes);
 // Reads and decodes a file. A missing file gives "Ferienkalender fehlt im
 // App-Paket.", an unreadable one the system's message.
 CalendarDecode loadCalendarFile(const std::filesystem::path& file);
-
