@@ -2,31 +2,75 @@
 #include "klingelwerkmain.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QObject>
 #include <QScreen>
 
 #include <klingelwerk/buildconfig.h>
 
 #include "appdelegate.h"
+#include "commandline.h"
+#include "datadir.h"
+#include "displaycheck.h"
 #include "reopenchannel.h"
 
 namespace {
 
-// Window pinning needs a window manager that takes the "above" state; under
-// Wayland only X11 (through XWayland) lets a client ask for it. A platform the
-// user chose stays.
-void choosePlatform()
+// Writes all of `text`; false when the stream would not take it (a closed
+// pipe, a full disk).
+bool print(std::FILE* stream, const QString& text)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::fwrite(bytes.constData(), 1, bytes.size(), stream) ==
+               static_cast<size_t>(bytes.size()) &&
+           std::fflush(stream) == 0;
+}
+
+// What the command line asks for besides running: the exit status, or -1 to run.
+int answerCommandLine(const CommandLine& line)
+{
+    switch (line.action) {
+        case CommandLine::Action::help:
+            return print(stdout, helpText()) ? 0 : 1;
+        case CommandLine::Action::version:
+            return print(stdout, versionText()) ? 0 : 1;
+        case CommandLine::Action::wrong:
+            print(stderr, usageLine(line.complaint));
+            return 2;
+        case CommandLine::Action::run:
+            break;
     }
-    // The clock repaints a few small areas several times a second; handing
-    // them to the X server through shared memory costs more (a round trip per
-    // paint) than sending the few pixels over the socket.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    return -1;
+}
+
+// The channel at its place, or none when there is no safe place for it.
+std::unique_ptr<ReopenChannel> openReopenChannel()
+{
+    const ReopenChannel::Place place = ReopenChannel::defaultPlace();
+    if (place.socket.isEmpty()) {
+        print(stderr, QStringLiteral("klingelwerk: ") + place.refusal + QLatin1Char('\n'));
+        return nullptr;
+    }
+    return std::make_unique<ReopenChannel>(place.socket);
+}
+
+// On standard error, and in an alert where there is a screen to show one on
+// (not on the offscreen or minimal platforms, where nobody would see it).
+void tellSilentInstance(long long pid)
+{
+    const SilentInstanceMessage message = silentInstanceMessage(pid);
+    print(stderr, QStringLiteral("klingelwerk: ") + message.text + QLatin1Char(' ') +
+                      message.advice + QLatin1Char('\n'));
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Klingelwerk"), message.text);
+    alert.setInformativeText(message.advice);
+    alert.exec();
 }
 
 // An unknown screen name (a projector not plugged in today) must not keep
@@ -48,53 +92,59 @@ QString checkedScreen(const QString& name)
 
 }  // namespace
 
-WindowOptions windowOptions(const QStringList& arguments)
-{
-    WindowOptions options;
-    const QString screenOption = QStringLiteral("--screen");
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == QLatin1String("--fullscreen")) {
-            options.fullScreen = true;
-        } else if (arg == screenOption) {
-            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-')))
-                options.screen = arguments[++i];
-            else
-                options.problems.append(
-                    QStringLiteral("--screen braucht den Namen eines Bildschirms"));
-        } else if (arg.startsWith(screenOption + QLatin1Char('='))) {
-            options.screen = arg.mid(screenOption.size() + 1);
-        }
-    }
-    return options;
-}
-
 int KlingelwerkMain::main(int argc, char** argv)
 {
-    choosePlatform();
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (const int status = answerCommandLine(line); status >= 0) return status;
+
+    const DisplaySetting setting = DisplaySetting::current(line.platform, line.display);
+    const DisplayChoice display = chooseDisplay(setting, DisplayProbe::real());
+    if (!display.problem.isEmpty()) {
+        print(stderr, QStringLiteral("klingelwerk: ") + display.problem + QLatin1Char('\n'));
+        return 1;
+    }
+    if (!display.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", display.platform.toLocal8Bit());
+    // The clock repaints a few small areas several times a second; handing
+    // them to the X server through shared memory costs more (a round trip per
+    // paint) than sending the few pixels over the socket.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+
+    std::optional<PlatformStartGuard> guard(
+        std::in_place, display.platform.isEmpty() ? setting.platform : display.platform);
     QApplication app(argc, argv);
+    guard.reset();
     QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(buildconfig::appId));
     QApplication::setApplicationVersion(QString::fromLatin1(buildconfig::version));
+    // Where the data lies when /proc cannot tell (Qt then goes by argv[0]).
+    setProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     // Until the window exists, the start-up alert is the only window; its
     // closing must not end the program with a success status.
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Before the calendar: a second start only raises the first, which runs
     // with the calendar it loaded, whatever the file holds now.
-    ReopenChannel reopen(ReopenChannel::defaultName());
-    if (reopen.handOverOrClaim()) return 0;
+    std::unique_ptr<ReopenChannel> reopen = openReopenChannel();
+    if (reopen) {
+        switch (reopen->handOverOrClaim()) {
+            case ReopenChannel::HandOver::taken:
+                return 0;
+            case ReopenChannel::HandOver::silent:
+                tellSilentInstance(reopen->silentPid());
+                return 1;
+            case ReopenChannel::HandOver::none:
+                break;  // this one runs
+        }
+    }
 
-    const WindowOptions window = windowOptions(QCoreApplication::arguments().mid(1));
-    for (const QString& problem : window.problems)
-        std::fprintf(stderr, "klingelwerk: %s\n", qPrintable(problem));
     AppDelegate::Options options;
-    options.fullScreen = window.fullScreen;
-    options.screen = checkedScreen(window.screen);
+    options.fullScreen = line.fullScreen;
+    options.screen = checkedScreen(line.screen);
     AppDelegate delegate(std::move(options));
-    QObject::connect(&reopen, &ReopenChannel::showRequested, &delegate,
-                     &AppDelegate::applicationShouldHandleReopen);
+    if (reopen)
+        QObject::connect(reopen.get(), &ReopenChannel::showRequested, &delegate,
+                         &AppDelegate::applicationShouldHandleReopen);
     delegate.scheduleLaunch();
     return QApplication::exec();
 }

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include "clockview.h"
+#include "settingsstore.h"
 #include "windowfit.h"
 
 namespace {
@@ -70,13 +71,11 @@ MainWindow::MainWindow(QWidget* content, Options options)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       content_(content),
-      settings_(options.settingsFile.isEmpty()
-                    ? std::make_unique<QSettings>(QStringLiteral("Klingelwerk"),
-                                                  QStringLiteral("Klingelwerk"))
-                    : std::make_unique<QSettings>(options.settingsFile, QSettings::IniFormat))
+      // Null when the store is no regular file: defaults, nothing stored.
+      settings_(openSettings(options.settingsFile))
 {
     setWindowTitle(QStringLiteral("Klingelwerk"));
-    zoom_ = readZoom(*settings_);
+    zoom_ = settings_ ? readZoom(*settings_) : 1.0;
     buildMenus();
 
     // In the windowed mode the window takes exactly the size of the menu bar
@@ -92,8 +91,9 @@ MainWindow::MainWindow(QWidget* content, Options options)
     setContentScale(zoom_);
 
     // The screen asked for, else the stored one, else the primary screen.
-    const std::optional<QPoint> storedPosition = readPosition(*settings_);
-    const QString storedScreen = settings_->value(screenKey).toString();
+    const std::optional<QPoint> storedPosition =
+        settings_ ? readPosition(*settings_) : std::nullopt;
+    const QString storedScreen = settings_ ? settings_->value(screenKey).toString() : QString();
     QScreen* screen = screenNamed(options.screen);
     if (!screen) screen = screenNamed(storedScreen);
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -223,8 +223,10 @@ void MainWindow::setZoom(double step)
     if (step != zoom_) {
         zoom_ = step;
         // Written at once, as the view's own settings are.
-        settings_->setValue(zoomKey, zoom_);
-        settings_->sync();
+        if (settings_) {
+            settings_->setValue(zoomKey, zoom_);
+            settings_->sync();
+        }
     }
     fitToScreen();
 }
@@ -342,7 +344,7 @@ void MainWindow::setContentScale(double factor)
 
 void MainWindow::storePlace()
 {
-    if (fullScreen_ || !isVisible()) return;
+    if (fullScreen_ || !isVisible() || !settings_) return;
     settings_->setValue(positionKey, pos());
     if (const QScreen* s = screen()) settings_->setValue(screenKey, s->name());
     settings_->sync();

@@ -2,129 +2,356 @@
 #include "reopenchannel.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace {
 
 const QByteArray request = QByteArrayLiteral("show\n");
+const QByteArray answer = QByteArrayLiteral("ok\n");
+const QString socketName = QStringLiteral("klingelwerk.socket");
+
+ucred peerCredentials(qintptr socketDescriptor)
+{
+    ucred cred{};
+    cred.pid = -1;
+    cred.uid = static_cast<uid_t>(-1);
+    socklen_t length = sizeof cred;
+    if (socketDescriptor < 0 ||
+        ::getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) !=
+            0 ||
+        length != sizeof cred) {
+        cred.pid = -1;
+        cred.uid = static_cast<uid_t>(-1);
+    }
+    return cred;
+}
 
 bool fromSameUser(const QLocalSocket& socket)
 {
     return peerUid(socket.socketDescriptor()) == static_cast<long long>(::getuid());
 }
 
+// A socket path must fit sockaddr_un's sun_path with its terminating zero.
+bool fitsSocketAddress(const QString& path)
+{
+    return static_cast<size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+
+bool fillAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    if (bytes.isEmpty() || static_cast<size_t>(bytes.size()) >= sizeof address.sun_path)
+        return false;
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, bytes.constData(), bytes.size());
+    return true;
+}
+
+QString inQuotes(const QString& text)
+{
+    return QStringLiteral("„") + text + QStringLiteral("“");
+}
+
 }  // namespace
 
 long long peerUid(qintptr socketDescriptor)
 {
-    ucred cred{};
-    socklen_t length = sizeof cred;
-    if (socketDescriptor < 0 ||
-        ::getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) !=
-            0 ||
-        length != sizeof cred) {
-        return -1;
+    const ucred cred = peerCredentials(socketDescriptor);
+    return cred.uid == static_cast<uid_t>(-1) ? -1 : static_cast<long long>(cred.uid);
+}
+
+long long peerPid(qintptr socketDescriptor)
+{
+    const ucred cred = peerCredentials(socketDescriptor);
+    return cred.pid > 0 ? cred.pid : -1;
+}
+
+SilentInstanceMessage silentInstanceMessage(long long pid)
+{
+    SilentInstanceMessage m;
+    m.text = QStringLiteral("Klingelwerk läuft bereits, reagiert aber nicht.");
+    if (pid > 0) {
+        const QString number = QString::number(pid);
+        m.advice = QStringLiteral("Beenden Sie das hängende Klingelwerk (Prozess ") + number +
+                   QStringLiteral("), etwa mit ") + inQuotes(QStringLiteral("kill ") + number) +
+                   QStringLiteral(" oder in der Prozessübersicht, und starten Sie es dann neu.");
+    } else {
+        m.advice = QStringLiteral(
+            "Beenden Sie das hängende Klingelwerk in der Prozessübersicht oder durch Ab- und "
+            "wieder Anmelden, und starten Sie es dann neu.");
     }
-    return cred.uid;
+    return m;
 }
 
-ReopenChannel::ReopenChannel(QString name, QObject* parent)
-    : QObject(parent), name_(std::move(name))
+ReopenChannel::ReopenChannel(QString path, QObject* parent)
+    : QObject(parent), path_(std::move(path))
 {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(&server_, &QLocalServer::newConnection, this, &ReopenChannel::accept);
 }
 
-ReopenChannel::~ReopenChannel() = default;
-
-QString ReopenChannel::defaultName()
+ReopenChannel::~ReopenChannel()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
-        return QDir(runtime).filePath(QStringLiteral("klingelwerk.socket"));
+    // The served connections go first: their ends count down clients_.
+    qDeleteAll(findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly));
+    if (listenFd_ < 0) return;
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(listenFd_);
+    // Another run may have put its own socket there since (after taking this
+    // one for stale); that one stays.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path_).constData(), &st) == 0 && st.st_dev == socketDevice_ &&
+        st.st_ino == socketInode_)
+        ::unlink(QFile::encodeName(path_).constData());
+}
+
+ReopenChannel::Place ReopenChannel::defaultPlace()
+{
+    return placeFor(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), ::getuid());
+}
+
+ReopenChannel::Place ReopenChannel::placeFor(const QString& runtimeDir, const QString& tempDir,
+                                             uid_t uid)
+{
+    if (QDir::isAbsolutePath(runtimeDir) && QFileInfo(runtimeDir).isDir() &&
+        ::access(QFile::encodeName(runtimeDir).constData(), W_OK | X_OK) == 0) {
+        const QString socket = QDir(runtimeDir).filePath(socketName);
+        if (fitsSocketAddress(socket)) return {socket, {}};
     }
-    return QStringLiteral("klingelwerk-%1").arg(::getuid());
+    const QString folder = QDir(tempDir).filePath(QStringLiteral("klingelwerk-%1").arg(uid));
+    const QString socket = QDir(folder).filePath(socketName);
+    const QString without = QStringLiteral(
+        " Klingelwerk läuft ohne ihn: Ein weiterer Start findet dieses Fenster nicht und öffnet "
+        "ein eigenes.");
+    if (!fitsSocketAddress(socket))
+        return {{},
+                QStringLiteral("Der Ordner ") + inQuotes(folder) +
+                    QStringLiteral(" ist zu lang für einen Socket.") + without};
+    const QByteArray name = QFile::encodeName(folder);
+    // The temporary directory is everyone's: only a folder that this user
+    // owns and that nobody else may enter keeps others from planting a socket
+    // of theirs. mkdir() never follows a symlink in the final component.
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return {{},
+                QStringLiteral("Der Ordner ") + inQuotes(folder) +
+                    QStringLiteral(" lässt sich nicht anlegen: ") +
+                    QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.') + without};
+    struct stat st {};
+    QString problem;
+    if (::lstat(name.constData(), &st) != 0)
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISDIR(st.st_mode))
+        problem = QStringLiteral("ist ein Verweis oder eine Datei, kein echter Ordner");
+    else if (st.st_uid != uid)
+        problem = QStringLiteral("gehört einem anderen Benutzer");
+    else if ((st.st_mode & 07777) != 0700)
+        problem = QStringLiteral("ist für andere offen (Rechte %1 statt 0700)")
+                      .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if (!problem.isEmpty())
+        return {{},
+                QStringLiteral("Der Ordner ") + inQuotes(folder) + QLatin1Char(' ') + problem +
+                    QLatin1Char('.') + without};
+    return {socket, {}};
 }
 
-bool ReopenChannel::handOver()
+ReopenChannel::HandOver ReopenChannel::handOver()
 {
+    QElapsedTimer clock;
+    clock.start();
+    sockaddr_un address{};
+    if (!fillAddress(path_, address)) return HandOver::none;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return HandOver::none;
+    // A full queue (a listener that does not accept) refuses with EAGAIN
+    // until it has room; refused or missing means nobody listens.
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err != EAGAIN) {
+            ::close(fd);
+            return HandOver::none;
+        }
+        if (clock.elapsed() >= timeoutMs) {
+            ::close(fd);
+            return HandOver::silent;
+        }
+        ::usleep(20 * 1000);
+    }
     QLocalSocket socket;
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        return HandOver::none;
+    }
     // A socket of another user under our name is not our running instance.
-    if (!fromSameUser(socket)) return false;
+    if (!fromSameUser(socket)) return HandOver::none;
+    silentPid_ = peerPid(socket.socketDescriptor());
     socket.write(request);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    QByteArray reply;
+    while (reply.size() < answer.size()) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0) return HandOver::silent;
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(left)))
+            return HandOver::silent;
+        reply += socket.read(answer.size() - reply.size());
+    }
+    if (reply != answer) return HandOver::silent;
+    silentPid_ = -1;
     socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
-    return true;
+    return HandOver::taken;
 }
 
 bool ReopenChannel::claim()
 {
-    if (server_.listen(name_)) return true;
-    if (server_.serverError() != QAbstractSocket::AddressInUseError) return false;
-    // Callers try handOver() first: nobody answers on this socket, so it was
-    // left behind by a run that did not end cleanly.
-    QLocalServer::removeServer(name_);
-    return server_.listen(name_);
+    if (listenFd_ >= 0) return true;
+    sockaddr_un address{};
+    if (!fillAddress(path_, address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    const QByteArray name = QFile::encodeName(path_);
+    auto bindName = [&] {
+        return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    };
+    bool bound = bindName();
+    struct stat st {};
+    // Callers try handOver() first: nobody answers on an existing socket, so
+    // it was left behind by a run that did not end cleanly. Only a socket is
+    // removed, never another kind of file.
+    if (!bound && errno == EADDRINUSE && ::lstat(name.constData(), &st) == 0 &&
+        S_ISSOCK(st.st_mode)) {
+        ::unlink(name.constData());
+        bound = bindName();
+    }
+    if (!bound || ::listen(fd, SOMAXCONN) != 0 || ::lstat(name.constData(), &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::chmod(name.constData(), 0600);  // the folder keeps others out already
+    listenFd_ = fd;
+    socketDevice_ = st.st_dev;
+    socketInode_ = st.st_ino;
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    QObject::connect(notifier_, &QSocketNotifier::activated, this, &ReopenChannel::acceptPending);
+    return true;
 }
 
-bool ReopenChannel::handOverOrClaim()
+ReopenChannel::HandOver ReopenChannel::handOverOrClaim()
 {
-    // The lock lies beside the socket: in the runtime directory, or in the
-    // temporary directory next to Qt's socket for a bare name.
-    const QString base = QFileInfo(name_).isAbsolute() ? name_ : QDir::temp().filePath(name_);
-    QLockFile lock(base + QStringLiteral(".lock"));
+    QLockFile lock(path_ + QStringLiteral(".lock"));
     // A lock held by a process that died counts as stale at once; one still
     // held after the wait belongs to a start that hangs, and must not keep
     // this one from running.
     const bool locked = lock.tryLock(timeoutMs);
-    if (handOver()) return true;
-    claim();
+    const HandOver result = handOver();
+    if (result == HandOver::none) claim();
     if (locked) lock.unlock();
-    return false;
+    return result;
 }
 
-void ReopenChannel::accept()
+void ReopenChannel::acceptPending()
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!fromSameUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
+    while (clients_ < maxClients) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            serve(fd);
             continue;
         }
-        // The request must come whole and soon; a silent client is dropped.
-        QTimer::singleShot(timeoutMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        auto received = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QLocalSocket::readyRead, this,
-                         [this, socket, received] { readRequest(socket, *received); });
-        if (socket->bytesAvailable() > 0) readRequest(socket, *received);
+        switch (errno) {
+            case EINTR:
+            case ECONNABORTED:  // the client gave up while queued
+            case EPROTO:
+                continue;
+            case EAGAIN:
+                return;
+            default:
+                // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM):
+                // the connection stays queued, and the socket keeps listening.
+                // The notifier would fire again at once, so it rests for a while.
+                pauseAccepting(retryMs);
+                return;
+        }
     }
+    // At the limit: the next one is taken when a served one ends.
+    notifier_->setEnabled(false);
+}
+
+void ReopenChannel::pauseAccepting(int ms)
+{
+    notifier_->setEnabled(false);
+    if (retryPending_) return;
+    retryPending_ = true;
+    QTimer::singleShot(ms, this, [this] {
+        retryPending_ = false;
+        resumeAccepting();
+    });
+}
+
+void ReopenChannel::resumeAccepting()
+{
+    if (notifier_ && !retryPending_ && clients_ < maxClients) notifier_->setEnabled(true);
+}
+
+void ReopenChannel::serve(int fd)
+{
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    ++clients_;
+    QObject::connect(socket, &QObject::destroyed, this, [this] {
+        --clients_;
+        resumeAccepting();
+    });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!fromSameUser(*socket)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // The request must come whole and soon; a silent client is dropped.
+    QTimer::singleShot(timeoutMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    auto received = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QLocalSocket::readyRead, this,
+                     [this, socket, received] { readRequest(socket, *received); });
+    if (socket->bytesAvailable() > 0) readRequest(socket, *received);
 }
 
 void ReopenChannel::readRequest(QLocalSocket* socket, QByteArray& received)
 {
+    if (received == request) return;  // answered; the rest is not read
     // Never buffer more than the one request: one byte past it already
     // tells that a message is not the request.
     received += socket->read(request.size() + 1 - received.size());
-    const bool complete = received == request;
-    if (complete || !request.startsWith(received)) {
+    if (received == request) {
+        // The answer goes out before the window work, and the connection
+        // closes once it is sent.
+        socket->write(answer);
+        socket->flush();
+        socket->disconnectFromServer();
+        Q_EMIT showRequested();
+    } else if (!request.startsWith(received)) {
         socket->abort();
         socket->deleteLater();
-        if (complete) Q_EMIT showRequested();
     }
 }

@@ -1,56 +1,100 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 class QLocalSocket;
+class QSocketNotifier;
 
 // Starting the program while it already runs brings the running window to the
-// front instead: the new process sends "show\n" over a per-user local socket
-// and ends. The running process accepts exactly that request and only from a
-// process of the same user; anything else is dropped unanswered.
+// front instead: the new process sends "show\n" over a per-user local socket,
+// the running one answers "ok\n", and the new one ends. The running process
+// accepts exactly that request and only from a process of the same user;
+// anything else is dropped unanswered.
+//
+// The listening socket is the channel's own rather than a QLocalServer's:
+// QLocalServer closes its socket and deletes the socket file at the first
+// failed accept, which running out of descriptors causes.
 class ReopenChannel : public QObject {
     Q_OBJECT
 public:
-    // `name`: a socket path, or a bare name that Qt places in the temporary
-    // directory.
-    explicit ReopenChannel(QString name, QObject* parent = nullptr);
+    // `path`: the socket's path; the lock lies beside it.
+    explicit ReopenChannel(QString path, QObject* parent = nullptr);
+    // Stops listening and removes the socket file, if it is still this one's.
     ~ReopenChannel() override;
 
-    // <XDG_RUNTIME_DIR>/klingelwerk.socket, or "klingelwerk-<uid>" without a
-    // runtime directory.
-    static QString defaultName();
+    // Where the socket lies. Empty `socket` when there is no safe place;
+    // `refusal` then says why, in German.
+    struct Place {
+        QString socket;
+        QString refusal;
+    };
+    // <XDG_RUNTIME_DIR>/klingelwerk.socket; without a usable runtime
+    // directory (unset, not writable, too long for a socket path) the same
+    // name in the private folder <temp>/klingelwerk-<uid>, which must be a
+    // real folder of this user that only they can enter.
+    static Place defaultPlace();
+    static Place placeFor(const QString& runtimeDir, const QString& tempDir, uid_t uid);
 
-    // Hands a show request to a running instance of the same user. False when
-    // none answers; then this process should claim() the name and run.
-    bool handOver();
+    enum class HandOver {
+        taken,   // a running instance answered "ok"
+        none,    // nobody listens: this process should claim() the name and run
+        silent,  // someone listens but gave no answer within timeoutMs
+    };
+    HandOver handOver();
     // Listens for requests. A socket left behind by a crashed run is removed;
     // false when the name cannot be taken (the program then runs without).
     bool claim();
     // Both steps under a lock, so that two starts at the same moment cannot
-    // both become the running instance. True when a running instance took
-    // the request.
-    bool handOverOrClaim();
+    // both become the running instance.
+    HandOver handOverOrClaim();
 
-    bool listening() const { return server_.isListening(); }
-    QString fullServerName() const { return server_.fullServerName(); }
+    bool listening() const { return listenFd_ >= 0; }
+    const QString& path() const { return path_; }
+    // The process id of the instance that stayed silent, or -1 when unknown.
+    long long silentPid() const { return silentPid_; }
 
     static constexpr int timeoutMs = 2000;
+    // Connections served at once; more wait in the socket's queue, so that a
+    // flood of them cannot use up the program's descriptors.
+    static constexpr int maxClients = 64;
+    // The pause before accepting again after a failed accept (out of
+    // descriptors or memory).
+    static constexpr int retryMs = 200;
 
 Q_SIGNALS:
     void showRequested();
 
 private:
-    void accept();
+    void acceptPending();
+    void serve(int fd);
     void readRequest(QLocalSocket* socket, QByteArray& received);
+    void pauseAccepting(int ms);
+    void resumeAccepting();
 
-    QString name_;
-    QLocalServer server_;
+    QString path_;
+    int listenFd_ = -1;
+    dev_t socketDevice_ = 0;  // the socket file this channel made
+    ino_t socketInode_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    int clients_ = 0;
+    bool retryPending_ = false;
+    long long silentPid_ = -1;
 };
 
-// The user id of the process at the other end of a connected local socket,
-// or -1 when the system does not tell.
+// The user id resp. process id of the process at the other end of a connected
+// local socket, or -1 when the system does not tell.
 long long peerUid(qintptr socketDescriptor);
+long long peerPid(qintptr socketDescriptor);
+
+// The German message for a second start whose running instance did not answer
+// (`pid` -1 when unknown): a short text and what to do.
+struct SilentInstanceMessage {
+    QString text;
+    QString advice;
+};
+SilentInstanceMessage silentInstanceMessage(long long pid);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -29,6 +30,7 @@
 #include "desktopprefs.h"
 #include "linklabel.h"
 #include "scaledstyle.h"
+#include "settingsstore.h"
 #include "theme.h"
 
 namespace {
@@ -141,18 +143,20 @@ ClockView::ClockView(ClockModel* model, QWidget* parent) : ClockView(model, Opti
 ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      settings_(options.settingsFile.isEmpty()
-                    ? std::make_unique<QSettings>(QStringLiteral("Klingelwerk"),
-                                                  QStringLiteral("Klingelwerk"))
-                    : std::make_unique<QSettings>(options.settingsFile, QSettings::IniFormat)),
+      settings_(openSettings(options.settingsFile)),
       desktop_(options.desktop ? options.desktop : new DesktopPreferences(this)),
       dataDir_(options.dataDir.isEmpty() ? QString::fromStdString(dataDir().string())
                                          : options.dataDir),
       opener_(defaultUrlOpener())
 {
-    // An unreadable or damaged file reads as nothing stored.
-    appearance_ = readAppearance(*settings_);
-    pinned_ = readPinned(*settings_);
+    // An unreadable or damaged file reads as nothing stored, and so does a
+    // store that is not a file at all.
+    if (settings_) {
+        appearance_ = readAppearance(*settings_);
+        pinned_ = readPinned(*settings_);
+    } else {
+        appearance_ = QStringLiteral("auto");
+    }
     reduceMotion_ = desktop_->reduceMotion();
     dark_ = effectiveDark();
 
@@ -219,6 +223,14 @@ void ClockView::buildHeader(QBoxLayout* root)
     pinToggle_ = new QCheckBox(QStringLiteral("Anheften"), this);
     pinToggle_->setObjectName(QStringLiteral("pinToggle"));
     pinToggle_->setToolTip(QStringLiteral("Immer im Vordergrund"));
+    // Wayland lets no window put itself above the others; the stored choice
+    // stays for the next X11 session.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        pinToggle_->setEnabled(false);
+        pinToggle_->setToolTip(
+            QStringLiteral("Anheften geht unter Wayland nicht: Das Fenster kann sich dort nicht "
+                           "selbst über andere legen. In einer X11-Sitzung geht es."));
+    }
     pinToggle_->setIconSize(QSize(pinIconSide, pinIconSide));
     pinToggle_->setChecked(pinned_);
     connect(pinToggle_, &QCheckBox::toggled, this, &ClockView::setPinned);
@@ -423,6 +435,7 @@ void ClockView::setAppearance(const QString& tag)
 // written loses only the stored copy: the field keeps the choice for this run.
 void ClockView::store(const QString& key, const QVariant& value)
 {
+    if (!settings_) return;
     settings_->setValue(key, value);
     settings_->sync();
 }

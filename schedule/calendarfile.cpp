@@ -304,11 +304,3 @@ CalendarDecode loadCalendarFile(const std::filesystem::path& file)
     ::close(fd);
     return decodeCalendar(bytes);
 }
-
-std::filesystem::path dataDir()
-{
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return (exe.parent_path() / ".." / "share" / "klingelwerk").lexically_normal();
-}

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datadir.h"
 #include "holiday.h"
 
 // The outcome of reading a calendar file: the holidays in file order, or a
@@ -25,7 +26,3 @@ CalendarDecode decodeCalendar(std::string_view bytes);
 // Reads and decodes a file. A missing file gives "Ferienkalender fehlt im
 // App-Paket.", an unreadable one the system's message.
 CalendarDecode loadCalendarFile(const std::filesystem::path& file);
-
-// <exe dir>/../share/klingelwerk, where the program's data lies in the build
-// tree and after installation alike.
-std::filesystem::path dataDir();

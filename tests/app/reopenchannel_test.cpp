@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reopenchannel.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -19,6 +26,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+void writeFileOrFail(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
 
 class ReopenTest : public ::testing::Test {
 protected:
@@ -43,29 +57,46 @@ protected:
     QTemporaryDir dir;
 };
 
+// A second start in its own thread, as it would be in its own process: the
+// running channel answers from this thread's event loop, which spins until
+// the hand-over is done.
+ReopenChannel::HandOver handOverFromElsewhere(const QString& path)
+{
+    auto done = std::async(std::launch::async, [path] { return ReopenChannel(path).handOver(); });
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done.get();
+}
+
+using HandOver = ReopenChannel::HandOver;
+
 TEST_F(ReopenTest, SecondStartHandsOverToTheRunningOne)
 {
     ReopenChannel running(name());
-    ASSERT_FALSE(running.handOverOrClaim());
+    ASSERT_EQ(running.handOverOrClaim(), HandOver::none);
     ASSERT_TRUE(running.listening());
     QSignalSpy shown(&running, &ReopenChannel::showRequested);
 
-    ReopenChannel second(name());
-    EXPECT_TRUE(second.handOverOrClaim());
-    EXPECT_FALSE(second.listening());
-    ASSERT_TRUE(shown.wait(2000));
+    auto second = std::async(std::launch::async, [this] {
+        ReopenChannel channel(name());
+        const HandOver result = channel.handOverOrClaim();
+        return std::make_pair(result, channel.listening());
+    });
+    while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(second.get(), std::make_pair(HandOver::taken, false));
     EXPECT_EQ(shown.count(), 1);
 
     // The server goes on taking requests.
-    EXPECT_TRUE(ReopenChannel(name()).handOver());
+    EXPECT_EQ(handOverFromElsewhere(name()), HandOver::taken);
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 2000);
 }
 
 TEST_F(ReopenTest, NoRunningInstanceMeansThisOneRuns)
 {
     ReopenChannel first(name());
-    EXPECT_FALSE(first.handOver());
-    EXPECT_FALSE(first.handOverOrClaim());
+    EXPECT_EQ(first.handOver(), HandOver::none);
+    EXPECT_EQ(first.handOverOrClaim(), HandOver::none);
     EXPECT_TRUE(first.listening());
 }
 
@@ -84,11 +115,11 @@ TEST_F(ReopenTest, StaleSocketOfACrashedRunDoesNotBlockTheStart)
     ASSERT_TRUE(QFile::exists(name()));
 
     ReopenChannel start(name());
-    EXPECT_FALSE(start.handOverOrClaim());
+    EXPECT_EQ(start.handOverOrClaim(), HandOver::none);
     EXPECT_TRUE(start.listening());
     QSignalSpy shown(&start, &ReopenChannel::showRequested);
-    EXPECT_TRUE(ReopenChannel(name()).handOver());
-    EXPECT_TRUE(shown.wait(2000));
+    EXPECT_EQ(handOverFromElsewhere(name()), HandOver::taken);
+    EXPECT_EQ(shown.count(), 1);
 }
 
 TEST_F(ReopenTest, OnlyTheExactRequestShowsTheWindow)
@@ -113,6 +144,15 @@ TEST_F(ReopenTest, OnlyTheExactRequestShowsTheWindow)
     }
     send(QByteArrayLiteral("show\n"));
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 2000);
+
+    // The request gets its answer, and then the connection ends.
+    QLocalSocket socket;
+    socket.connectToServer(name());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write("show\n");
+    QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QLocalSocket::UnconnectedState, 3000);
+    EXPECT_EQ(socket.readAll(), QByteArrayLiteral("ok\n"));
+    EXPECT_EQ(shown.count(), 2);
 }
 
 TEST_F(ReopenTest, PeerUidIsTheConnectingUser)
@@ -125,6 +165,7 @@ TEST_F(ReopenTest, PeerUidIsTheConnectingUser)
     // At the client's end the peer is the server: this process.
     EXPECT_EQ(peerUid(socket.socketDescriptor()), static_cast<long long>(::getuid()));
     EXPECT_EQ(peerUid(-1), -1);
+    EXPECT_EQ(peerPid(socket.socketDescriptor()), static_cast<long long>(::getpid()));
 }
 
 TEST_F(ReopenTest, RequestOfAnotherUserIsIgnored)
@@ -162,6 +203,258 @@ TEST_F(ReopenTest, RequestOfAnotherUserIsIgnored)
 
     send(QByteArrayLiteral("show\n"));
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 2000);
+}
+
+// A plain listening socket at `path` that this test drives by hand.
+int listenAt(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), bytes.size());
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 16) != 0)
+        return -1;
+    return fd;
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A running instance that is stuck: the second start says so within the
+// two seconds, never takes the socket, and never removes it.
+TEST_F(ReopenTest, SilentInstanceIsReportedNotReplaced)
+{
+    struct SilentCase {
+        const char* name;
+        bool accepts;      // takes the connection off the queue
+        QByteArray reply;  // what it sends after the request
+        bool waits;        // the second start waits out the two seconds
+        bool queueFull;    // so many wait in its queue that connecting blocks
+    };
+    const std::vector<SilentCase> cases = {
+        {"listens, never accepts", false, {}, true, false},
+        {"listens, its queue full", false, {}, true, true},
+        {"accepts, says nothing", true, {}, true, false},
+        {"accepts, answers something else", true, QByteArrayLiteral("no\n"), false, false},
+    };
+    for (const SilentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(name());
+        const int fd = listenAt(name());
+        ASSERT_GE(fd, 0);
+        const ino_t inode = inodeOf(name());
+        std::thread server;
+        if (c.accepts) {
+            server = std::thread([fd, reply = c.reply] {
+                const int client = ::accept(fd, nullptr, nullptr);
+                if (client < 0) return;
+                char buffer[8];
+                (void)!::read(client, buffer, sizeof buffer);
+                if (!reply.isEmpty()) (void)!::write(client, reply.constData(), reply.size());
+                ::usleep(2500 * 1000);  // longer than the second start waits
+                ::close(client);
+            });
+        }
+        std::vector<int> queued;
+        for (bool more = c.queueFull; more;) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(name());
+            std::memcpy(address.sun_path, path.constData(), path.size());
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ASSERT_GE(client, 0);
+            queued.push_back(client);
+            more = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            ASSERT_TRUE(more || errno == EAGAIN) << std::strerror(errno);
+        }
+        ReopenChannel second(name());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(second.handOverOrClaim(), HandOver::silent);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (c.waits) {
+            EXPECT_GE(waited, std::chrono::milliseconds(1900));
+        }
+        EXPECT_LT(waited, std::chrono::milliseconds(3000));
+        EXPECT_FALSE(second.listening());
+        if (!c.queueFull) {  // the pid comes from a connection
+            EXPECT_EQ(second.silentPid(), static_cast<long long>(::getpid()));
+        }
+        EXPECT_EQ(inodeOf(name()), inode);
+        if (server.joinable()) server.join();
+        for (const int client : queued) ::close(client);
+        ::close(fd);
+    }
+}
+
+TEST(SilentInstanceMessage, SaysWhatToDo)
+{
+    const SilentInstanceMessage known = silentInstanceMessage(4242);
+    EXPECT_TRUE(known.text.startsWith("Klingelwerk läuft bereits, reagiert aber nicht"));
+    EXPECT_TRUE(known.advice.contains("„kill 4242“")) << known.advice.toStdString();
+    const SilentInstanceMessage unknown = silentInstanceMessage(-1);
+    EXPECT_EQ(unknown.text, known.text);
+    EXPECT_FALSE(unknown.advice.contains("kill"));
+}
+
+// Out of descriptors, accepting fails: the instance keeps listening, keeps
+// its socket file, and serves the next start once descriptors are free.
+TEST_F(ReopenTest, ListeningSurvivesDescriptorExhaustion)
+{
+    ReopenChannel running(name());
+    ASSERT_TRUE(running.claim());
+    QSignalSpy shown(&running, &ReopenChannel::showRequested);
+    const ino_t inode = inodeOf(name());
+    // One ordinary start first. (It also spares the sanitizers' type checks,
+    // which need a descriptor of their own, a first look while none is left.)
+    EXPECT_EQ(handOverFromElsewhere(name()), HandOver::taken);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 2000);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int highest = [] {
+        int top = 0;
+        for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files))
+            top = std::max(top, entry.toInt());
+        return top;
+    }();
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(highest + 40);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    // Connections until no descriptor is left; each waits in the queue.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name());
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    std::vector<int> clients;
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) break;
+        clients.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+    }
+    ASSERT_EQ(errno, EMFILE);
+    ASSERT_GE(clients.size(), 10u);
+    // The instance tries to accept with no descriptor to give, several times.
+    QTest::qWait(3 * ReopenChannel::retryMs);
+    EXPECT_TRUE(running.listening());
+    EXPECT_EQ(inodeOf(name()), inode);
+
+    for (const int fd : clients) ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(handOverFromElsewhere(name()), HandOver::taken);
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(inodeOf(name()), inode);
+}
+
+// A flood of connections that say nothing: the instance serves only so many
+// at once and leaves the rest queued, so that it keeps descriptors for the
+// rest of the program; a start waiting behind them is served in its turn.
+TEST_F(ReopenTest, ServesAFewAtOnceAndTheRestInTurn)
+{
+    ReopenChannel running(name());
+    ASSERT_TRUE(running.claim());
+    QSignalSpy shown(&running, &ReopenChannel::showRequested);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name());
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    auto connectOne = [&address] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    std::vector<int> silent;
+    for (int i = 0; i < ReopenChannel::maxClients + 6; ++i) silent.push_back(connectOne());
+    const int late = connectOne();
+    ASSERT_EQ(::write(late, "show\n", 5), 5);
+    QTest::qWait(200);
+    EXPECT_EQ(running.findChildren<QLocalSocket*>().size(), ReopenChannel::maxClients);
+    EXPECT_EQ(shown.count(), 0);
+    // The silent ones are dropped after their two seconds; then the late
+    // start's turn comes.
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 2 * ReopenChannel::timeoutMs + 1000);
+    for (const int fd : silent) ::close(fd);
+    ::close(late);
+}
+
+// The socket's place, without touching the machine's temporary directory:
+// `temp` stands in for it.
+TEST(ReopenPlace, RuntimeDirectoryOrAPrivateFolder)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const uid_t uid = ::getuid();
+    const QString run = base.filePath("run");
+    const QString temp = base.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(run));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QString folder = QDir(temp).filePath(QStringLiteral("klingelwerk-%1").arg(uid));
+    const QString fallback = folder + "/klingelwerk.socket";
+    const QString longRun = base.filePath(QString(110, 'r'));
+    ASSERT_TRUE(QDir().mkpath(longRun));
+    writeFileOrFail(base.filePath("plain"));
+
+    struct PlaceCase {
+        const char* name;
+        QString runtime;
+        std::function<void()> prepare;  // on the private folder
+        uid_t uid;
+        QString socket;       // expected; empty: refused
+        const char* refusal;  // part of the message
+    };
+    const std::vector<PlaceCase> cases = {
+        {"runtime directory", run, [] {}, uid, run + "/klingelwerk.socket", ""},
+        {"unset: a private folder, made 0700", "", [] {}, uid, fallback, ""},
+        {"relative: as unset", "run", [] {}, uid, fallback, ""},
+        {"a plain file: as unset", base.filePath("plain"), [] {}, uid, fallback, ""},
+        {"too long for a socket path: as unset", longRun, [] {}, uid, fallback, ""},
+        {"folder open to others", "",
+         [&folder] { ::chmod(QFile::encodeName(folder).constData(), 0755); }, uid, "",
+         "Rechte 0755 statt 0700"},
+        {"folder of another user", "", [] {}, uid + 1, "", "gehört einem anderen Benutzer"},
+        {"a symlink to a folder of ours", "",
+         [&folder, &base] {
+             QDir().mkpath(base.filePath("elsewhere"));
+             ::chmod(QFile::encodeName(base.filePath("elsewhere")).constData(), 0700);
+             QFile::link(base.filePath("elsewhere"), folder);
+         },
+         uid, "", "ist ein Verweis"},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder);  // a symlink of an earlier row
+        QDir(folder).removeRecursively();
+        if (QString(c.name).startsWith("folder")) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+        }
+        c.prepare();
+        const ReopenChannel::Place place = ReopenChannel::placeFor(c.runtime, temp, c.uid);
+        EXPECT_EQ(place.socket, c.socket);
+        EXPECT_TRUE(place.refusal.contains(QString::fromUtf8(c.refusal)))
+            << place.refusal.toStdString();
+        if (c.socket.isEmpty()) {
+            EXPECT_TRUE(place.refusal.contains("Ein weiterer Start"))
+                << place.refusal.toStdString();
+        } else {
+            EXPECT_TRUE(place.refusal.isEmpty());
+        }
+        if (c.socket == fallback) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+    }
+    // A temporary directory too long for any socket below it.
+    const ReopenChannel::Place tooLong = ReopenChannel::placeFor("", longRun, uid);
+    EXPECT_TRUE(tooLong.socket.isEmpty());
+    EXPECT_TRUE(tooLong.refusal.contains("zu lang")) << tooLong.refusal.toStdString();
 }
 
 }  // namespace

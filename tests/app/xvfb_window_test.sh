@@ -237,6 +237,28 @@ stale)
     start_app
     wait_window
     ;;
+silent)
+    # A running instance that hangs (stopped here): the second start shows an
+    # alert saying so, and ends with 1 once it is dismissed.
+    start_app
+    first=$app
+    wait_window
+    kill -STOP "$first"
+    start_app
+    second=$app
+    wait_for 10 sh -c "[ \$(xdotool search --onlyvisible --name '^Klingelwerk\$' | wc -l) -ge 2 ]" \
+        || fail "no alert appeared ($(cat "$tmp/app.log"))"
+    grep -q "Klingelwerk läuft bereits, reagiert aber nicht" "$tmp/app.log" || fail "nothing on stderr"
+    for (( i = 0; i < 20; i++ )); do
+        for w in $(windows); do
+            [[ $w == "$win" ]] && continue
+            xdotool windowactivate --sync "$w" key Return 2>/dev/null || true
+        done
+        wait_for 1 app_ended "$second" && break
+    done
+    expect_exit "$second" 1
+    kill -CONT "$first"
+    ;;
 broken)
     start_app "$(install_copy '[{"Name": "Sommerferien"}]')"
     wait_for 20 sh -c "xdotool search --onlyvisible --name '^Klingelwerk\$' | grep -q ." \

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
@@ -268,6 +270,28 @@ TEST(ClockView, DefaultSettingsLiveInTheUsersConfigFolder)
     EXPECT_EQ(again.appearance(), "light");
 }
 
+// The user's own settings file as a FIFO: the defaults for this run, and
+// the FIFO stays untouched by the choices made.
+TEST(ClockView, DefaultSettingsFileAsFifoIsIgnored)
+{
+    ViewRig rig;
+    const QString folder = QDir(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")))
+                               .filePath(QStringLiteral("Klingelwerk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("Klingelwerk.conf"));
+    QFile::remove(file);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    {
+        ClockView view(&rig.model, rig.options());
+        EXPECT_EQ(view.appearance(), "auto");
+        EXPECT_FALSE(view.pinned());
+        chooseAppearance(view, "Hell");
+        EXPECT_EQ(view.appearance(), "light");
+    }
+    EXPECT_FALSE(QFileInfo(file).isFile());
+    QFile::remove(file);
+}
+
 struct StoredCase {
     const char* name;
     QByteArray file;
@@ -338,6 +362,19 @@ QString underAFile(const QTemporaryDir& dir)
     writeFile(dir.filePath("plain"), "not a folder");
     return dir.filePath("plain/Klingelwerk.conf");
 }
+// Opening a FIFO for reading waits for a writer: the start must not.
+QString fifoInPlace(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("Klingelwerk.conf");
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+QString linkToADevice(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("Klingelwerk.conf");
+    EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+    return path;
+}
 QString readOnlyFile(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath("Klingelwerk.conf");
@@ -353,7 +390,8 @@ TEST_P(BrokenSettings, TheProgramRunsAndKeepsTheChoiceForTheRun)
 {
     ViewRig rig;
     const QString path = GetParam().make(rig.dir);
-    const QByteArray before = readFile(path);
+    const bool wasFile = QFileInfo(path).isFile();
+    const QByteArray before = wasFile ? readFile(path) : QByteArray();
     auto view = rig.makeView(withSettingsFile(path));
     QSignalSpy settings(view.get(), &ClockView::windowSettings);
 
@@ -372,12 +410,16 @@ TEST_P(BrokenSettings, TheProgramRunsAndKeepsTheChoiceForTheRun)
     if (QString(GetParam().name) == "ReadOnlyFile" && geteuid() != 0) {
         EXPECT_EQ(readFile(path), before);  // root may write it anyway
     }
+    // What is not a file is left as it is: no file is put in its place.
+    EXPECT_EQ(QFileInfo(path).isFile(), wasFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClockView, BrokenSettings,
                          testing::Values(BrokenCase{"GarbageFile", garbageFile},
                                          BrokenCase{"FolderInPlaceOfTheFile", folderInPlace},
                                          BrokenCase{"FileUnderAPlainFile", underAFile},
+                                         BrokenCase{"FifoInPlaceOfTheFile", fifoInPlace},
+                                         BrokenCase{"LinkToADevice", linkToADevice},
                                          BrokenCase{"ReadOnlyFile", readOnlyFile}),
                          [](const auto& info) { return std::string(info.param.name); });
 

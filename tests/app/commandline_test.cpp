@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commandline.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "displaycheck.h"
+
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine parse(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "klingelwerk");
+    return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+struct LineCase {
+    const char* name;
+    std::vector<const char*> args;
+    Action action;
+    const char* complaint;  // part of it; empty for none
+    const char* platform;
+};
+
+TEST(CommandLine, Table)
+{
+    const std::vector<LineCase> cases = {
+        {"no arguments: run", {}, Action::run, "", ""},
+        {"help, long", {"--help"}, Action::help, "", ""},
+        {"help, short, wins over what follows", {"-h", "--bogus"}, Action::help, "", ""},
+        {"version", {"--version"}, Action::version, "", ""},
+        {"version, short", {"-V"}, Action::version, "", ""},
+        {"unknown option", {"--bogus"}, Action::wrong, "unbekannte Option „--bogus“", ""},
+        {"a file name is no option",
+         {"calendar.json"},
+         Action::wrong,
+         "unerwartetes Argument „calendar.json“",
+         ""},
+        {"Qt's platform option passes, and is noted",
+         {"-platform", "offscreen"},
+         Action::run,
+         "",
+         "offscreen"},
+        {"Qt's options with two dashes too",
+         {"--platform", "xcb", "--reverse"},
+         Action::run,
+         "",
+         "xcb"},
+        {"a session manager's restart", {"-session", "10abc_1"}, Action::run, "", ""},
+        {"style with an equals sign", {"-style=fusion"}, Action::run, "", ""},
+        {"platform with an equals sign is not Qt's",
+         {"-platform=xcb"},
+         Action::wrong,
+         "unbekannte Option",
+         ""},
+        {"full screen", {"--fullscreen"}, Action::run, "", ""},
+        {"a screen by name", {"--screen", "HDMI-1", "--fullscreen"}, Action::run, "", ""},
+        {"a screen with an equals sign", {"--screen=DP-2"}, Action::run, "", ""},
+        {"screen without a name",
+         {"--screen"},
+         Action::wrong,
+         "nach --screen fehlt der Name",
+         ""},
+        {"screen followed by an option",
+         {"--screen", "--fullscreen"},
+         Action::wrong,
+         "nach --screen fehlt der Name",
+         ""},
+        {"value missing at the end",
+         {"-platform"},
+         Action::wrong,
+         "nach -platform fehlt der Wert",
+         ""},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_TRUE(line.complaint.contains(QString::fromUtf8(c.complaint)))
+            << line.complaint.toStdString();
+        if (c.complaint[0] == '\0') {
+            EXPECT_TRUE(line.complaint.isEmpty());
+        }
+        EXPECT_EQ(line.platform.toStdString(), c.platform);
+    }
+}
+
+TEST(CommandLine, WindowOptions)
+{
+    struct WindowCase {
+        const char* name;
+        std::vector<const char*> args;
+        bool fullScreen;
+        const char* screen;
+    };
+    const std::vector<WindowCase> cases = {
+        {"none", {}, false, ""},
+        {"full screen", {"--fullscreen"}, true, ""},
+        {"screen as two words", {"--screen", "HDMI-1"}, false, "HDMI-1"},
+        {"screen with =", {"--screen=DP-2"}, false, "DP-2"},
+        {"both, any order", {"--screen", "HDMI-1", "--fullscreen"}, true, "HDMI-1"},
+        {"the last screen counts", {"--screen=A", "--screen", "B"}, false, "B"},
+        {"beside Qt's options", {"-platform", "offscreen", "--fullscreen"}, true, ""},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, Action::run);
+        EXPECT_EQ(line.fullScreen, c.fullScreen);
+        EXPECT_EQ(line.screen.toStdString(), c.screen);
+    }
+}
+
+TEST(CommandLine, HelpAndVersionTexts)
+{
+    EXPECT_TRUE(helpText().startsWith(QStringLiteral("Aufruf: klingelwerk")));
+    EXPECT_TRUE(helpText().contains(QStringLiteral("--version")));
+    EXPECT_EQ(versionText(), QStringLiteral("klingelwerk ") + QStringLiteral(KLINGELWERK_VERSION) +
+                                 QLatin1Char('\n'));
+    EXPECT_TRUE(
+        usageLine(QStringLiteral("unbekannte Option „-x“")).endsWith(QLatin1String("--help)\n")));
+}
+
+// The environment of a row: -platform or QT_QPA_PLATFORM, DISPLAY,
+// WAYLAND_DISPLAY, and whether XDG_RUNTIME_DIR is set.
+struct Env {
+    const char* platform;
+    const char* display;
+    const char* wayland;
+    bool runtime;
+};
+DisplaySetting setting(const Env& e)
+{
+    DisplaySetting s;
+    s.platform = QString::fromUtf8(e.platform);
+    s.display = QString::fromUtf8(e.display);
+    s.waylandDisplay = QString::fromUtf8(e.wayland);
+    if (e.runtime) s.runtimeDir = QStringLiteral("/run/user/1000");
+    return s;
+}
+
+struct DisplayCase {
+    const char* name;
+    Env env;
+    bool xAnswers;
+    bool waylandAnswers;
+    const char* platform;  // what QT_QPA_PLATFORM is set to; empty: left alone
+    const char* problem;   // part of the message; empty: none
+};
+
+// The probes answer as the row says; the Wayland one also checks where it
+// was sent.
+TEST(DisplayCheck, Table)
+{
+    const QString run = QStringLiteral("/run/user/1000");
+    const std::vector<DisplayCase> cases = {
+        {"nothing set",
+         {"", "", "", false},
+         true,
+         true,
+         "",
+         "weder DISPLAY (X11) noch WAYLAND_DISPLAY"},
+        {"X11", {"", ":0", "", false}, true, false, "xcb", ""},
+        {"X11 that does not answer",
+         {"", ":7", "", false},
+         false,
+         false,
+         "",
+         "der X-Server „:7“ (DISPLAY) antwortet nicht"},
+        {"XWayland gone: Wayland", {"", ":0", "wayland-0", true}, false, true, "wayland", ""},
+        {"neither answers: both said",
+         {"", ":0", "wayland-0", true},
+         false,
+         false,
+         "",
+         "„:0“ (DISPLAY) antwortet nicht; der Wayland-Compositor „wayland-0“"},
+        {"Wayland with XWayland: X11, for pinning",
+         {"", ":0", "wayland-0", true},
+         true,
+         true,
+         "xcb",
+         ""},
+        {"pure Wayland", {"", "", "wayland-0", true}, false, true, "wayland", ""},
+        {"Wayland that does not answer",
+         {"", "", "wayland-1", true},
+         false,
+         false,
+         "",
+         "der Wayland-Compositor „wayland-1“ (WAYLAND_DISPLAY) antwortet nicht"},
+        {"Wayland without a runtime folder",
+         {"", "", "wayland-0", false},
+         false,
+         true,
+         "",
+         "XDG_RUNTIME_DIR ist nicht gesetzt"},
+        {"the user's platform stays: offscreen needs no display",
+         {"offscreen", "", "", false},
+         false,
+         false,
+         "",
+         ""},
+        {"the user's xcb without DISPLAY",
+         {"xcb", "", "", false},
+         false,
+         false,
+         "",
+         "für die Qt-Plattform „xcb“: DISPLAY ist nicht gesetzt"},
+        {"a list: the second entry answers", {"wayland;xcb", ":0", "", true}, true, false, "", ""},
+        {"a list where none answers",
+         {"wayland;xcb", "", "", true},
+         false,
+         false,
+         "",
+         "antwortet nicht; DISPLAY ist nicht gesetzt"},
+        {"an empty list", {";", "", "", false}, false, false, "", "der Wert ist leer"},
+    };
+    for (const DisplayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayProbe probe{[&c](const QString&) { return c.xAnswers; },
+                           [&c, &run](const QString& path) {
+                               EXPECT_TRUE(path.startsWith(run)) << path.toStdString();
+                               return c.waylandAnswers;
+                           }};
+        const DisplayChoice choice = chooseDisplay(setting(c.env), probe);
+        EXPECT_EQ(choice.platform.toStdString(), c.platform);
+        EXPECT_TRUE(choice.problem.contains(QString::fromUtf8(c.problem)))
+            << choice.problem.toStdString();
+        if (c.problem[0] == '\0') {
+            EXPECT_TRUE(choice.problem.isEmpty()) << choice.problem.toStdString();
+        }
+    }
+}
+
+}  // namespace
