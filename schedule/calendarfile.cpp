@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendarfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
+
+#include "jsonbounds.h"
+#include "safefile.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ public:
         return r;
     }
 
+    void setPositions(const CondensedJson* positions) { positions_ = positions; }
+
     // A syntax problem at byte offset `at`; it ends the parse and outranks
     // any problem with the contents.
     void syntaxAt(std::size_t at, const std::string& problem)
@@ -166,7 +169,8 @@ public:
                      const nlohmann::detail::exception& ex) override
     {
         // `position` counts the bytes read including the offending one.
-        const std::size_t at = position > 0 ? position - 1 : 0;
+        const std::size_t read = position > 0 ? position - 1 : 0;
+        const std::size_t at = positions_ ? positions_->original(read) : read;
         // nlohmann takes a NUL byte for the end of the input; say what it is.
         syntaxAt(at,
                  at < bytes_.size() && bytes_[at] == '\0' ? "NUL-Byte" : syntaxProblem(ex.what()));
@@ -208,6 +212,8 @@ private:
             if (m.count > 1) return fail(name + " steht doppelt");
             if (m.kind) return fail(name + " ist keine Zeichenkette, sondern " + m.kind);
         }
+        if (characterCount(members_[0].value) > maxNameCharacters)
+            return fail("„Name“ ist länger als " + std::to_string(maxNameCharacters) + " Zeichen");
         if (content_.empty())
             holidays_.push_back({std::move(members_[0].value), std::move(members_[1].value),
                                  std::move(members_[2].value)});
@@ -240,6 +246,7 @@ private:
     }
 
     std::string_view bytes_;
+    const CondensedJson* positions_ = nullptr;
     int depth_ = 0;
     int index_ = 0;    // 1-based position of the current entry
     int member_ = -1;  // 0 Name, 1 Start, 2 End: the member whose value comes next
@@ -255,9 +262,11 @@ CalendarDecode decodeCalendar(std::string_view bytes)
 {
     Decoder decoder(bytes);
     try {
+        const CondensedJson text(bytes);
+        decoder.setPositions(&text);
         // A NUL byte ends nlohmann's input early, so a complete document
         // before one would hide whatever follows it.
-        if (nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &decoder))
+        if (nlohmann::json::sax_parse(text.text().begin(), text.text().end(), &decoder))
             if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
                 decoder.syntaxAt(nul, "NUL-Byte");
     } catch (const std::exception& ex) {  // allocation failures only; the SAX path reports the rest
@@ -270,39 +279,12 @@ CalendarDecode decodeCalendar(std::string_view bytes)
 
 CalendarDecode loadCalendarFile(const std::filesystem::path& file)
 {
+    FileBytes read = readConfigFile(file, "Ferienkalender");
+    if (read.ok()) return decodeCalendar(read.bytes);
     CalendarDecode r;
-    auto systemError = [&r](int err) {
-        char buf[256];
-        // GNU strerror_r returns the text, which need not be in buf.
-        r.error = std::string("Ferienkalender kann nicht gelesen werden: ") +
-                  strerror_r(err, buf, sizeof buf);
-        return r;
-    };
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT) {
-            r.missing = true;
-            r.error = "Ferienkalender fehlt im App-Paket.";
-            return r;
-        }
-        return systemError(err);
-    }
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return systemError(err);
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return decodeCalendar(bytes);
+    r.missing = read.missing;
+    r.error = read.missing ? "Ferienkalender fehlt im App-Paket." : std::move(read.error);
+    return r;
 }
 
 std::filesystem::path dataDir()

@@ -120,8 +120,7 @@ TEST_F(DelegateTest, FailedStartShowsOneAlertAndEndsWithStatusOne)
         }
         EXPECT_EQ(alerts[0].informative, QString::fromStdString(reason));
         if (c.directory) {
-            EXPECT_TRUE(
-                alerts[0].informative.contains(QString::fromLocal8Bit(std::strerror(EISDIR))));
+            EXPECT_TRUE(alerts[0].informative.contains(QStringLiteral("keine normale Datei")));
         }
         EXPECT_EQ(delegate.window(), nullptr);
         EXPECT_EQ(delegate.model(), nullptr);
