@@ -57,6 +57,11 @@ struct DayEntry {
 
 struct SchoolClock::Impl {
     std::vector<Holiday> holidays;
+    SchoolPlan plan;
+    // "Danach: …" of a running period by its position, for ordinary days and
+    // for the day before the summer holidays.
+    std::vector<std::string> afterNormal;
+    std::vector<std::string> afterEve;
 
     // holiday() as a search: the sorted distinct Start/End texts cut the
     // ordered space of texts into regions in which the first matching entry
@@ -70,7 +75,8 @@ struct SchoolClock::Impl {
     mutable std::mutex cacheMutex;
     mutable std::shared_ptr<const DayEntry> cache;
 
-    explicit Impl(std::vector<Holiday> list);
+    Impl(std::vector<Holiday> list, SchoolPlan plan);
+    void makeAfterTexts();
 
     const Holiday* holidayAt(std::string_view key) const;
     std::optional<std::string> offAt(std::int64_t days, const civil::Date& date) const;

@@ -11,11 +11,6 @@ namespace {
 
 using namespace clockparts;
 
-constexpr int firstPeriodStart = 475;  // 07:55
-constexpr int eveCutoff = 630;         // 10:30, end of "3. Stunde"
-constexpr int canteenStart = 675;      // the 30-minute "2. Pause"
-
-const std::string eveNotice = "Vor den Sommerferien: Schluss nach der 3. Stunde.";
 const std::string endOfTeaching = "Danach: Unterrichtsschluss. Schönen Feierabend!";
 const std::string niceEvening = "Schönen Feierabend!";
 const std::string lessonLabel = "Bis zum Ende der Stunde";
@@ -46,34 +41,23 @@ std::string freeDayGreeting(const std::string& reason)
     return "Genieße deinen freien Tag!";
 }
 
-// "Danach: …" of case B by running position, for ordinary days and for the
-// day before the summer holidays.
-struct AfterTexts {
-    std::array<std::string, 14> normal;
-    std::array<std::string, 14> eve;
-};
-
-const AfterTexts& afterTexts()
-{
-    static const AfterTexts texts = [] {
-        AfterTexts r;
-        const auto& s = SchoolClock::slots();
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            std::string text = endOfTeaching;
-            if (i + 1 < s.size()) {
-                const Slot& n = s[i + 1];
-                text = "Danach: " + n.name + (n.start == canteenStart ? " · Mensazeit" : "") +
-                       " · " + SchoolClock::hm(n.start) + " Uhr";
-            }
-            r.normal[i] = text;
-            r.eve[i] = (i + 1 < s.size() && s[i + 1].end > eveCutoff) ? endOfTeaching : text;
-        }
-        return r;
-    }();
-    return texts;
-}
-
 }  // namespace
+
+void SchoolClock::Impl::makeAfterTexts()
+{
+    const std::vector<Slot>& s = plan.periods;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::string text = endOfTeaching;
+        if (i + 1 < s.size()) {
+            const Slot& n = s[i + 1];
+            text = "Danach: " + n.name + (n.canteen ? " · Mensazeit" : "") + " · " +
+                   SchoolClock::hm(n.start) + " Uhr";
+        }
+        afterNormal.push_back(text);
+        afterEve.push_back((i + 1 < s.size() && s[i + 1].end > plan.summerEveEnd) ? endOfTeaching
+                                                                                  : text);
+    }
+}
 
 std::shared_ptr<const DayEntry> SchoolClock::Impl::entryFor(std::int64_t ms) const
 {
@@ -101,7 +85,9 @@ std::shared_ptr<const DayEntry> SchoolClock::Impl::entryFor(std::int64_t ms) con
         e->calendar = notice;
         e->greeting = freeDayGreeting(*e->reason);
     } else {
-        e->calendar = e->eve ? eveNotice : notice;
+        e->calendar =
+            e->eve ? "Vor den Sommerferien: Schluss nach der " + plan.summerEveLesson().name + "."
+                   : notice;
         e->greeting = niceEvening;
     }
     e->next = nextStartAt(s.days, s.date);
@@ -142,25 +128,27 @@ ClockState SchoolClock::evaluate(Instant date) const
         st.next = e->next;
         return st;
     }
-    const auto& s = slots();
+    const SchoolPlan& plan = impl_->plan;
+    const std::vector<Slot>& s = plan.periods;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const Slot& slot = s[i];
-        if (slot.start * 60 <= t && t < slot.end * 60 && (!e->eve || slot.end <= eveCutoff)) {  // B
+        if (slot.start * 60 <= t && t < slot.end * 60 &&
+            (!e->eve || slot.end <= plan.summerEveEnd)) {  // B
             st.status = slot.name;
             st.index = static_cast<int>(i);
             st.remaining = slot.end * 60 - t;
             st.progress = static_cast<double>(t - slot.start * 60) /
                           static_cast<double>((slot.end - slot.start) * 60);
             st.label = slot.pause ? pauseLabel : lessonLabel;
-            st.next = e->eve ? afterTexts().eve[i] : afterTexts().normal[i];
+            st.next = e->eve ? impl_->afterEve[i] : impl_->afterNormal[i];
             return st;
         }
     }
-    if (t < firstPeriodStart * 60) {  // C, before teaching
+    if (t < plan.dayStart() * 60) {  // C, before teaching
         st.status = "Guten Morgen";
-        st.remaining = firstPeriodStart * 60 - t;
-        st.label = "Die 1. Stunde beginnt in";
-        st.next = "Start um 07:55 Uhr. Guten Morgen!";
+        st.remaining = plan.dayStart() * 60 - t;
+        st.label = "Die " + s.front().name + " beginnt in";
+        st.next = "Start um " + hm(plan.dayStart()) + " Uhr. Guten Morgen!";
         return st;
     }
     st.status = "Feierabend";  // D, after teaching

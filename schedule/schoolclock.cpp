@@ -13,9 +13,6 @@ namespace {
 
 using namespace clockparts;
 
-constexpr std::string_view firstCovered = "2026-01-01";
-constexpr std::string_view lastCovered = "2030-08-21";
-
 const std::string notCovered = "Ferienkalender nicht abgedeckt – bitte Termine prüfen.";
 const std::string checkCalendar = "Nächsten Schultag bitte im Kalender prüfen.";
 
@@ -26,8 +23,10 @@ std::string noticeAbout(const Holiday& h)
 
 }  // namespace
 
-SchoolClock::Impl::Impl(std::vector<Holiday> list) : holidays(std::move(list))
+SchoolClock::Impl::Impl(std::vector<Holiday> list, SchoolPlan p)
+    : holidays(std::move(list)), plan(std::move(p))
 {
+    makeAfterTexts();
     for (const Holiday& h : holidays) {
         bounds.push_back(h.Start);
         bounds.push_back(h.End);
@@ -76,7 +75,7 @@ std::optional<std::string> SchoolClock::Impl::offAt(std::int64_t days,
     char k[10];
     civil::key(date, k);
     if (const Holiday* h = holidayAt(civil::keyView(k))) return h->Name;
-    if (const char* name = civil::publicHoliday(date, days)) return std::string(name);
+    if (const char* name = civil::publicHoliday(date, days, plan.state)) return std::string(name);
     const int wd = civil::weekday(days);
     if (wd == 1 || wd == 7) return std::string("Wochenende");
     return std::nullopt;
@@ -89,6 +88,8 @@ std::string SchoolClock::Impl::nextStartAt(std::int64_t days, const civil::Date&
 {
     char k[10];
     civil::key(date, k);
+    const std::string_view firstCovered = plan.coverageStart;
+    const std::string_view lastCovered = plan.coverageEnd;
     if (civil::keyView(k) < firstCovered || civil::keyView(k) > lastCovered) return checkCalendar;
     for (int i = 1; i <= 370; ++i) {
         const std::int64_t d = days + i;
@@ -96,25 +97,27 @@ std::string SchoolClock::Impl::nextStartAt(std::int64_t days, const civil::Date&
         civil::key(cd, k);
         if (civil::keyView(k) > lastCovered) return checkCalendar;
         if (holidayAt(civil::keyView(k))) continue;
-        if (civil::publicHoliday(cd, d)) continue;
+        if (civil::publicHoliday(cd, d, plan.state)) continue;
         const int wd = civil::weekday(d);
         if (wd == 1 || wd == 7) continue;
-        if (i == 1) return "Nächster Unterricht: Morgen · 07:55 Uhr";
+        const std::string at = " · " + SchoolClock::hm(plan.dayStart()) + " Uhr";
+        if (i == 1) return "Nächster Unterricht: Morgen" + at;
         char dm[8];
         std::snprintf(dm, sizeof dm, "%02d.%02d.", cd.day, cd.month);
         return "Nächster Unterricht: " + weekdayAbbreviations()[static_cast<std::size_t>(wd)] +
-               ", " + dm + " · 07:55 Uhr";
+               ", " + dm + at;
     }
     return checkCalendar;
 }
 
 std::string SchoolClock::Impl::noticeAt(std::string_view key) const
 {
-    if (key < firstCovered || key > lastCovered) return notCovered;
+    if (key < std::string_view(plan.coverageStart) || key > std::string_view(plan.coverageEnd))
+        return notCovered;
     if (const Holiday* h = holidayAt(key)) return noticeAbout(*h);
     for (const Holiday& h : holidays)
         if (key < std::string_view(h.Start)) return noticeAbout(h);
-    return "Ferientermine bis 21.08.2030.";
+    return "Ferientermine bis " + dotted(plan.coverageEnd) + ".";
 }
 
 bool SchoolClock::Impl::eveAt(std::int64_t days) const
@@ -126,8 +129,8 @@ bool SchoolClock::Impl::eveAt(std::int64_t days) const
     return false;
 }
 
-SchoolClock::SchoolClock(std::vector<Holiday> holidays)
-    : impl_(std::make_shared<const Impl>(std::move(holidays)))
+SchoolClock::SchoolClock(std::vector<Holiday> holidays, SchoolPlan plan)
+    : impl_(std::make_shared<const Impl>(std::move(holidays), std::move(plan)))
 {
     berlin::zone();  // fail here, loudly, on a system without the zone
 }
@@ -135,6 +138,11 @@ SchoolClock::SchoolClock(std::vector<Holiday> holidays)
 const std::vector<Holiday>& SchoolClock::holidays() const
 {
     return impl_->holidays;
+}
+
+const SchoolPlan& SchoolClock::plan() const
+{
+    return impl_->plan;
 }
 
 const std::array<Slot, 14>& SchoolClock::slots()
@@ -167,7 +175,8 @@ std::optional<Holiday> SchoolClock::holiday(Instant date) const
 std::optional<std::string> SchoolClock::publicHoliday(Instant date) const
 {
     const Split s = split(berlin::millis(date));
-    if (const char* name = civil::publicHoliday(s.date, s.days)) return std::string(name);
+    if (const char* name = civil::publicHoliday(s.date, s.days, impl_->plan.state))
+        return std::string(name);
     return std::nullopt;
 }
 
