@@ -27,3 +27,14 @@ private:
     // (offset in text_ from which on, bytes removed before it), ascending.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shifts_;
 };
+
+// Line and column (both from 1, the column in characters) of byte offset
+// `at`; `at` may be bytes.size() for the end of the input.
+std::pair<std::size_t, std::size_t> lineColumn(std::string_view bytes, std::size_t at);
+
+// What nlohmann's English message says, in German.
+std::string syntaxProblem(const std::string& what);
+
+// Deeper nesting has no use in a configuration file; the limit keeps memory
+// and time bounded for hostile input.
+inline constexpr int maxJsonDepth = 64;
