@@ -3,8 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "calendarfile.h"
@@ -55,19 +53,27 @@ std::optional<std::filesystem::path> findConfigFile(std::string_view name)
     return std::nullopt;
 }
 
+std::filesystem::path findSchoolFile(const std::filesystem::path& dataFolder)
+{
+    if (auto found = findConfigFile("school.json")) return *found;
+    std::filesystem::path shipped = dataFolder / "school.json";
+    struct stat st {};
+    if (::lstat(shipped.c_str(), &st) == 0) return shipped;
+    return {};
+}
+
+std::filesystem::path findCalendarFile(const std::filesystem::path& dataFolder)
+{
+    if (auto found = findConfigFile("calendar.json")) return *found;
+    return dataFolder / "calendar.json";
+}
+
 Configuration loadConfiguration(const std::filesystem::path& dataFolder,
                                 const std::optional<std::filesystem::path>& school,
                                 const std::optional<std::filesystem::path>& calendar)
 {
     Configuration c;
-    if (school) {
-        c.schoolFile = *school;
-    } else if (auto found = findConfigFile("school.json")) {
-        c.schoolFile = *found;
-    } else if (std::filesystem::path shipped = dataFolder / "school.json";
-               ::access(shipped.c_str(), F_OK) == 0) {
-        c.schoolFile = shipped;
-    }
+    c.schoolFile = school ? *school : findSchoolFile(dataFolder);
     if (!c.schoolFile.empty()) {
         SchoolDecode s = loadSchoolFile(c.schoolFile);
         if (!s.ok()) {
@@ -78,15 +84,8 @@ Configuration loadConfiguration(const std::filesystem::path& dataFolder,
         c.warnings = std::move(s.warnings);
     }
 
-    if (calendar) {
-        c.calendarFile = *calendar;
-        c.calendarShipped = false;
-    } else if (auto found = findConfigFile("calendar.json")) {
-        c.calendarFile = *found;
-        c.calendarShipped = false;
-    } else {
-        c.calendarFile = dataFolder / "calendar.json";
-    }
+    c.calendarFile = calendar ? *calendar : findCalendarFile(dataFolder);
+    c.calendarShipped = c.calendarFile == dataFolder / "calendar.json";
     CalendarDecode d = loadCalendarFile(c.calendarFile);
     if (!d.ok()) {
         // The shipped calendar's messages stay as they always were; an

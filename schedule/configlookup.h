@@ -21,6 +21,12 @@ std::vector<std::filesystem::path> configFolders();
 // never skipped); absent when none has it.
 std::optional<std::filesystem::path> findConfigFile(std::string_view name);
 
+// The school file the lookup finds (configuration folders, then
+// `dataFolder`); empty when there is none and the shipped plan holds.
+std::filesystem::path findSchoolFile(const std::filesystem::path& dataFolder);
+// The calendar the lookup finds; the shipped one in `dataFolder` at last.
+std::filesystem::path findCalendarFile(const std::filesystem::path& dataFolder);
+
 // What the program and klingelwerk-info read, and from where.
 struct Configuration {
     std::filesystem::path schoolFile;    // empty: no school file, the shipped plan

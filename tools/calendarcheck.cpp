@@ -8,6 +8,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "textescape.h"
+
 namespace {
 
 std::string inQuotes(std::string_view name)
@@ -59,7 +61,8 @@ bool looksLikeSommerferien(const std::string& name)
 
 }  // namespace
 
-std::vector<CalendarWarning> calendarWarnings(const std::vector<Holiday>& holidays)
+std::vector<CalendarWarning> calendarWarnings(const std::vector<Holiday>& holidays,
+                                              const SchoolPlan& plan)
 {
     using Kind = CalendarWarning::Kind;
     std::vector<CalendarWarning> out;
@@ -127,8 +130,23 @@ std::vector<CalendarWarning> calendarWarnings(const std::vector<Holiday>& holida
                            ", " + span(holidays[earlier]) +
                            "; an gemeinsamen Tagen gilt der frühere Eintrag."});
 
-    for (int year = 2026; year <= 2030; ++year) {
+    for (std::size_t i = 0; i < holidays.size(); ++i) {
+        const Holiday& h = holidays[i];
+        if (!valid[i] || h.Start > h.End) continue;
+        if (h.End < plan.coverageStart || h.Start > plan.coverageEnd)
+            out.push_back({Kind::OutsideCoverage, i,
+                           entryRef(i, h) + ", " + span(h) +
+                               ", liegt außerhalb der abgedeckten Zeit " +
+                               dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) +
+                               "; das Programm nennt diese Tage „nicht abgedeckt“."});
+    }
+
+    const int firstYear = std::stoi(plan.coverageStart.substr(0, 4));
+    const int lastYear = std::stoi(plan.coverageEnd.substr(0, 4));
+    for (int year = firstYear; year <= lastYear; ++year) {
         const std::string prefix = std::to_string(year) + "-";
+        const std::string august = prefix + "08-01";
+        if (august < plan.coverageStart || august > plan.coverageEnd) continue;
         std::vector<std::size_t> found;
         for (std::size_t i = 0; i < holidays.size(); ++i)
             if (valid[i] && holidays[i].Name == "Sommerferien" &&
@@ -158,7 +176,8 @@ std::string periodList(const std::vector<Holiday>& holidays)
     for (std::size_t i = 0; i < holidays.size(); ++i) {
         char num[32];
         std::snprintf(num, sizeof num, "%3zu. ", i + 1);
-        out += num + holidays[i].Name + ": " + span(holidays[i]) + "\n";
+        out += num + escapeControls(holidays[i].Name) + ": " + escapeControls(span(holidays[i])) +
+               "\n";
     }
     return out;
 }

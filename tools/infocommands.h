@@ -5,4 +5,6 @@
 // ClockState for people and for scripts, and judging a calendar file.
 #include "calendarcheck.h"
 #include "instanttext.h"
+#include "schoolcheck.h"
 #include "staterender.h"
+#include "textescape.h"

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "textescape.h"
+
 namespace {
 
 std::string twoDigits(int v)
@@ -49,18 +51,18 @@ std::string stateText(std::string_view input, Instant instant, const ClockState&
 {
     constexpr const char* absent = "–";
     std::string out;
-    out += "Zeitpunkt: " + std::string(input) +
+    out += "Zeitpunkt: " + escapeControls(input) +
            " (Berlin: " + clock.format(instant, "EEE, dd.MM.yyyy, HH:mm:ss zzz") + ")\n";
     const std::string time =
         state.time.size() == 4 ? state.time.substr(0, 2) + ":" + state.time.substr(2) : state.time;
     out += "Zeit: " + time + "\n";
-    out += "Status: " + state.status + "\n";
+    out += "Status: " + escapeControls(state.status) + "\n";
     out += "Index: ";
     if (state.index) {
         out += std::to_string(*state.index);
-        if (*state.index >= 0 && *state.index < static_cast<int>(SchoolClock::slots().size()))
-            out += " (" + SchoolClock::slots()[static_cast<std::size_t>(*state.index)].range() +
-                   " Uhr)";
+        const auto& periods = clock.plan().periods;
+        if (*state.index >= 0 && *state.index < static_cast<int>(periods.size()))
+            out += " (" + periods[static_cast<std::size_t>(*state.index)].range() + " Uhr)";
     } else {
         out += absent;
     }
@@ -78,9 +80,9 @@ std::string stateText(std::string_view input, Instant instant, const ClockState&
     std::string progress = pct;
     std::replace(progress.begin(), progress.end(), '.', ',');
     out += "\nFortschritt: " + progress + " %\n";
-    out += "Countdown: " + state.label + "\n";
-    out += "Weiter: " + state.next + "\n";
-    out += "Kalender: " + state.calendar + "\n";
-    out += "Gruß: " + state.greeting + "\n";
+    out += "Countdown: " + escapeControls(state.label) + "\n";
+    out += "Weiter: " + escapeControls(state.next) + "\n";
+    out += "Kalender: " + escapeControls(state.calendar) + "\n";
+    out += "Gruß: " + escapeControls(state.greeting) + "\n";
     return out;
 }
