@@ -22,9 +22,11 @@
 #include "calendarfile.h"
 #include "clockcard.h"
 #include "clockmodel.h"
+#include "configlookup.h"
 #include "countdownpanel.h"
 #include "dayview.h"
 #include "desktopprefs.h"
+#include "safefile.h"
 #include "theme.h"
 
 // A line of text that opens an address when clicked or, with the keyboard
@@ -196,13 +198,14 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     panels->setSpacing(18);
     auto* column = new QVBoxLayout;
     column->setSpacing(10);
-    card_ = new ClockCard(this);
+    const SchoolPlan& plan = model_->school().plan();
+    card_ = new ClockCard(this, plan);
     countdown_ = new CountdownPanel(this);
     column->addWidget(card_);
     column->addWidget(countdown_);
     panels->addLayout(column, 1);
     panels->setAlignment(column, Qt::AlignTop);
-    dayView_ = new DayView(this);
+    dayView_ = new DayView(this, plan);
     dayView_->setObjectName(QStringLiteral("dayView"));
     dayView_->setFixedWidth(dayViewWidth);
     panels->addWidget(dayView_, 0, Qt::AlignTop | Qt::AlignHCenter);
@@ -211,7 +214,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     // Rests the footer on the bottom edge in the full layout; in the compact
     // one it keeps the content at the top.
     root->addStretch(1);
-    buildFooter(root, options.mail.value_or(QString::fromUtf8(buildconfig::mail)));
+    buildFooter(root, options.mail.value_or(QString::fromStdString(plan.mail)));
 
     showScheme();
     showLayout();
@@ -428,9 +431,21 @@ void ClockView::showPinIcon()
 
 void ClockView::showLogo()
 {
+    // The school's own logo (klingelwerk/logo.png, logo-dark.png in the
+    // configuration folders) before the shipped one.
+    const auto own = findConfigFile(dark_ ? "logo-dark.png" : "logo.png");
     const QString file =
         dark_ ? QStringLiteral("kvl-logo-dark.png") : QStringLiteral("kvl-logo.png");
-    QPixmap image(QDir(dataDir_).filePath(file));
+    QPixmap image;
+    // Through the safe reader: a FIFO or device there must not block the
+    // window. An unusable file leaves the shipped logo.
+    if (own) {
+        const FileBytes bytes = readConfigFile(*own, "Logo", 8 * maxConfigFileBytes);
+        if (bytes.ok())
+            image.loadFromData(reinterpret_cast<const uchar*>(bytes.bytes.data()),
+                               static_cast<uint>(bytes.bytes.size()));
+    }
+    if (image.isNull()) image.load(QDir(dataDir_).filePath(file));
     if (image.isNull()) {
         logo_->setText(QStringLiteral("Klingelwerk"));
         return;

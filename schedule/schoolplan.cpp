@@ -17,6 +17,31 @@ const Slot& SchoolPlan::summerEveLesson() const
     return periods.front();  // the school file's check makes this unreachable
 }
 
+std::string stateName(const std::string& code)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"BW", "Baden-Württemberg"},
+        {"BY", "Bayern"},
+        {"BE", "Berlin"},
+        {"BB", "Brandenburg"},
+        {"HB", "Bremen"},
+        {"HH", "Hamburg"},
+        {"HE", "Hessen"},
+        {"MV", "Mecklenburg-Vorpommern"},
+        {"NI", "Niedersachsen"},
+        {"NW", "Nordrhein-Westfalen"},
+        {"RP", "Rheinland-Pfalz"},
+        {"SL", "Saarland"},
+        {"SN", "Sachsen"},
+        {"ST", "Sachsen-Anhalt"},
+        {"SH", "Schleswig-Holstein"},
+        {"TH", "Thüringen"},
+    };
+    for (const auto& [c, name] : names)
+        if (code == c) return name;
+    return code;
+}
+
 std::string proxyForDisplay(const std::string& proxy)
 {
     const auto scheme = proxy.find("://");

@@ -41,5 +41,8 @@ struct SchoolPlan {
     static std::vector<Slot> shippedPeriods();
 };
 
+// "Niedersachsen" for "NI", … ; the code itself when unknown.
+std::string stateName(const std::string& code);
+
 // The proxy with any user name and password replaced by "***", for messages.
 std::string proxyForDisplay(const std::string& proxy);
