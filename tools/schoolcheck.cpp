@@ -22,6 +22,7 @@ std::string planSummary(const SchoolPlan& plan)
     out += "Vor den Sommerferien: Schluss nach der " + plan.summerEveLesson().name + " (" +
            SchoolClock::hm(plan.summerEveEnd) + " Uhr)\n";
     out += "Abgedeckt: " + dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) + "\n";
+    if (plan.proxy) out += "Proxy: " + proxyForDisplay(*plan.proxy) + "\n";  // no password shown
     return out;
 }
 

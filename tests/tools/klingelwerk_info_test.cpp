@@ -404,6 +404,11 @@ TEST(CheckSchool, Table)
          "Abgedeckt: 01.01.2026 – 31.08.2027\n",
          "Warnung: Ferienkalender: Eintrag 14 („Herbstferien“), 16.10.2027 – 30.10.2027, liegt "
          "außerhalb der abgedeckten Zeit 01.01.2026 – 31.08.2027"},
+        {"the proxy without its password",
+         {"check-school", bavaria},
+         0,
+         "Proxy: http://***@proxy.example:3128\n",
+         ""},
         {"--strict turns warnings into 2", {"check-school", "--strict", bavaria}, 2, "", ""},
         {"bad time with its place",
          {"check-school", data("school-bad-time.json")},
@@ -430,6 +435,8 @@ TEST(CheckSchool, Table)
     };
     for (const SchoolRow& row : rows) {
         const Outcome r = run(row.args);
+        EXPECT_EQ(r.out.find("geheim"), std::string::npos) << row.name;
+        EXPECT_EQ(r.err.find("geheim"), std::string::npos) << row.name;
         EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.out << r.err;
         EXPECT_NE(r.out.find(row.out), std::string::npos) << row.name << "\n" << r.out;
         EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
