@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -114,14 +115,25 @@ FileBytes readConfigFile(const std::filesystem::path& file, std::string_view rol
     if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit) return tooBig();
 
+    // Room for the size stat gave and one byte more, which tells a file that
+    // grew; a file that grows (or a /proc file of size 0) gets more room up to
+    // one byte over the limit.
+    const std::size_t ceiling = limit + 1;
+    std::size_t have = 0;
     try {
-        // One byte more than the limit tells a file that grew past it.
-        r.bytes.resize(limit + 1);
+        r.bytes.resize(std::min(static_cast<std::size_t>(st.st_size) + 1, ceiling));
     } catch (const std::bad_alloc&) {
         return fail(who + " kann nicht gelesen werden: nicht genug Arbeitsspeicher.");
     }
-    std::size_t have = 0;
-    while (have < r.bytes.size()) {
+    for (;;) {
+        if (have == r.bytes.size()) {
+            if (have >= ceiling) break;
+            try {
+                r.bytes.resize(std::min(std::max<std::size_t>(2 * have, 4096), ceiling));
+            } catch (const std::bad_alloc&) {
+                return fail(who + " kann nicht gelesen werden: nicht genug Arbeitsspeicher.");
+            }
+        }
         const ssize_t n = ::read(fd.get(), r.bytes.data() + have, r.bytes.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
