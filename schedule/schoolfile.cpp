@@ -44,11 +44,28 @@ public:
     }
     bool string(json::string_t& v) { return count() && dom_.string(v); }
     bool binary(json::binary_t& v) { return count() && dom_.binary(v); }
-    bool start_object(std::size_t n) { return push() && dom_.start_object(n); }
-    bool key(json::string_t& k) { return count() && dom_.key(k); }
+    bool start_object(std::size_t n)
+    {
+        if (!push()) return false;
+        keys_.emplace_back();
+        return dom_.start_object(n);
+    }
+    // A member twice in one object: which one counts would be a guess.
+    bool key(json::string_t& k)
+    {
+        if (!count()) return false;
+        std::vector<std::string>& seen = keys_.back();
+        if (std::find(seen.begin(), seen.end(), k) != seen.end()) {
+            problem = "fehlerhaft: „" + k + "“ steht doppelt in einem Objekt";
+            return false;
+        }
+        seen.push_back(k);
+        return dom_.key(k);
+    }
     bool end_object()
     {
         --depth_;
+        keys_.pop_back();
         return dom_.end_object();
     }
     bool start_array(std::size_t n) { return push() && dom_.start_array(n); }
@@ -81,6 +98,7 @@ private:
     }
 
     nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::vector<std::vector<std::string>> keys_;  // per open object
     int depth_ = 0;
     std::size_t values_ = 0;
 };

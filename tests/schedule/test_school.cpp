@@ -351,6 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSchool{"proxyHidesCredentials", R"({"Proxy": "ftp://uhr:geheim@proxy.example"})",
                   "Schuldatei, „Proxy“: „ftp://***@proxy.example“ ist keine Proxy-Adresse der "
                   "Form http://rechner:port oder socks5://rechner:port."},
+        BadSchool{"memberTwice", R"({"State": "BY", "State": "NI"})",
+                  "Schuldatei ist fehlerhaft: „State“ steht doppelt in einem Objekt."},
         BadSchool{"tooDeep", R"({"X": )" + std::string(70, '[') + std::string(70, ']') + "}",
                   "Schuldatei ist zu tief verschachtelt (mehr als 64 Ebenen)."},
         BadSchool{"tooManyValues",
