@@ -20,8 +20,10 @@ head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' '\n' >"$tmp/newlines-100MB"
   printf '", "Start": "2026-07-01", "End": "2026-07-01"}]'; } >"$tmp/long-name"
 { printf '{"X": ['; head -c $((1024 * 1024 - 20)) /dev/zero | tr '\0' '['; } >"$tmp/deep"
 printf '\xff\xfe[\0]\0' >"$tmp/utf16"
-# A file that keeps growing while it is read.
-( while :; do head -c 65536 /dev/zero | tr '\0' ' '; done >"$tmp/growing" ) 2>/dev/null &
+# A file that keeps growing while it is read (at most 12.5 MiB, so that /tmp
+# never fills).
+( for _ in $(seq 200); do head -c 65536 /dev/zero | tr '\0' ' '; sleep 0.01; done \
+    >"$tmp/growing" ) 2>/dev/null &
 grower=$!
 trap 'kill $grower 2>/dev/null; rm -rf "$tmp"' EXIT
 sleep 0.2
