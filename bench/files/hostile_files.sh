@@ -39,7 +39,7 @@ for f in shipped fifo directory zero urandom newlines-100MB newlines-1MiB long-n
         timeout 20 /usr/bin/time -f '%e %M' -o "$tmp/t" "$info" "$cmd" "$path" \
             >/dev/null 2>"$tmp/err" || true
         read -r secs kib < <(tail -n1 "$tmp/t") || true
-        msg=$( (grep -v '^Command' "$tmp/err" || true) | head -n1 | cut -c1-60)
+        msg=$( (grep -v '^Command' "$tmp/err" || true) | head -n1 | cut -c1-100)
         printf '%-16s %-15s %8s %9s  %s\n' "$f" "$cmd" "$secs" "$kib" "$msg"
     done
 done
