@@ -8,8 +8,8 @@
 #include <QMetaObject>
 
 #include "calendarfile.h"
-#include "configlookup.h"
 #include "clockview.h"
+#include "configlookup.h"
 #include "mainwindow.h"
 #include "windowbridge.h"
 
