@@ -9,6 +9,7 @@
 
 #include "calendarfile.h"
 #include "clockview.h"
+#include "configlookup.h"
 #include "mainwindow.h"
 #include "windowbridge.h"
 
@@ -60,12 +61,15 @@ void AppDelegate::applicationDidFinishLaunching()
         failLaunch(problem);
         return;
     }
-    CalendarDecode calendar = loadCalendarFile(options_.dataDir / "calendar.json");
-    if (!calendar.ok()) {
-        failLaunch(calendar.error);
+    // The school file and calendar an admin put in the configuration folders,
+    // else the shipped ones; a broken one stops the start like a broken
+    // calendar always did.
+    Configuration config = loadConfiguration(options_.dataDir);
+    if (!config.ok()) {
+        failLaunch(config.error);
         return;
     }
-    completeLaunch(SchoolClock(std::move(calendar.holidays)));
+    completeLaunch(SchoolClock(std::move(config.holidays), std::move(config.plan)));
 }
 
 void AppDelegate::completeLaunch(SchoolClock school)

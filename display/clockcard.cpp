@@ -31,14 +31,13 @@ constexpr int columnSpacing = 6;  // between the lines of the information column
 constexpr int tileWidth = 47;
 constexpr int tileHeight = 88;
 constexpr int tileSpacing = 5;
-constexpr int canteenStart = 675;  // 11:15, the long break
-constexpr qreal focusFrame = 2;    // width of the focus frame
+constexpr qreal focusFrame = 2;  // width of the focus frame
 
 const QString tooltipText = QStringLiteral("Web-Version / Downloads öffnen");
 
-QUrl webAddress()
+QUrl webAddress(const std::string& url)
 {
-    const QUrl web(QString::fromUtf8(buildconfig::webUrl), QUrl::StrictMode);
+    const QUrl web(QString::fromStdString(url), QUrl::StrictMode);
     if (web.isValid() && web.scheme() == QLatin1String("https") && !web.host().isEmpty())
         return web;
     return QUrl::fromLocalFile(QString::fromStdString((dataDir() / "info.html").string()));
@@ -267,7 +266,7 @@ private:
     QFont font_;
 };
 
-ClockCard::ClockCard(QWidget* parent)
+ClockCard::ClockCard(QWidget* parent, SchoolPlan plan)
     : QWidget(parent),
       tiles_(new ClockTiles(&repaints_, this)),
       source_(
@@ -276,7 +275,8 @@ ClockCard::ClockCard(QWidget* parent)
       status_(new PanelText(&repaints_, this, theme::uiFont(24, QFont::Bold), theme::yellow())),
       range_(new PanelText(&repaints_, this, theme::uiFont(13), theme::rangeText())),
       mensa_(new MensaNotice(&repaints_, this)),
-      address_(webAddress()),
+      plan_(std::move(plan)),
+      address_(webAddress(plan_.webUrl)),
       opener_(defaultUrlOpener())
 {
     panel::installAccessibility();
@@ -337,7 +337,7 @@ void ClockCard::render(const RenderFrame& frame)
         relayout |= status_->setText(QString::fromStdString(state.status));
     }
 
-    const auto& slots = SchoolClock::slots();
+    const auto& slots = plan_.periods;
     const Slot* slot = nullptr;
     if (state.index && *state.index >= 0 && *state.index < int(slots.size()))
         slot = &slots[std::size_t(*state.index)];
@@ -345,7 +345,7 @@ void ClockCard::render(const RenderFrame& frame)
         relayout |= range_->setText(QString::fromStdString(slot->range()) + QStringLiteral(" Uhr"));
     shownSlot_ = slot;
     const bool rangeShown = slot != nullptr;
-    const bool mensaShown = slot && slot->start == canteenStart;
+    const bool mensaShown = slot && slot->canteen;
     relayout |= range_->isHidden() == rangeShown || mensa_->isHidden() == mensaShown;
     range_->setShown(rangeShown);
     mensa_->setShown(mensaShown);

@@ -22,7 +22,8 @@ class PanelText;
 class ClockCard : public QWidget {
     Q_OBJECT
 public:
-    explicit ClockCard(QWidget* parent = nullptr);
+    // The periods, canteen mark and web address come from `plan`.
+    explicit ClockCard(QWidget* parent = nullptr, SchoolPlan plan = SchoolPlan{});
 
     // Takes the frame of this tick; repaints only what visibly changed.
     void render(const RenderFrame& frame);
@@ -76,6 +77,7 @@ private:
     // What the last render was made from: the texts are rebuilt only when these change.
     std::string shownTime_;
     std::string shownStatus_;
+    SchoolPlan plan_;
     const Slot* shownSlot_ = nullptr;
     QUrl address_;
     UrlOpener opener_;

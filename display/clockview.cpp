@@ -25,12 +25,14 @@
 #include "calendarfile.h"
 #include "clockcard.h"
 #include "clockmodel.h"
+#include "configlookup.h"
 #include "countdownpanel.h"
 #include "dayview.h"
 #include "desktopprefs.h"
 #include "linklabel.h"
 #include "scaledstyle.h"
 #include "settingsstore.h"
+#include "safefile.h"
 #include "theme.h"
 
 namespace {
@@ -183,13 +185,14 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     auto* column = new QVBoxLayout;
     column_ = column;
     column->setSpacing(columnSpacing);
-    card_ = new ClockCard(this);
+    const SchoolPlan& plan = model_->school().plan();
+    card_ = new ClockCard(this, plan);
     countdown_ = new CountdownPanel(this);
     column->addWidget(card_);
     column->addWidget(countdown_);
     panels->addLayout(column, 1);
     panels->setAlignment(column, Qt::AlignTop);
-    dayView_ = new DayView(this);
+    dayView_ = new DayView(this, plan);
     dayView_->setObjectName(QStringLiteral("dayView"));
     dayView_->setFixedWidth(dayViewWidth);
     panels->addWidget(dayView_, 0, Qt::AlignTop | Qt::AlignHCenter);
@@ -198,7 +201,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     // Rests the footer on the bottom edge in the full layout; in the compact
     // one it keeps the content at the top.
     root->addStretch(1);
-    buildFooter(root, options.mail.value_or(QString::fromUtf8(buildconfig::mail)));
+    buildFooter(root, options.mail.value_or(QString::fromStdString(plan.mail)));
 
     // Fonts and control sizes of factor 1, for scaling.
     for (QWidget* widget : scaledWidgets()) baseFonts_.append(widget->font());
@@ -508,17 +511,31 @@ void ClockView::showLogo()
     const qreal ratio = devicePixelRatioF() * scale_;
     const QSize box = logoBox * ratio;
     QPixmap image;
-    QSvgRenderer svg(data.filePath(name + QStringLiteral(".svg")));
-    if (svg.isValid()) {
-        const QSize size = svg.defaultSize().scaled(box, Qt::KeepAspectRatio);
-        image = QPixmap(size);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    } else {
-        image.load(data.filePath(name + QStringLiteral(".png")));
+    // The school's own logo (klingelwerk/logo.png, logo-dark.png in the
+    // configuration folders) before the shipped one, through the safe reader:
+    // a FIFO or device there must not block the window. An unusable file
+    // leaves the shipped logo.
+    if (const auto own = findConfigFile(dark_ ? "logo-dark.png" : "logo.png")) {
+        const FileBytes bytes = readConfigFile(*own, "Logo", 8 * maxConfigFileBytes);
+        if (bytes.ok())
+            image.loadFromData(reinterpret_cast<const uchar*>(bytes.bytes.data()),
+                               static_cast<uint>(bytes.bytes.size()));
         if (!image.isNull())
             image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (image.isNull()) {
+        QSvgRenderer svg(data.filePath(name + QStringLiteral(".svg")));
+        if (svg.isValid()) {
+            const QSize size = svg.defaultSize().scaled(box, Qt::KeepAspectRatio);
+            image = QPixmap(size);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        } else {
+            image.load(data.filePath(name + QStringLiteral(".png")));
+            if (!image.isNull())
+                image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
     }
     if (image.isNull()) {
         logo_->setText(QStringLiteral("Klingelwerk"));

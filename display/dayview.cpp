@@ -25,8 +25,9 @@ constexpr int headingExtra = 8;    // below the heading
 constexpr int calendarExtra = 10;  // above the calendar notice
 constexpr int rowPadding = 8;
 constexpr qreal rowRadius = 6;
-constexpr int rowSpacing = 8;      // least space between a row's name and range
-constexpr int canteenStart = 675;  // 11:15, the long break
+constexpr int rowSpacing = 8;  // least space between a row's name and range
+// The shipped plan's row count; more rows share its height.
+constexpr int roomyRows = 14;
 constexpr int defaultWidth = 355;
 // Period names come from a school's own plan and may be of any length; a row
 // shows a few dozen characters at most.
@@ -41,7 +42,7 @@ public:
     DayRow(RepaintLog* log, QWidget* parent, const Slot& slot)
         : PanelPart(log, parent),
           name_(QString::fromStdString(slot.name).left(nameBound) +
-                (slot.start == canteenStart ? QStringLiteral(" · Mensazeit") : QString())),
+                (slot.canteen ? QStringLiteral(" · Mensazeit") : QString())),
           range_(QString::fromStdString(slot.range())),
           pause_(slot.pause)
     {
@@ -64,11 +65,20 @@ public:
     }
     bool marked() const { return marked_; }
 
-    static int rowHeight()
+    static int textHeight()
     {
-        const int text =
-            std::max(QFontMetrics(font(false)).height(), QFontMetrics(font(true)).height());
-        return text + 2 * rowPadding;
+        return std::max(QFontMetrics(font(false)).height(), QFontMetrics(font(true)).height());
+    }
+    // With more than the shipped 14 rows, the padding shrinks so that all
+    // rows together take no more height than 14 did; the text keeps a pixel
+    // above and below.
+    static int rowHeight(std::size_t rows)
+    {
+        const int roomy = textHeight() + 2 * rowPadding;
+        if (rows <= roomyRows) return roomy;
+        const int share =
+            (roomyRows * (roomy + panelSpacing)) / static_cast<int>(rows) - panelSpacing;
+        return std::max(textHeight() + 2, share);
     }
 
 protected:
@@ -88,7 +98,8 @@ protected:
         const QFontMetrics fm(f);
         painter.setFont(f);
         painter.setPen(marked_ ? theme::yellow() : theme::text(dark_));
-        const QRect inner = rect.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
+        const int pad = std::min(rowPadding, std::max(0, (rect.height() - fm.height()) / 2));
+        const QRect inner = rect.adjusted(rowPadding, pad, -rowPadding, -pad);
         const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
         const int rangeWidth = panel::tabularAdvance(fm, range_);
         panel::drawTabular(painter, QPointF(inner.right() + 1 - rangeWidth, baseline), range_);
@@ -116,8 +127,11 @@ private:
 class DayLink : public PanelPart {
     Q_OBJECT
 public:
-    DayLink(RepaintLog* log, QWidget* parent, std::function<void()> onActivate)
-        : PanelPart(log, parent), font_(theme::captionFont()), onActivate_(std::move(onActivate))
+    DayLink(RepaintLog* log, QWidget* parent, QString label, std::function<void()> onActivate)
+        : PanelPart(log, parent),
+          text_(std::move(label)),
+          font_(theme::captionFont()),
+          onActivate_(std::move(onActivate))
     {
         setAccessibleName(text());
         setCursor(Qt::PointingHandCursor);
@@ -183,24 +197,41 @@ protected:
     }
 
 private:
-    static QString text() { return QStringLiteral("Ferientermine Niedersachsen ↗"); }
+    QString text() const { return text_; }
 
+    QString text_;  // "Ferientermine Niedersachsen ↗"
     QFont font_;
     std::function<void()> onActivate_;
     bool dark_ = false;
     bool pressed_ = false;
 };
 
-DayView::DayView(QWidget* parent)
+namespace {
+
+// The ministry's page of holiday dates; for a configured host its start
+// page, as the path differs from ministry to ministry.
+QUrl ministryAddress(const std::string& host)
+{
+    const QString h = QString::fromStdString(host);
+    if (host == buildconfig::ministryHost)
+        return QUrl(QStringLiteral("https://") + h +
+                    QStringLiteral("/startseite/service/ferientermine/"));
+    return QUrl(QStringLiteral("https://") + h + QLatin1Char('/'));
+}
+
+}  // namespace
+
+DayView::DayView(QWidget* parent, const SchoolPlan& plan)
     : QWidget(parent),
       heading_(new PanelText(&repaints_, this, theme::uiFont(17, QFont::Bold), theme::text(false))),
       calendar_(new PanelText(&repaints_, this, theme::captionFont(), theme::secondaryText(false))),
       link_(new DayLink(&repaints_, this,
+                        QStringLiteral("Ferientermine ") +
+                            QString::fromStdString(stateName(plan.state)) + QStringLiteral(" ↗"),
                         [this] {
                             if (opener_) opener_(address_);
                         })),
-      address_(QStringLiteral("https://") + QString::fromUtf8(buildconfig::ministryHost) +
-               QStringLiteral("/startseite/service/ferientermine/")),
+      address_(ministryAddress(plan.ministryHost)),
       opener_(defaultUrlOpener())
 {
     panel::installAccessibility();
@@ -210,9 +241,9 @@ DayView::DayView(QWidget* parent)
 
     heading_->setObjectName(QStringLiteral("heading"));
     heading_->setText(QStringLiteral("Dein Schultag"));
-    const auto& slots = SchoolClock::slots();
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        rows_[i] = new DayRow(&repaints_, this, slots[i]);
+    const auto& slots = plan.periods;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        rows_.push_back(new DayRow(&repaints_, this, slots[i]));
         rows_[i]->setObjectName(QStringLiteral("row%1").arg(i));
     }
     calendar_->setObjectName(QStringLiteral("calendar"));
@@ -280,7 +311,8 @@ DayView::Layout DayView::measure(int width) const
     l.heading = QRect(x, y, inner, heading_->heightAt(inner));
     y += l.heading.height() + headingExtra;
 
-    const int rowHeight = DayRow::rowHeight();
+    l.rows.resize(rows_.size());
+    const int rowHeight = DayRow::rowHeight(rows_.size());
     for (QRect& row : l.rows) {
         y += panelSpacing;
         row = QRect(x, y, inner, rowHeight);

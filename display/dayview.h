@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QUrl>
 #include <QWidget>
@@ -11,16 +12,19 @@
 #include "linkopener.h"
 #include "renderframe.h"
 #include "repaintlog.h"
+#include "schoolplan.h"
 
 class DayLink;
 class DayRow;
 class PanelText;
 
-// The day's 14 periods with the running one marked (full layout only).
+// The day's periods with the running one marked (full layout only). Up to
+// 18 fit in the height of the shipped 14; rows get lower from the 15th on.
 class DayView : public QWidget {
     Q_OBJECT
 public:
-    explicit DayView(QWidget* parent = nullptr);
+    // The periods, the state in the link and the ministry host come from `plan`.
+    explicit DayView(QWidget* parent = nullptr, const SchoolPlan& plan = SchoolPlan{});
 
     void render(const RenderFrame& frame);
     void setUrlOpener(UrlOpener opener);
@@ -47,7 +51,7 @@ private:
     // Where each part goes at a width, all in points.
     struct Layout {
         QRect heading;
-        std::array<QRect, 14> rows;
+        std::vector<QRect> rows;  // one per period of the plan
         QRect calendar, link;
         int height = 0;
     };
@@ -57,7 +61,7 @@ private:
 
     RepaintLog repaints_;
     PanelText* heading_;
-    std::array<DayRow*, 14> rows_;
+    std::vector<DayRow*> rows_;
     PanelText* calendar_;
     DayLink* link_;
     std::optional<int> marked_;

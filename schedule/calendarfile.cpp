@@ -1,76 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendarfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
+#include "jsonbounds.h"
+#include "safefile.h"
+
 namespace {
 
-// Deeper nesting has no use in a calendar file; the limit keeps memory and
-// time bounded for hostile input.
-constexpr int maxDepth = 64;
-
-// Line and column (both from 1, the column in characters) of byte offset
-// `at`; `at` may be bytes.size() for the end of the input.
-std::pair<std::size_t, std::size_t> lineColumn(std::string_view bytes, std::size_t at)
-{
-    at = std::min(at, bytes.size());
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < at; ++i)
-        if (bytes[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    std::size_t column = 1;
-    for (std::size_t i = lineStart; i < at; ++i)
-        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80)  // not a UTF-8 continuation byte
-            ++column;
-    return {line, column};
-}
-
-// What nlohmann's English message says, in German. The table follows the
-// messages of its lexer and parser (3.11); anything else is a plain syntax
-// error.
-std::string syntaxProblem(const std::string& what)
-{
-    static const std::pair<const char*, const char*> known[] = {
-        {"unexpected end of input", "unerwartetes Ende der Datei"},
-        {"expected end of input", "weiterer Text nach dem Ende der Daten"},
-        {"ill-formed UTF-8", "ungültiges UTF-8"},
-        {"control character", "Steuerzeichen in einer Zeichenkette"},
-        {"missing closing quote", "Zeichenkette ohne schließendes Anführungszeichen"},
-        {"surrogate", "ungültiges UTF-16-Ersatzzeichen in einer \\u-Angabe"},
-        {"'\\u' must be followed", "\\u ohne vier Hexadezimalziffern"},
-        {"forbidden character after backslash", "ungültiges Zeichen nach \\"},
-        {"invalid number", "ungültige Zahl"},
-        {"number overflow", "Zahl außerhalb des darstellbaren Bereichs"},
-        {"invalid BOM", "ungültige Byte-Reihenfolge-Markierung am Anfang"},
-        {"invalid comment", "Kommentare sind in JSON nicht erlaubt"},
-        {"invalid literal", "unbekanntes Wort oder Zeichen"},
-    };
-    for (const auto& [english, german] : known)
-        if (what.find(english) != std::string::npos) return german;
-
-    // "unexpected ']'", "unexpected string literal", …
-    static const std::pair<const char*, const char*> tokens[] = {
-        {"unexpected string literal", "unerwartete Zeichenkette"},
-        {"unexpected number literal", "unerwartete Zahl"},
-        {"unexpected 'true' literal", "unerwartetes „true“"},
-        {"unexpected 'false' literal", "unerwartetes „false“"},
-        {"unexpected 'null' literal", "unerwartetes „null“"},
-    };
-    for (const auto& [english, german] : tokens)
-        if (what.find(english) != std::string::npos) return german;
-    if (const auto at = what.find("unexpected '");
-        at != std::string::npos && at + 13 < what.size() && what[at + 13] == '\'')
-        return std::string("unerwartetes „") + what[at + 12] + "“";
-    return "Syntaxfehler";
-}
+constexpr int maxDepth = maxJsonDepth;
 
 // Streams the file through nlohmann's SAX parser: no document tree is built,
 // nesting depth is checked as it grows, and the first problem is kept with
@@ -94,6 +35,8 @@ public:
             r.holidays = std::move(holidays_);
         return r;
     }
+
+    void setPositions(const CondensedJson* positions) { positions_ = positions; }
 
     // A syntax problem at byte offset `at`; it ends the parse and outranks
     // any problem with the contents.
@@ -166,7 +109,8 @@ public:
                      const nlohmann::detail::exception& ex) override
     {
         // `position` counts the bytes read including the offending one.
-        const std::size_t at = position > 0 ? position - 1 : 0;
+        const std::size_t read = position > 0 ? position - 1 : 0;
+        const std::size_t at = positions_ ? positions_->original(read) : read;
         // nlohmann takes a NUL byte for the end of the input; say what it is.
         syntaxAt(at,
                  at < bytes_.size() && bytes_[at] == '\0' ? "NUL-Byte" : syntaxProblem(ex.what()));
@@ -208,6 +152,8 @@ private:
             if (m.count > 1) return fail(name + " steht doppelt");
             if (m.kind) return fail(name + " ist keine Zeichenkette, sondern " + m.kind);
         }
+        if (characterCount(members_[0].value) > maxNameCharacters)
+            return fail("„Name“ ist länger als " + std::to_string(maxNameCharacters) + " Zeichen");
         if (content_.empty())
             holidays_.push_back({std::move(members_[0].value), std::move(members_[1].value),
                                  std::move(members_[2].value)});
@@ -240,6 +186,7 @@ private:
     }
 
     std::string_view bytes_;
+    const CondensedJson* positions_ = nullptr;
     int depth_ = 0;
     int index_ = 0;    // 1-based position of the current entry
     int member_ = -1;  // 0 Name, 1 Start, 2 End: the member whose value comes next
@@ -255,9 +202,11 @@ CalendarDecode decodeCalendar(std::string_view bytes)
 {
     Decoder decoder(bytes);
     try {
+        const CondensedJson text(bytes);
+        decoder.setPositions(&text);
         // A NUL byte ends nlohmann's input early, so a complete document
         // before one would hide whatever follows it.
-        if (nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &decoder))
+        if (nlohmann::json::sax_parse(text.text().begin(), text.text().end(), &decoder))
             if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
                 decoder.syntaxAt(nul, "NUL-Byte");
     } catch (const std::exception& ex) {  // allocation failures only; the SAX path reports the rest
@@ -270,37 +219,10 @@ CalendarDecode decodeCalendar(std::string_view bytes)
 
 CalendarDecode loadCalendarFile(const std::filesystem::path& file)
 {
+    FileBytes read = readConfigFile(file, "Ferienkalender");
+    if (read.ok()) return decodeCalendar(read.bytes);
     CalendarDecode r;
-    auto systemError = [&r](int err) {
-        char buf[256];
-        // GNU strerror_r returns the text, which need not be in buf.
-        r.error = std::string("Ferienkalender kann nicht gelesen werden: ") +
-                  strerror_r(err, buf, sizeof buf);
-        return r;
-    };
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT) {
-            r.missing = true;
-            r.error = "Ferienkalender fehlt im App-Paket.";
-            return r;
-        }
-        return systemError(err);
-    }
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return systemError(err);
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return decodeCalendar(bytes);
+    r.missing = read.missing;
+    r.error = read.missing ? "Ferienkalender fehlt im App-Paket." : std::move(read.error);
+    return r;
 }

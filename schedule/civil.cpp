@@ -53,40 +53,6 @@ Date easter(int year)
     return {year, n / 31, n % 31 + 1};
 }
 
-const char* publicHoliday(Date date, std::int64_t days)
-{
-    struct Fixed {
-        int month, day;
-        const char* name;
-    };
-    static constexpr Fixed fixed[] = {
-        {1, 1, "Neujahr"},
-        {5, 1, "Tag der Arbeit"},
-        {10, 3, "Tag der Deutschen Einheit"},
-        {10, 31, "Reformationstag"},
-        {12, 25, "1. Weihnachtstag"},
-        {12, 26, "2. Weihnachtstag"},
-    };
-    for (const Fixed& f : fixed)
-        if (f.month == date.month && f.day == date.day) return f.name;
-
-    // Easter is never before 22 March nor Pentecost Monday after 14 June, so
-    // other months cannot hold an Easter-dependent holiday.
-    if (date.month < 3 || date.month > 6) return nullptr;
-    switch (days - daysFromDate(easter(date.year))) {
-        case -2:
-            return "Karfreitag";
-        case 1:
-            return "Ostermontag";
-        case 39:
-            return "Christi Himmelfahrt";
-        case 50:
-            return "Pfingstmontag";
-        default:
-            return nullptr;
-    }
-}
-
 void key(Date date, char out[10])
 {
     auto put = [](char* p, int value, int digits) {

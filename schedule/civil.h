@@ -30,9 +30,14 @@ inline int weekday(std::int64_t days)
 // Easter Sunday of `year` by the anonymous Gregorian algorithm (Meeus/Jones/Butcher).
 Date easter(int year);
 
-// The public holiday of Lower Saxony on `date`, or nullptr. Fixed dates come
-// first, so 1 May stays "Tag der Arbeit" in a year where Ascension falls on it.
-const char* publicHoliday(Date date, std::int64_t days);
+// The state-wide public holiday of the federal state `state` (two-letter
+// code, e.g. "NI") on `date` (`days` the same day counted from 1970), or
+// nullptr. Fixed dates come first, so 1 May stays "Tag der Arbeit" in a year
+// where Ascension falls on it. An unknown code has only the nationwide ones.
+const char* publicHoliday(Date date, std::int64_t days, std::string_view state = "NI");
+
+// Whether `state` is one of the 16 two-letter codes (BW, BY, … TH).
+bool knownState(std::string_view state);
 
 // The day key yyyy-MM-dd; `out` gets exactly 10 characters (years 0..9999).
 void key(Date date, char out[10]);

@@ -1,210 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The day rules: holidays from the file, public holidays, weekends, the
+// next school day and the calendar notice.
 #include "schoolclock.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
-
-#include <unicode/smpdtfmt.h>
-#include <unicode/tztrans.h>
-#include <unicode/unistr.h>
 
 #include "berlin.h"
-#include "civil.h"
+#include "clockparts.h"
 
 namespace {
 
-constexpr std::int64_t msPerDay = 86'400'000;
-constexpr std::string_view firstCovered = "2026-01-01";
-constexpr std::string_view lastCovered = "2030-08-21";
-constexpr int firstPeriodStart = 475;  // 07:55
-constexpr int eveCutoff = 630;         // 10:30, end of "3. Stunde"
-constexpr int canteenStart = 675;      // the 30-minute "2. Pause"
+using namespace clockparts;
 
 const std::string notCovered = "Ferienkalender nicht abgedeckt – bitte Termine prüfen.";
 const std::string checkCalendar = "Nächsten Schultag bitte im Kalender prüfen.";
-const std::string eveNotice = "Vor den Sommerferien: Schluss nach der 3. Stunde.";
-const std::string endOfTeaching = "Danach: Unterrichtsschluss. Schönen Feierabend!";
-const std::string niceEvening = "Schönen Feierabend!";
-const std::string lessonLabel = "Bis zum Ende der Stunde";
-const std::string pauseLabel = "Bis zum Ende der Pause";
-
-std::string toUtf8(const icu::UnicodeString& s)
-{
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
-
-icu::UnicodeString fromUtf8(std::string_view s)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-// The Berlin calendar day of an instant, from the one ICU question that
-// matters: the zone's UTC offset at that instant.
-struct Split {
-    std::int64_t days;      // Berlin calendar day, days since 1970-01-01
-    std::int64_t offsetMs;  // raw + DST offset in milliseconds
-    civil::Date date;
-};
-
-Split split(std::int64_t ms)
-{
-    std::int32_t raw = 0;
-    std::int32_t dst = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    berlin::zone().getOffset(static_cast<UDate>(ms), false, raw, dst, status);
-    const std::int64_t offset = raw + dst;
-    const std::int64_t days = civil::floorDiv(ms + offset, msPerDay);
-    return {days, offset, civil::dateFromDays(days)};
-}
 
 std::string noticeAbout(const Holiday& h)
 {
     return h.Name + ": " + dotted(h.Start) + " – " + dotted(h.End);
 }
 
-bool mentionsFerien(const std::string& name)
-{
-    const bool ascii = std::all_of(name.begin(), name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        });
-        return lower.find("ferien") != std::string::npos;
-    }
-    // Full Unicode lower-casing (root locale), as other letters may map onto
-    // or around ASCII ones.
-    icu::UnicodeString u = fromUtf8(name);
-    u.toLower(icu::Locale::getRoot());
-    return u.indexOf(icu::UnicodeString(u"ferien")) >= 0;
-}
-
-std::string freeDayGreeting(const std::string& reason)
-{
-    if (reason == "Wochenende") return "Schönes Wochenende!";
-    if (mentionsFerien(reason)) return "Schöne Ferien!";
-    return "Genieße deinen freien Tag!";
-}
-
-// German abbreviated weekday names as "EEE" gives them for "de_DE", by ICU
-// weekday 1 = Sunday … 7 = Saturday; taken from ICU once.
-const std::array<std::string, 8>& weekdayAbbreviations()
-{
-    static const std::array<std::string, 8> names = [] {
-        std::array<std::string, 8> r;
-        UErrorCode status = U_ZERO_ERROR;
-        icu::SimpleDateFormat f(icu::UnicodeString(u"EEE"), icu::Locale("de_DE"), status);
-        f.setTimeZone(berlin::zone());
-        for (std::int64_t d = 3; d < 10; ++d) {  // 1970-01-04 was a Sunday
-            icu::UnicodeString s;
-            f.format(static_cast<UDate>(d * msPerDay + 12 * 3'600'000), s);
-            r[static_cast<std::size_t>(civil::weekday(d))] = toUtf8(s);
-        }
-        return r;
-    }();
-    return names;
-}
-
-// "Danach: …" of case B by running position, for ordinary days and for the
-// day before the summer holidays.
-struct AfterTexts {
-    std::array<std::string, 14> normal;
-    std::array<std::string, 14> eve;
-};
-
-const AfterTexts& afterTexts()
-{
-    static const AfterTexts texts = [] {
-        AfterTexts r;
-        const auto& s = SchoolClock::slots();
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            std::string text = endOfTeaching;
-            if (i + 1 < s.size()) {
-                const Slot& n = s[i + 1];
-                text = "Danach: " + n.name + (n.start == canteenStart ? " · Mensazeit" : "") +
-                       " · " + SchoolClock::hm(n.start) + " Uhr";
-            }
-            r.normal[i] = text;
-            r.eve[i] = (i + 1 < s.size() && s[i + 1].end > eveCutoff) ? endOfTeaching : text;
-        }
-        return r;
-    }();
-    return texts;
-}
-
-// ICU's calendar reaches far beyond the ±292 years of Instant.
-Instant clampedInstant(UDate ms)
-{
-    const auto lo = static_cast<UDate>(berlin::millis(Instant::min()) + 1);
-    const auto hi = static_cast<UDate>(berlin::millis(Instant::max()) - 1);
-    return berlin::instant(std::clamp(ms, lo, hi));
-}
-
 }  // namespace
 
-std::string dotted(std::string_view fileDate)
+SchoolClock::Impl::Impl(std::vector<Holiday> list, SchoolPlan p)
+    : holidays(std::move(list)), plan(std::move(p))
 {
-    std::vector<std::string_view> pieces;
-    std::size_t from = 0;
-    while (from <= fileDate.size()) {
-        std::size_t to = fileDate.find('-', from);
-        if (to == std::string_view::npos) to = fileDate.size();
-        if (to > from) pieces.push_back(fileDate.substr(from, to - from));
-        from = to + 1;
-    }
-    std::string out;
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        if (!out.empty()) out += '.';
-        out += *it;
-    }
-    return out;
-}
-
-// Everything evaluate needs that is the same all through one stretch of a
-// Berlin day with one UTC offset.
-struct DayEntry {
-    std::int64_t fromMs;  // [fromMs, toMs) in UTC
-    std::int64_t toMs;
-    std::int64_t offsetMs;
-    std::int64_t dayStartSec;  // local seconds of the day's midnight, days × 86 400
-    std::optional<std::string> reason;
-    bool eve = false;
-    std::string next;      // nextStart of the day
-    std::string calendar;  // on a free day the notice, else the notice or the eve notice
-    std::string greeting;
-};
-
-struct SchoolClock::Impl {
-    std::vector<Holiday> holidays;
-
-    // holiday() as a search: the sorted distinct Start/End texts cut the
-    // ordered space of texts into regions in which the first matching entry
-    // does not change. pointWinner[j] holds the entry index (or -1) for the
-    // text bounds[j] itself, gapWinner[j] for texts strictly between
-    // bounds[j-1] and bounds[j] (j = bounds.size(): above all of them).
-    std::vector<std::string> bounds;
-    std::vector<int> pointWinner;
-    std::vector<int> gapWinner;
-
-    mutable std::mutex cacheMutex;
-    mutable std::shared_ptr<const DayEntry> cache;
-
-    explicit Impl(std::vector<Holiday> list);
-
-    const Holiday* holidayAt(std::string_view key) const;
-    std::optional<std::string> offAt(std::int64_t days, const civil::Date& date) const;
-    std::string nextStartAt(std::int64_t days, const civil::Date& date) const;
-    std::string noticeAt(std::string_view key) const;
-    bool eveAt(std::int64_t days) const;
-    std::shared_ptr<const DayEntry> entryFor(std::int64_t ms) const;
-};
-
-SchoolClock::Impl::Impl(std::vector<Holiday> list) : holidays(std::move(list))
-{
+    makeAfterTexts();
     for (const Holiday& h : holidays) {
         bounds.push_back(h.Start);
         bounds.push_back(h.End);
@@ -253,7 +75,7 @@ std::optional<std::string> SchoolClock::Impl::offAt(std::int64_t days,
     char k[10];
     civil::key(date, k);
     if (const Holiday* h = holidayAt(civil::keyView(k))) return h->Name;
-    if (const char* name = civil::publicHoliday(date, days)) return std::string(name);
+    if (const char* name = civil::publicHoliday(date, days, plan.state)) return std::string(name);
     const int wd = civil::weekday(days);
     if (wd == 1 || wd == 7) return std::string("Wochenende");
     return std::nullopt;
@@ -266,6 +88,8 @@ std::string SchoolClock::Impl::nextStartAt(std::int64_t days, const civil::Date&
 {
     char k[10];
     civil::key(date, k);
+    const std::string_view firstCovered = plan.coverageStart;
+    const std::string_view lastCovered = plan.coverageEnd;
     if (civil::keyView(k) < firstCovered || civil::keyView(k) > lastCovered) return checkCalendar;
     for (int i = 1; i <= 370; ++i) {
         const std::int64_t d = days + i;
@@ -273,25 +97,27 @@ std::string SchoolClock::Impl::nextStartAt(std::int64_t days, const civil::Date&
         civil::key(cd, k);
         if (civil::keyView(k) > lastCovered) return checkCalendar;
         if (holidayAt(civil::keyView(k))) continue;
-        if (civil::publicHoliday(cd, d)) continue;
+        if (civil::publicHoliday(cd, d, plan.state)) continue;
         const int wd = civil::weekday(d);
         if (wd == 1 || wd == 7) continue;
-        if (i == 1) return "Nächster Unterricht: Morgen · 07:55 Uhr";
+        const std::string at = " · " + SchoolClock::hm(plan.dayStart()) + " Uhr";
+        if (i == 1) return "Nächster Unterricht: Morgen" + at;
         char dm[8];
         std::snprintf(dm, sizeof dm, "%02d.%02d.", cd.day, cd.month);
         return "Nächster Unterricht: " + weekdayAbbreviations()[static_cast<std::size_t>(wd)] +
-               ", " + dm + " · 07:55 Uhr";
+               ", " + dm + at;
     }
     return checkCalendar;
 }
 
 std::string SchoolClock::Impl::noticeAt(std::string_view key) const
 {
-    if (key < firstCovered || key > lastCovered) return notCovered;
+    if (key < std::string_view(plan.coverageStart) || key > std::string_view(plan.coverageEnd))
+        return notCovered;
     if (const Holiday* h = holidayAt(key)) return noticeAbout(*h);
     for (const Holiday& h : holidays)
         if (key < std::string_view(h.Start)) return noticeAbout(h);
-    return "Ferientermine bis 21.08.2030.";
+    return "Ferientermine bis " + dotted(plan.coverageEnd) + ".";
 }
 
 bool SchoolClock::Impl::eveAt(std::int64_t days) const
@@ -303,41 +129,8 @@ bool SchoolClock::Impl::eveAt(std::int64_t days) const
     return false;
 }
 
-std::shared_ptr<const DayEntry> SchoolClock::Impl::entryFor(std::int64_t ms) const
-{
-    const icu::BasicTimeZone& zone = berlin::zone();
-    const Split s = split(ms);
-    auto e = std::make_shared<DayEntry>();
-    e->offsetMs = s.offsetMs;
-    e->dayStartSec = s.days * 86'400;
-    e->fromMs = s.days * msPerDay - s.offsetMs;
-    e->toMs = e->fromMs + msPerDay;
-    // Cut the day at clock changes: inside [fromMs, toMs) the offset stays
-    // the same, so the wall clock there is ms + offset.
-    icu::TimeZoneTransition tr;
-    if (zone.getPreviousTransition(static_cast<UDate>(ms), true, tr))
-        e->fromMs = std::max(e->fromMs, static_cast<std::int64_t>(tr.getTime()));
-    if (zone.getNextTransition(static_cast<UDate>(ms), false, tr))
-        e->toMs = std::min(e->toMs, static_cast<std::int64_t>(tr.getTime()));
-
-    char k[10];
-    civil::key(s.date, k);
-    e->reason = offAt(s.days, s.date);
-    e->eve = eveAt(s.days);
-    const std::string notice = noticeAt(civil::keyView(k));
-    if (e->reason) {
-        e->calendar = notice;
-        e->greeting = freeDayGreeting(*e->reason);
-    } else {
-        e->calendar = e->eve ? eveNotice : notice;
-        e->greeting = niceEvening;
-    }
-    e->next = nextStartAt(s.days, s.date);
-    return e;
-}
-
-SchoolClock::SchoolClock(std::vector<Holiday> holidays)
-    : impl_(std::make_shared<const Impl>(std::move(holidays)))
+SchoolClock::SchoolClock(std::vector<Holiday> holidays, SchoolPlan plan)
+    : impl_(std::make_shared<const Impl>(std::move(holidays), std::move(plan)))
 {
     berlin::zone();  // fail here, loudly, on a system without the zone
 }
@@ -345,6 +138,11 @@ SchoolClock::SchoolClock(std::vector<Holiday> holidays)
 const std::vector<Holiday>& SchoolClock::holidays() const
 {
     return impl_->holidays;
+}
+
+const SchoolPlan& SchoolClock::plan() const
+{
+    return impl_->plan;
 }
 
 const std::array<Slot, 14>& SchoolClock::slots()
@@ -368,67 +166,6 @@ const std::array<Slot, 14>& SchoolClock::slots()
     return table;
 }
 
-std::string SchoolClock::hm(int minutes)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", minutes / 60, minutes % 60);
-    return buf;
-}
-
-std::unique_ptr<icu::GregorianCalendar> SchoolClock::cal()
-{
-    UErrorCode status = U_ZERO_ERROR;
-    auto c = std::make_unique<icu::GregorianCalendar>(berlin::zone(), status);
-    return c;
-}
-
-std::string SchoolClock::format(Instant date, std::string_view pattern) const
-{
-    // A few formatters per thread: building one costs far more than using it,
-    // and a formatter must not be shared between threads.
-    struct Cached {
-        std::string pattern;
-        std::unique_ptr<icu::SimpleDateFormat> formatter;
-    };
-    thread_local std::vector<Cached> cache;
-    icu::SimpleDateFormat* f = nullptr;
-    for (Cached& c : cache)
-        if (c.pattern == pattern) f = c.formatter.get();
-    if (!f) {
-        UErrorCode status = U_ZERO_ERROR;
-        auto made = std::make_unique<icu::SimpleDateFormat>(fromUtf8(pattern), icu::Locale("de_DE"),
-                                                            status);
-        if (U_FAILURE(status)) return {};
-        made->setTimeZone(berlin::zone());
-        if (cache.size() >= 8) cache.erase(cache.begin());
-        cache.push_back({std::string(pattern), std::move(made)});
-        f = cache.back().formatter.get();
-    }
-    icu::UnicodeString out;
-    f->format(berlin::udate(date), out);
-    return toUtf8(out);
-}
-
-std::string SchoolClock::key(Instant date) const
-{
-    char k[10];
-    civil::key(split(berlin::millis(date)).date, k);
-    return std::string(k, 10);
-}
-
-Instant SchoolClock::add(Instant date, int days) const
-{
-    const std::int64_t ms = berlin::millis(date);
-    const auto below = date - berlin::instant(static_cast<UDate>(ms));  // sub-millisecond rest
-    auto c = cal();
-    UErrorCode status = U_ZERO_ERROR;
-    c->setTime(static_cast<UDate>(ms), status);
-    c->add(UCAL_DATE, days, status);
-    const UDate result = c->getTime(status);
-    if (U_FAILURE(status)) return date;
-    return clampedInstant(result) + below;
-}
-
 std::optional<Holiday> SchoolClock::holiday(Instant date) const
 {
     if (const Holiday* h = impl_->holidayAt(key(date))) return *h;
@@ -438,7 +175,8 @@ std::optional<Holiday> SchoolClock::holiday(Instant date) const
 std::optional<std::string> SchoolClock::publicHoliday(Instant date) const
 {
     const Split s = split(berlin::millis(date));
-    if (const char* name = civil::publicHoliday(s.date, s.days)) return std::string(name);
+    if (const char* name = civil::publicHoliday(s.date, s.days, impl_->plan.state))
+        return std::string(name);
     return std::nullopt;
 }
 
@@ -462,65 +200,4 @@ std::string SchoolClock::calendarNotice(Instant date) const
 bool SchoolClock::summerEve(Instant date) const
 {
     return impl_->eveAt(split(berlin::millis(date)).days);
-}
-
-ClockState SchoolClock::evaluate(Instant date) const
-{
-    const std::int64_t ms = berlin::millis(date);
-    std::shared_ptr<const DayEntry> e;
-    {
-        std::lock_guard lock(impl_->cacheMutex);
-        e = impl_->cache;
-    }
-    if (!e || ms < e->fromMs || ms >= e->toMs) {
-        e = impl_->entryFor(ms);
-        std::lock_guard lock(impl_->cacheMutex);
-        impl_->cache = e;
-    }
-
-    // Wall-clock seconds of the Berlin day, [0, 86 400).
-    const int t = static_cast<int>(civil::floorDiv(ms + e->offsetMs, 1000) - e->dayStartSec);
-
-    ClockState st;
-    st.time.resize(4);
-    const int h = t / 3600;
-    const int m = t / 60 % 60;
-    st.time[0] = static_cast<char>('0' + h / 10);
-    st.time[1] = static_cast<char>('0' + h % 10);
-    st.time[2] = static_cast<char>('0' + m / 10);
-    st.time[3] = static_cast<char>('0' + m % 10);
-    st.calendar = e->calendar;
-    st.greeting = e->greeting;
-
-    if (e->reason) {  // A, free day
-        st.status = *e->reason;
-        st.label = lessonLabel;
-        st.next = e->next;
-        return st;
-    }
-    const auto& s = slots();
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const Slot& slot = s[i];
-        if (slot.start * 60 <= t && t < slot.end * 60 && (!e->eve || slot.end <= eveCutoff)) {  // B
-            st.status = slot.name;
-            st.index = static_cast<int>(i);
-            st.remaining = slot.end * 60 - t;
-            st.progress = static_cast<double>(t - slot.start * 60) /
-                          static_cast<double>((slot.end - slot.start) * 60);
-            st.label = slot.pause ? pauseLabel : lessonLabel;
-            st.next = e->eve ? afterTexts().eve[i] : afterTexts().normal[i];
-            return st;
-        }
-    }
-    if (t < firstPeriodStart * 60) {  // C, before teaching
-        st.status = "Guten Morgen";
-        st.remaining = firstPeriodStart * 60 - t;
-        st.label = "Die 1. Stunde beginnt in";
-        st.next = "Start um 07:55 Uhr. Guten Morgen!";
-        return st;
-    }
-    st.status = "Feierabend";  // D, after teaching
-    st.label = lessonLabel;
-    st.next = e->next;
-    return st;
 }

@@ -13,6 +13,7 @@
 
 #include "clockstate.h"
 #include "holiday.h"
+#include "schoolplan.h"
 #include "slot.h"
 
 // An absolute point in time; fractions of a second are kept.
@@ -26,7 +27,8 @@ using Instant = std::chrono::system_clock::time_point;
 // equivalent, and all methods may be called from several threads at once.
 class SchoolClock {
 public:
-    explicit SchoolClock(std::vector<Holiday> holidays = {});
+    // `plan` is the school's own (school.json); by default the shipped one.
+    explicit SchoolClock(std::vector<Holiday> holidays = {}, SchoolPlan plan = {});
     // Copies share the immutable data. No move operations: a moved-from clock
     // would have no data left, and a copy costs only a reference count.
     SchoolClock(const SchoolClock&) = default;
@@ -35,7 +37,10 @@ public:
     // The holiday list in file order; never sorted, merged or changed.
     const std::vector<Holiday>& holidays() const;
 
-    // The fixed table of the 14 periods in schedule order.
+    // The school's plan; its periods are what ClockState::index counts.
+    const SchoolPlan& plan() const;
+
+    // The shipped table of the 14 periods in schedule order.
     static const std::array<Slot, 14>& slots();
     // Minutes as "%02d:%02d" of m / 60 and m % 60; hours are not wrapped.
     static std::string hm(int minutes);

@@ -10,6 +10,7 @@ struct Slot {
     int start = 0;
     int end = 0;
     bool pause = false;
+    bool canteen = false;  // a break shown with "Mensazeit"
 
     // "07:55 – 08:40" (en dash U+2013); callers append " Uhr" where needed.
     std::string range() const;

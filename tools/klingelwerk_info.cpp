@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,8 +22,10 @@
 #include <klingelwerk/buildconfig.h>
 
 #include "calendarfile.h"
+#include "configlookup.h"
 #include "infocommands.h"
 #include "schoolclock.h"
+#include "schoolfile.h"
 
 #if KLINGELWERK_INFO_SYNC
 #include "info_sync.h"
@@ -30,10 +34,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Aufruf: klingelwerk-info state|check-calendar|sync … (Hilfe: klingelwerk-info --help)";
+    "Aufruf: klingelwerk-info state|check-calendar|check-school|sync … (Hilfe: klingelwerk-info "
+    "--help)";
 constexpr const char* kStateUsage =
-    "Aufruf: klingelwerk-info state [--calendar DATEI] [--json] [ZEITPUNKT … | -]";
+    "Aufruf: klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] [ZEITPUNKT … | "
+    "-]";
 constexpr const char* kCheckUsage = "Aufruf: klingelwerk-info check-calendar [DATEI] [--strict]";
+constexpr const char* kSchoolUsage = "Aufruf: klingelwerk-info check-school [DATEI] [--strict]";
+
+// The first error of writing standard output (full disk, closed pipe); the
+// exit status tells it.
+int outputError = 0;
 
 // A line on standard input longer than this is no instant; the rest of it is
 // skipped so that a stray binary file cannot fill the memory.
@@ -55,7 +66,10 @@ void writeAll(int fd, std::string_view data)
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // nowhere left to write to; the exit status still tells
+        if (n <= 0) {  // nowhere left to write to; the exit status tells
+            if (fd == STDOUT_FILENO && outputError == 0) outputError = n < 0 ? errno : ENOSPC;
+            return;
+        }
         data.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -152,13 +166,32 @@ std::optional<std::vector<Holiday>> loadCalendar(const std::filesystem::path& fi
     // The program's own message for a missing file speaks of the shipped one.
     const std::string why = decoded.missing && chosen ? "Die Datei gibt es nicht." : decoded.error;
     std::fprintf(stderr, "klingelwerk-info: Ferienkalender %s: %s\n",
-                 inQuotes(file.string()).c_str(), why.c_str());
+                 escapeControls(inQuotes(file.string())).c_str(), escapeControls(why).c_str());
     return std::nullopt;
 }
 
 std::filesystem::path shippedCalendar()
 {
     return dataDir() / "calendar.json";
+}
+
+// The school's plan as the program reads it (the shipped one without a
+// school file), or a German message on stderr naming the file.
+std::optional<SchoolPlan> loadPlan(const std::filesystem::path& file, bool chosen,
+                                   std::vector<std::string>* warnings = nullptr)
+{
+    if (file.empty()) return SchoolPlan{};
+    SchoolDecode decoded = loadSchoolFile(file);
+    if (!decoded.ok()) {
+        const std::string why =
+            decoded.missing && chosen
+                ? "Schuldatei " + inQuotes(file.string()) + ": Die Datei gibt es nicht."
+                : decoded.error;
+        std::fprintf(stderr, "klingelwerk-info: %s\n", escapeControls(why).c_str());
+        return std::nullopt;
+    }
+    if (warnings) *warnings = std::move(decoded.warnings);
+    return std::move(decoded.plan);
 }
 
 int help()
@@ -168,8 +201,9 @@ int help()
         " – die Regeln der Schuluhr Klingelwerk auf der Befehlszeile\n"
         "\n"
         "Aufruf:\n"
-        "  klingelwerk-info state [--calendar DATEI] [--json] [ZEITPUNKT … | -]\n"
+        "  klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] [ZEITPUNKT … | -]\n"
         "  klingelwerk-info check-calendar [DATEI] [--strict]\n"
+        "  klingelwerk-info check-school [DATEI] [--strict]\n"
         "  klingelwerk-info sync …\n"
         "  klingelwerk-info --help\n"
         "\n"
@@ -179,7 +213,12 @@ int help()
         "  check-calendar  liest einen Ferienkalender wie das Programm, listet die\n"
         "                  Zeiträume und warnt vor falschen Datumsangaben, Ende vor\n"
         "                  Beginn, falscher Reihenfolge, Überschneidungen und Sommern\n"
-        "                  2026 bis 2030 ohne genau einen Eintrag „Sommerferien“\n"
+        "                  2026 bis 2030 ohne genau einen Eintrag „Sommerferien“ und\n"
+        "                  vor Einträgen außerhalb der abgedeckten Zeit\n"
+        "  check-school    liest eine Schuldatei (school.json) wie das Programm, zeigt\n"
+        "                  den Plan und warnt vor doppelten Namen, einem Schluss vor den\n"
+        "                  Sommerferien, der nichts verkürzt, und Ferienkalendern, die\n"
+        "                  nicht zur abgedeckten Zeit passen\n"
 #if KLINGELWERK_INFO_SYNC
         "  sync            fragt die amtliche Zeit beim Zeitdienst ab\n"
         "                  (mehr mit klingelwerk-info sync --help)\n"
@@ -188,11 +227,13 @@ int help()
 #endif
         "\n"
         "Optionen:\n"
-        "  --calendar DATEI  dieser Ferienkalender statt des mitgelieferten\n"
+        "  --calendar DATEI  dieser Ferienkalender statt des gefundenen\n"
+        "  --school DATEI    diese Schuldatei statt der gefundenen\n"
         "  --json            je Zeitpunkt eine Zeile JSON mit \"instant\" (die Eingabe)\n"
         "                    und time, status, index, remaining, progress, label,\n"
         "                    next, calendar, greeting (fehlende Werte als null)\n"
-        "  --strict          Warnungen von check-calendar ergeben Exit-Status 2\n"
+        "  --strict          Warnungen von check-calendar und check-school ergeben\n"
+        "                    Exit-Status 2\n"
         "  -h, --help        diese Hilfe\n"
         "\n"
         "Zeitpunkte:\n"
@@ -207,11 +248,16 @@ int help()
         "\n"
         "Exit-Status:\n"
         "  0  in Ordnung\n"
-        "  1  Fehler: Ferienkalender nicht lesbar oder fehlerhaft; ungültige Zeilen auf\n"
-        "     der Standardeingabe (jede wird gemeldet, mit --json als Zeile mit \"instant\"\n"
-        "     und \"error\", und die übrigen werden trotzdem ausgewertet)\n"
+        "  1  Fehler: Ferienkalender oder Schuldatei nicht lesbar oder fehlerhaft;\n"
+        "     Ausgabe nicht schreibbar (volle Platte, geschlossene Pipe); ungültige\n"
+        "     Zeilen auf der Standardeingabe (jede wird gemeldet, mit --json als Zeile\n"
+        "     mit \"instant\" und \"error\", und die übrigen werden trotzdem ausgewertet)\n"
         "  2  falscher Aufruf, auch ein ungültiger Zeitpunkt auf der Befehlszeile;\n"
-        "     Warnungen bei check-calendar --strict\n"
+        "     Warnungen bei check-calendar --strict und check-school --strict\n"
+        "\n"
+        "Dateien: klingelwerk/school.json und klingelwerk/calendar.json werden zuerst in\n"
+        "$XDG_CONFIG_HOME (sonst ~/.config), dann in $XDG_CONFIG_DIRS (sonst /etc/xdg)\n"
+        "gesucht; ohne Schuldatei gilt der mitgelieferte Plan.\n"
         "\n"
         "Mitgelieferter Ferienkalender: " +
         shippedCalendar().string() + "\n";
@@ -223,6 +269,7 @@ int runState(int argc, char** argv)
 {
     bool json = false;
     std::optional<std::filesystem::path> calendarFile;
+    std::optional<std::filesystem::path> schoolFile;
     std::vector<std::string> items;  // instants in order, "-" for standard input
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -243,6 +290,16 @@ int runState(int argc, char** argv)
                 return usage(kStateUsage, "nach --calendar fehlt die Datei");
             }
             if (calendarFile->empty()) return usage(kStateUsage, "nach --calendar fehlt die Datei");
+        } else if (arg == "--school" || arg.starts_with("--school=")) {
+            if (schoolFile) return usage(kStateUsage, "--school nur einmal");
+            if (arg != "--school") {
+                schoolFile = std::string(arg.substr(std::strlen("--school=")));
+            } else if (i + 1 < argc) {
+                schoolFile = argv[++i];
+            } else {
+                return usage(kStateUsage, "nach --school fehlt die Datei");
+            }
+            if (schoolFile->empty()) return usage(kStateUsage, "nach --school fehlt die Datei");
         } else if (arg == "-h" || arg == "--help") {
             return help();
         } else {
@@ -261,7 +318,7 @@ int runState(int argc, char** argv)
         const ParsedInstant parsed = parseInstant(item);
         if (!parsed.ok()) {
             std::fprintf(stderr, "klingelwerk-info: Ungültiger Zeitpunkt %s: %s\n",
-                         inQuotes(item).c_str(), parsed.error.c_str());
+                         escapeControls(inQuotes(item)).c_str(), parsed.error.c_str());
             bad = true;
         }
         instants.push_back(parsed.instant);
@@ -272,10 +329,13 @@ int runState(int argc, char** argv)
         std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
         return 1;
     }
+    const auto plan =
+        loadPlan(schoolFile.value_or(findSchoolFile(dataDir())), schoolFile.has_value());
+    if (!plan) return 1;
     const auto holidays =
-        loadCalendar(calendarFile.value_or(shippedCalendar()), calendarFile.has_value());
+        loadCalendar(calendarFile.value_or(findCalendarFile(dataDir())), calendarFile.has_value());
     if (!holidays) return 1;
-    const SchoolClock clock(*holidays);
+    const SchoolClock clock(*holidays, *plan);
 
     Output out;
     bool first = true;
@@ -306,7 +366,7 @@ int runState(int argc, char** argv)
         LineReader reader(out);
         std::string line;
         bool tooLong = false;
-        for (unsigned long number = 1; reader.next(line, tooLong); ++number) {
+        for (unsigned long number = 1; outputError == 0 && reader.next(line, tooLong); ++number) {
             const std::string_view text = trimmed(line);
             if (text.empty() && !tooLong) continue;
             const ParsedInstant parsed =
@@ -323,7 +383,7 @@ int runState(int argc, char** argv)
             } else {
                 out.flush();
                 std::fprintf(stderr, "klingelwerk-info: Zeile %lu: Ungültiger Zeitpunkt %s: %s\n",
-                             number, inQuotes(line).c_str(), parsed.error.c_str());
+                             number, escapeControls(inQuotes(line)).c_str(), parsed.error.c_str());
             }
         }
         if (reader.failed()) {
@@ -357,35 +417,92 @@ int runCheckCalendar(int argc, char** argv)
             file = std::string(arg);
         }
     }
-    const std::filesystem::path path = file.value_or(shippedCalendar());
+    const std::filesystem::path path = file.value_or(findCalendarFile(dataDir()));
     const auto holidays = loadCalendar(path, file.has_value());
     if (!holidays) return 1;
+    // The coverage the warnings judge by is the school's.
+    const auto plan = loadPlan(findSchoolFile(dataDir()), false);
+    if (!plan) return 1;
 
     Output out;
-    out.add("Ferienkalender " + inQuotes(path.string()) + ": " + std::to_string(holidays->size()) +
+    out.add("Ferienkalender " + escapeControls(inQuotes(path.string())) + ": " +
+            std::to_string(holidays->size()) +
             (holidays->size() == 1 ? " Zeitraum\n" : " Zeiträume\n"));
     out.add(periodList(*holidays));
-    const std::vector<CalendarWarning> warnings = calendarWarnings(*holidays);
+    const std::vector<CalendarWarning> warnings = calendarWarnings(*holidays, *plan);
     if (warnings.empty()) {
         out.add("Keine Auffälligkeiten.\n");
         return 0;
     }
     out.flush();
-    for (const CalendarWarning& w : warnings) std::fprintf(stderr, "Warnung: %s\n", w.text.c_str());
+    for (const CalendarWarning& w : warnings)
+        std::fprintf(stderr, "Warnung: %s\n", escapeControls(w.text).c_str());
     out.add(std::to_string(warnings.size()) + (warnings.size() == 1 ? " Warnung" : " Warnungen") +
             (strict ? " (--strict: gelten als Fehler).\n" : ".\n"));
     return strict ? 2 : 0;
 }
 
-}  // namespace
+int runCheckSchool(int argc, char** argv)
+{
+    bool strict = false;
+    std::optional<std::filesystem::path> file;
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--strict") {
+            strict = true;
+        } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
+            return help();
+        } else if (!optionsDone && arg.starts_with("-")) {
+            return usage(kSchoolUsage, "unbekannte Option " + inQuotes(arg));
+        } else if (file) {
+            return usage(kSchoolUsage, "nur eine Datei");
+        } else {
+            file = std::string(arg);
+        }
+    }
+    const std::filesystem::path path = file.value_or(findSchoolFile(dataDir()));
+    std::vector<std::string> warnings;
+    const auto plan = loadPlan(path, file.has_value(), &warnings);
+    if (!plan) return 1;
+    const std::filesystem::path calendar = findCalendarFile(dataDir());
+    const auto holidays = loadCalendar(calendar, false);
+    if (!holidays) return 1;
 
-int main(int argc, char** argv)
+    Output out;
+    if (path.empty()) {
+        std::string folders;
+        for (const auto& f : configFolders()) folders += "  " + f.string() + "\n";
+        out.add("Keine Schuldatei gefunden; es gilt der mitgelieferte Plan. Gesucht in:\n" +
+                escapeControls(folders, true));
+    } else {
+        out.add("Schuldatei " + escapeControls(inQuotes(path.string())) + "\n");
+    }
+    out.add(escapeControls(planSummary(*plan), true));
+    out.add("Ferienkalender: " + escapeControls(inQuotes(calendar.string())) + "\n");
+    for (std::string& w : schoolWarnings(*plan, *holidays)) warnings.push_back(std::move(w));
+    if (warnings.empty()) {
+        out.add("Keine Auffälligkeiten.\n");
+        return 0;
+    }
+    out.flush();
+    for (const std::string& w : warnings)
+        std::fprintf(stderr, "Warnung: %s\n", escapeControls(w).c_str());
+    out.add(std::to_string(warnings.size()) + (warnings.size() == 1 ? " Warnung" : " Warnungen") +
+            (strict ? " (--strict: gelten als Fehler).\n" : ".\n"));
+    return strict ? 2 : 0;
+}
+
+int dispatch(int argc, char** argv)
 {
     if (argc < 2) return usage(kUsage, "Befehl fehlt");
     const std::string_view command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") return help();
     if (command == "state") return runState(argc - 1, argv + 1);
     if (command == "check-calendar") return runCheckCalendar(argc - 1, argv + 1);
+    if (command == "check-school") return runCheckSchool(argc - 1, argv + 1);
     if (command == "sync") {
 #if KLINGELWERK_INFO_SYNC
         return runSync(argc - 1, argv + 1);
@@ -398,4 +515,23 @@ int main(int argc, char** argv)
 #endif
     }
     return usage(kUsage, "unbekannter Befehl " + inQuotes(command));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // System messages (strerror) in the user's language where the system has
+    // them; numbers keep the C form, which the output is written for.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    // A closed pipe is an output error like a full disk, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int status = dispatch(argc, argv);
+    if (outputError != 0) {
+        std::fprintf(stderr, "klingelwerk-info: Ausgabe nicht möglich: %s\n",
+                     std::strerror(outputError));
+        return 1;
+    }
+    return status;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "appdelegate.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -120,8 +122,7 @@ TEST_F(DelegateTest, FailedStartShowsOneAlertAndEndsWithStatusOne)
         }
         EXPECT_EQ(alerts[0].informative, QString::fromStdString(reason));
         if (c.directory) {
-            EXPECT_TRUE(
-                alerts[0].informative.contains(QString::fromLocal8Bit(std::strerror(EISDIR))));
+            EXPECT_TRUE(alerts[0].informative.contains(QStringLiteral("keine normale Datei")));
         }
         EXPECT_EQ(delegate.window(), nullptr);
         EXPECT_EQ(delegate.model(), nullptr);
@@ -182,6 +183,80 @@ TEST_F(DelegateTest, ReopenBeforeAndAfterLaunch)
     delegate.window()->hide();
     EXPECT_TRUE(delegate.applicationShouldHandleReopen());
     EXPECT_TRUE(delegate.window()->isVisible());
+}
+
+// Sets the configuration folders to a fresh folder for one test.
+class ConfigHome {
+public:
+    ConfigHome()
+    {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+            const char* v = std::getenv(name);
+            saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        ::setenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/home")).toLocal8Bit(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (root.path() + QStringLiteral("/sys")).toLocal8Bit(), 1);
+        std::filesystem::create_directories(file("school.json").parent_path());
+    }
+    ~ConfigHome()
+    {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+    std::filesystem::path file(const char* name) const
+    {
+        return std::filesystem::path(root.path().toStdString()) / "home" / "klingelwerk" / name;
+    }
+
+    QTemporaryDir root;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+};
+
+TEST_F(DelegateTest, BrokenSchoolFileStopsTheStartNamingTheFile)
+{
+    ConfigHome config;
+    writeCalendar("[]");
+    std::ofstream(config.file("school.json")) << "{\n  \"State\": \"XY\"\n}\n";
+    AppDelegate delegate(options());
+    EXPECT_EQ(runLaunch(delegate), 1);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].informative.toStdString(),
+              "Schuldatei „" + config.file("school.json").string() +
+                  "“, „State“: „XY“ ist kein Bundesland; erlaubt sind BW, BY, BE, BB, HB, HH, "
+                  "HE, MV, NI, NW, RP, SL, SN, ST, SH, TH.");
+    EXPECT_EQ(delegate.window(), nullptr);
+}
+
+TEST_F(DelegateTest, SchoolFileAndCalendarFromTheConfigurationFolder)
+{
+    ConfigHome config;
+    writeCalendar("[]");
+    std::ofstream(config.file("school.json"))
+        << R"({"State": "BY", "Periods": [{"Name": "Block 1", "Start": "08:00", "End": "09:30"}],
+               "SummerEveEnd": "09:30"})";
+    std::ofstream(config.file("calendar.json"))
+        << R"([{"Name": "Sommerferien", "Start": "2026-08-03", "End": "2026-09-14"}])";
+    AppDelegate delegate(options());
+    EXPECT_EQ(runLaunch(delegate), running);
+    ASSERT_NE(delegate.model(), nullptr);
+    const SchoolClock& school = delegate.model()->school();
+    EXPECT_EQ(school.plan().state, "BY");
+    EXPECT_EQ(school.plan().periods.at(0).name, "Block 1");
+    ASSERT_EQ(school.holidays().size(), 1u);
+    EXPECT_EQ(school.holidays()[0].Start, "2026-08-03");
+    // A broken calendar there is named too.
+    std::ofstream(config.file("calendar.json")) << "[";
+    alerts.clear();
+    AppDelegate second(options());
+    EXPECT_EQ(runLaunch(second), 1);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].informative.startsWith(QString::fromStdString(
+        "Ferienkalender „" + config.file("calendar.json").string() + "“ ist kein gültiges JSON")))
+        << alerts[0].informative.toStdString();
 }
 
 }  // namespace

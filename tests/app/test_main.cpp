@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     }
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    // Nothing of this machine's /etc/xdg/klingelwerk either.
+    qputenv("XDG_CONFIG_DIRS", home.filePath(QStringLiteral("xdg")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     // No session bus: the desktop's preferences are the fallbacks.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");

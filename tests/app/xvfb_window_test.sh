@@ -18,6 +18,8 @@ fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 # shellcheck source=../../tools/xsession.sh
 source "$(dirname "$0")/../../tools/xsession.sh"
 xsession_start "$screen_size"
+# The system configuration folders too: nothing of this machine's /etc/xdg.
+export XDG_CONFIG_DIRS="$tmp/xdg"
 
 # --- helpers ----------------------------------------------------------------
 # Starts the program in the background; its pid in $app.
@@ -259,8 +261,14 @@ silent)
     expect_exit "$second" 1
     kill -CONT "$first"
     ;;
-broken)
-    start_app "$(install_copy '[{"Name": "Sommerferien"}]')"
+broken | broken-school)
+    if [[ $case_name == broken ]]; then
+        start_app "$(install_copy '[{"Name": "Sommerferien"}]')"
+    else
+        mkdir -p "$XDG_CONFIG_HOME/klingelwerk"
+        printf '{"State": "XY"}' >"$XDG_CONFIG_HOME/klingelwerk/school.json"
+        start_app
+    fi
     wait_for 20 sh -c "xdotool search --onlyvisible --name '^Klingelwerk\$' | grep -q ." \
         || fail "no alert appeared"
     # Return takes the alert's one default button.
@@ -371,6 +379,18 @@ screen)
     start_app "$binary" --screen=screen
     wait_window
     ! grep -q Bildschirm "$tmp/app.log" || fail "warning for a known screen: $(cat "$tmp/app.log")"
+    ;;
+second-school)
+    # Set up only by files in the system folder, as an admin rolls it out.
+    mkdir -p "$XDG_CONFIG_DIRS/klingelwerk"
+    printf '%s' '{"State": "BY", "Periods": [
+        {"Name": "1. Stunde", "Start": "08:00", "End": "08:45"},
+        {"Name": "2. Stunde", "Start": "08:45", "End": "09:30"}],
+        "SummerEveEnd": "08:45", "MinistryHost": "www.km.bayern.de"}' \
+        >"$XDG_CONFIG_DIRS/klingelwerk/school.json"
+    start_app
+    wait_window
+    app_ended "$app" && fail "the program ended"
     ;;
 *)
     fail "unknown case"

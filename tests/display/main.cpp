@@ -26,6 +26,8 @@ int main(int argc, char** argv)
     QTemporaryDir config, runtime;
     if (!config.isValid() || !runtime.isValid()) return 2;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // Nor this machine's school configuration (logo overrides).
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(config.path() + QStringLiteral("/xdg")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));  // owner-only, as Qt wants it
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));  // sizes of the controls

@@ -248,11 +248,32 @@ TEST(Decode, BigInputsEndInAResult)
     ASSERT_TRUE(d.ok()) << d.error;
     EXPECT_EQ(d.holidays.size(), count);
 
-    const std::string longName(size, 'x');
-    const CalendarDecode l =
-        decodeCalendar(R"([{"Name": ")" + longName + R"(", "Start": "a", "End": "b"}])");
-    ASSERT_TRUE(l.ok()) << l.error;
-    EXPECT_EQ(l.holidays.at(0).Name.size(), size);
+    // Names are counted in characters: 200 two-byte letters still fit.
+    const auto named = [](const std::string& name) {
+        return decodeCalendar(R"([{"Name": ")" + name + R"(", "Start": "a", "End": "b"}])");
+    };
+    std::string longest;
+    for (int i = 0; i < 200; ++i) longest += "ä";
+    const CalendarDecode fits = named(longest);
+    ASSERT_TRUE(fits.ok()) << fits.error;
+    EXPECT_EQ(fits.holidays.at(0).Name, longest);
+    const std::string tooLong = "Ferienkalender, Eintrag 1: „Name“ ist länger als 200 Zeichen.";
+    EXPECT_EQ(named(longest + "x").error, tooLong);
+    EXPECT_EQ(named(std::string(size, 'x')).error, tooLong);
+}
+
+TEST(Decode, SkippedWhitespaceKeepsPositions)
+{
+    // Runs of whitespace are cut before parsing; the message still counts them.
+    EXPECT_EQ(decodeCalendar("\n\n   \t [ \n  x").error,
+              "Ferienkalender ist kein gültiges JSON: Zeile 4, Spalte 3: unbekanntes Wort oder "
+              "Zeichen.");
+    EXPECT_EQ(decodeCalendar(std::string(1u << 20, '\n') + "]").error,
+              "Ferienkalender ist kein gültiges JSON: Zeile 1048577, Spalte 1: unerwartetes „]“.");
+    // Inside strings nothing is cut.
+    const CalendarDecode d = decodeCalendar(R"([{"Name": "a  \"  b", "Start": "x", "End": "y"}])");
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_EQ(d.holidays.at(0).Name, "a  \"  b");
 }
 
 class LoadFile : public ::testing::Test {
@@ -285,11 +306,10 @@ TEST_F(LoadFile, Missing)
 
 TEST_F(LoadFile, UnreadableGivesSystemMessage)
 {
-    // A directory opens but cannot be read (EISDIR); this works as root too.
+    // A directory is refused before it is opened; this works as root too.
     const CalendarDecode d = loadCalendarFile(dir);
     EXPECT_FALSE(d.missing);
-    EXPECT_EQ(d.error,
-              std::string("Ferienkalender kann nicht gelesen werden: ") + std::strerror(EISDIR));
+    EXPECT_EQ(d.error, "Ferienkalender ist keine normale Datei, sondern ein Verzeichnis.");
 }
 
 TEST_F(LoadFile, NotADirectoryIsNotMissing)

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -80,6 +82,46 @@ Outcome run(const std::vector<std::string>& args, const std::string& input = "")
     for (const std::string& p : {inPath, outPath, errPath}) std::remove(p.c_str());
     return result;
 }
+
+// The configuration folders the tool searches, pinned for the whole run to
+// folders that do not exist; tests that need them set them up themselves.
+const bool configPinned = [] {
+    ::setenv("XDG_CONFIG_HOME", "/nonexistent-klingelwerk-test/home", 1);
+    ::setenv("XDG_CONFIG_DIRS", "/nonexistent-klingelwerk-test/system", 1);
+    return true;
+}();
+
+// Sets the two XDG variables for one test and puts them back after it.
+class ConfigFolders {
+public:
+    ConfigFolders()
+    {
+        std::string pattern = testing::TempDir() + "klingelwerk-xdg-XXXXXX";
+        root = ::mkdtemp(pattern.data());
+        home = root / "home";
+        system1 = root / "sys1";
+        system2 = root / "sys2";
+        for (const auto& d : {home, system1, system2})
+            std::filesystem::create_directories(d / "klingelwerk");
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (system1.string() + ":" + system2.string()).c_str(), 1);
+    }
+    ~ConfigFolders()
+    {
+        ::setenv("XDG_CONFIG_HOME", "/nonexistent-klingelwerk-test/home", 1);
+        ::setenv("XDG_CONFIG_DIRS", "/nonexistent-klingelwerk-test/system", 1);
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path put(const std::filesystem::path& folder, const std::string& name,
+                              const std::string& from)
+    {
+        const auto to = folder / "klingelwerk" / name;
+        std::filesystem::copy_file(from, to);
+        return to;
+    }
+
+    std::filesystem::path root, home, system1, system2;
+};
 
 std::vector<nlohmann::json> jsonLines(const std::string& out)
 {
@@ -327,6 +369,202 @@ TEST(CheckCalendar, ShowsTheDecodingError)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("broken.json"), std::string::npos) << r.err;
+}
+
+struct SchoolRow {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // a piece of standard output, or empty
+    std::string err;  // a piece of standard error, or empty
+};
+
+TEST(CheckSchool, Table)
+{
+    const std::string bavaria = data("school-bavaria.json");
+    const std::vector<SchoolRow> rows{
+        {"no school file: the shipped plan",
+         {"check-school", "--strict"},
+         0,
+         "Keine Schuldatei gefunden; es gilt der mitgelieferte Plan.",
+         ""},
+        {"warnings alone do not fail",
+         {"check-school", bavaria},
+         0,
+         "  6. Mittagspause: 11:20 – 12:05 (Pause, Mensazeit)\n",
+         "Warnung: Schuldatei „" + bavaria + "“: unbekannter Eintrag „Farbe“ wird nicht beachtet."},
+        {"a name twice",
+         {"check-school", bavaria},
+         0,
+         "Bundesland: BY\n",
+         "Warnung: „Periods“, Eintrag 8: der Name „5. Stunde“ steht schon in Eintrag 7"},
+        {"calendar entries after the coverage",
+         {"check-school", bavaria},
+         0,
+         "Abgedeckt: 01.01.2026 – 31.08.2027\n",
+         "Warnung: Ferienkalender: Eintrag 14 („Herbstferien“), 16.10.2027 – 30.10.2027, liegt "
+         "außerhalb der abgedeckten Zeit 01.01.2026 – 31.08.2027"},
+        {"the proxy without its password",
+         {"check-school", bavaria},
+         0,
+         "Proxy: http://***@proxy.example:3128\n",
+         ""},
+        {"--strict turns warnings into 2", {"check-school", "--strict", bavaria}, 2, "", ""},
+        {"bad time with its place",
+         {"check-school", data("school-bad-time.json")},
+         1,
+         "",
+         "„Periods“, Eintrag 1, „End“: „8:45“ ist keine Uhrzeit der Form HH:MM."},
+        {"syntax error with line and column",
+         {"check-school", data("school-broken.json")},
+         1,
+         "",
+         "Schuldatei „" + data("school-broken.json") +
+             "“ ist kein gültiges JSON: Zeile 3, Spalte 1: unerwartetes „}“."},
+        {"file that does not exist",
+         {"check-school", data("nonexistent.json")},
+         1,
+         "",
+         "Die Datei gibt es nicht."},
+        {"a directory",
+         {"check-school", std::string(TOOLS_TEST_DATA)},
+         1,
+         "",
+         "ist keine normale Datei, sondern ein Verzeichnis."},
+        {"two files", {"check-school", "a.json", "b.json"}, 2, "", "Aufruf: klingelwerk-info"},
+    };
+    for (const SchoolRow& row : rows) {
+        const Outcome r = run(row.args);
+        EXPECT_EQ(r.out.find("geheim"), std::string::npos) << row.name;
+        EXPECT_EQ(r.err.find("geheim"), std::string::npos) << row.name;
+        EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(row.out), std::string::npos) << row.name << "\n" << r.out;
+        EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
+    }
+}
+
+TEST(State, OtherSchoolFile)
+{
+    // 06:00Z is 08:00 in Berlin: the Bavarian first lesson starts; the
+    // shipped plan is in its second.
+    const Outcome r =
+        run({"state", "--json", "--school", data("school-bavaria.json"), "2026-06-10T06:00:00Z"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = jsonLines(r.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["status"], "1. Stunde");
+    EXPECT_EQ(lines[0]["remaining"], 2700);
+    EXPECT_EQ(lines[0]["next"], "Danach: 2. Stunde · 08:45 Uhr");
+
+    const Outcome bad = run({"state", "--school", data("school-broken.json"), "@0"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("school-broken.json"), std::string::npos) << bad.err;
+}
+
+TEST(Lookup, UserOverSystemOverShipped)
+{
+    ConfigFolders folders;
+    // Nothing configured: the shipped calendar.
+    Outcome r = run({"check-calendar"});
+    EXPECT_NE(r.out.find("Ferienkalender „" + std::string(KLINGELWERK_INFO_SHIPPED_DIR) +
+                         "/calendar.json“"),
+              std::string::npos)
+        << r.out;
+    // The later system folder, then the earlier one, then the user's.
+    const auto second = folders.put(folders.system2, "calendar.json", data("clean.json"));
+    r = run({"check-calendar"});
+    EXPECT_NE(r.out.find("„" + second.string() + "“"), std::string::npos) << r.out;
+    const auto first = folders.put(folders.system1, "calendar.json", data("clean.json"));
+    r = run({"check-calendar"});
+    EXPECT_NE(r.out.find("„" + first.string() + "“"), std::string::npos) << r.out;
+    const auto user = folders.put(folders.home, "calendar.json", data("clean.json"));
+    r = run({"check-calendar"});
+    EXPECT_NE(r.out.find("„" + user.string() + "“"), std::string::npos) << r.out;
+
+    // Each file on its own: the school file from the system folder, while
+    // the calendar stays the user's.
+    const auto school = folders.put(folders.system2, "school.json", data("school-bavaria.json"));
+    r = run({"check-school"});
+    EXPECT_NE(r.out.find("Schuldatei „" + school.string() + "“"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Ferienkalender: „" + user.string() + "“"), std::string::npos) << r.out;
+    r = run({"state", "--json", "2026-06-10T06:00:00Z"});
+    EXPECT_EQ(jsonLines(r.out).at(0)["status"], "1. Stunde") << r.out << r.err;
+
+    // A broken file found first is an error, not skipped.
+    folders.put(folders.home, "school.json", data("school-broken.json"));
+    r = run({"state", "@0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find((folders.home / "klingelwerk" / "school.json").string()),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(CheckCalendar, WarnsAboutEntriesOutsideTheCoverage)
+{
+    const Outcome r = run({"check-calendar", data("outside-coverage.json")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Warnung: Eintrag 6 („Herbstferien“), 14.10.2030 – 25.10.2030, liegt "
+                         "außerhalb der abgedeckten Zeit 01.01.2026 – 21.08.2030; das Programm "
+                         "nennt diese Tage „nicht abgedeckt“."),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(Output, ControlCharactersFromFilesAreEscaped)
+{
+    const Outcome r = run({"state", "--calendar", data("escapes.json"), "2026-07-01T10:00:00Z"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Status: \\x1B[31mRot\\u009B2J\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    const Outcome list = run({"check-calendar", data("escapes.json")});
+    EXPECT_NE(list.out.find("\\x1B[31mRot\\u009B2J: 01.07.2026"), std::string::npos) << list.out;
+    // JSON output escapes by itself and stays as it was.
+    const Outcome json =
+        run({"state", "--json", "--calendar", data("escapes.json"), "2026-07-01T10:00:00Z"});
+    EXPECT_EQ(jsonLines(json.out).at(0)["status"],
+              "\x1b[31mRot\xc2\x9b"
+              "2J");
+}
+
+// Runs the tool with standard output on `fd` (already open); the exit status.
+int runTo(int fd, const std::vector<std::string>& args)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> all{KLINGELWERK_INFO_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, KLINGELWERK_INFO_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0) {
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+TEST(Output, WriteErrorsGiveStatusOne)
+{
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(runTo(full, {"state", "@0"}), 1);
+    EXPECT_EQ(runTo(full, {"check-calendar"}), 1);
+    EXPECT_EQ(runTo(full, {"--help"}), 1);
+    ::close(full);
+
+    // A pipe whose reading end is closed: EPIPE, not death by SIGPIPE.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    EXPECT_EQ(runTo(fds[1], {"state", "@0", "@60"}), 1);
+    ::close(fds[1]);
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "infocommands.h"
+#include "instanttext.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <unicode/timezone.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -271,53 +270,6 @@ ParsedInstant parseIso(std::string_view text)
                        dateShown + ", " + printf2("%02d:%02d", *h, *mi) + ":" + twoDigits(s));
 }
 
-std::string inQuotes(std::string_view name)
-{
-    return "„" + std::string(name) + "“";
-}
-
-std::string entryRef(std::size_t i, const Holiday& h)
-{
-    return "Eintrag " + std::to_string(i + 1) + " (" + inQuotes(h.Name) + ")";
-}
-
-std::string span(const Holiday& h)
-{
-    return dotted(h.Start) + " – " + dotted(h.End);
-}
-
-bool isDayKey(const std::string& s)
-{
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (s[i] < '0' || s[i] > '9') return false;
-    const auto num = [&](std::size_t at, std::size_t n) {
-        int v = 0;
-        for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
-        return v;
-    };
-    return std::chrono::year_month_day{std::chrono::year(num(0, 4)),
-                                       std::chrono::month(static_cast<unsigned>(num(5, 2))),
-                                       std::chrono::day(static_cast<unsigned>(num(8, 2)))}
-        .ok();
-}
-
-// "Sommerferien" once letter case and every kind of space (also no-break and
-// zero-width ones) are disregarded.
-bool looksLikeSommerferien(const std::string& name)
-{
-    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(name);
-    icu::UnicodeString squeezed;
-    for (int32_t i = 0; i < u.length();) {
-        const UChar32 ch = u.char32At(i);
-        i += U16_LENGTH(ch);
-        if (u_isUWhiteSpace(ch) || ch == 0x200B || ch == 0x2060 || ch == 0xFEFF) continue;
-        squeezed.append(ch);
-    }
-    squeezed.foldCase();
-    return squeezed == icu::UnicodeString(u"sommerferien");
-}
-
 }  // namespace
 
 ParsedInstant parseInstant(std::string_view text)
@@ -348,176 +300,4 @@ std::string formatInstantUtc(Instant instant)
         out += f;
     }
     return out + "Z";
-}
-
-std::string stateJson(std::string_view input, const ClockState& state)
-{
-    nlohmann::ordered_json j;
-    j["instant"] = std::string(input);
-    j["time"] = state.time;
-    j["status"] = state.status;
-    j["index"] =
-        state.index ? nlohmann::ordered_json(*state.index) : nlohmann::ordered_json(nullptr);
-    j["remaining"] = state.remaining ? nlohmann::ordered_json(*state.remaining)
-                                     : nlohmann::ordered_json(nullptr);
-    // nlohmann prints doubles in the shortest form that reads back exactly.
-    j["progress"] = state.progress;
-    j["label"] = state.label;
-    j["next"] = state.next;
-    j["calendar"] = state.calendar;
-    j["greeting"] = state.greeting;
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-std::string errorJson(std::string_view input, std::string_view error)
-{
-    nlohmann::ordered_json j;
-    j["instant"] = std::string(input);
-    j["error"] = std::string(error);
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-std::string stateText(std::string_view input, Instant instant, const ClockState& state,
-                      const SchoolClock& clock)
-{
-    constexpr const char* absent = "–";
-    std::string out;
-    out += "Zeitpunkt: " + std::string(input) +
-           " (Berlin: " + clock.format(instant, "EEE, dd.MM.yyyy, HH:mm:ss zzz") + ")\n";
-    const std::string time =
-        state.time.size() == 4 ? state.time.substr(0, 2) + ":" + state.time.substr(2) : state.time;
-    out += "Zeit: " + time + "\n";
-    out += "Status: " + state.status + "\n";
-    out += "Index: ";
-    if (state.index) {
-        out += std::to_string(*state.index);
-        if (*state.index >= 0 && *state.index < static_cast<int>(SchoolClock::slots().size()))
-            out += " (" + SchoolClock::slots()[static_cast<std::size_t>(*state.index)].range() +
-                   " Uhr)";
-    } else {
-        out += absent;
-    }
-    out += "\nVerbleibend: ";
-    if (state.remaining) {
-        const int r = *state.remaining;
-        out += r >= 3600 ? std::to_string(r / 3600) + ":" + twoDigits(r / 60 % 60) + ":" +
-                               twoDigits(r % 60)
-                         : twoDigits(r / 60) + ":" + twoDigits(r % 60);
-    } else {
-        out += absent;
-    }
-    char pct[32];
-    std::snprintf(pct, sizeof pct, "%.2f", state.progress * 100);
-    std::string progress = pct;
-    std::replace(progress.begin(), progress.end(), '.', ',');
-    out += "\nFortschritt: " + progress + " %\n";
-    out += "Countdown: " + state.label + "\n";
-    out += "Weiter: " + state.next + "\n";
-    out += "Kalender: " + state.calendar + "\n";
-    out += "Gruß: " + state.greeting + "\n";
-    return out;
-}
-
-std::vector<CalendarWarning> calendarWarnings(const std::vector<Holiday>& holidays)
-{
-    using Kind = CalendarWarning::Kind;
-    std::vector<CalendarWarning> out;
-    std::vector<bool> valid(holidays.size());
-    std::optional<std::size_t> previous;  // last entry with good dates
-
-    for (std::size_t i = 0; i < holidays.size(); ++i) {
-        const Holiday& h = holidays[i];
-        bool good = true;
-        for (const auto& [what, date] :
-             {std::pair{"Beginn", &h.Start}, std::pair{"Ende", &h.End}}) {
-            if (isDayKey(*date)) continue;
-            good = false;
-            out.push_back({Kind::BadDate, i,
-                           entryRef(i, h) + ": " + what + " " + inQuotes(*date) +
-                               " ist kein gültiges Datum der Form JJJJ-MM-TT; es wird als Text "
-                               "verglichen und trifft falsche oder keine Tage."});
-        }
-        if (good) {
-            valid[i] = true;
-            if (h.End < h.Start)
-                out.push_back({Kind::EndBeforeStart, i,
-                               entryRef(i, h) + ": Ende " + dotted(h.End) +
-                                   " liegt vor dem Beginn " + dotted(h.Start) +
-                                   "; der Eintrag gilt für keinen Tag."});
-            if (previous && h.Start < holidays[*previous].Start)
-                out.push_back({Kind::OutOfOrder, i,
-                               entryRef(i, h) + " beginnt am " + dotted(h.Start) + ", vor " +
-                                   entryRef(*previous, holidays[*previous]) + " (" +
-                                   dotted(holidays[*previous].Start) +
-                                   "); nicht nach Datum geordnet, der Kalenderhinweis nennt dann "
-                                   "womöglich nicht die nächsten Ferien."});
-            previous = i;
-        }
-        if (h.Name != "Sommerferien" && looksLikeSommerferien(h.Name))
-            out.push_back({Kind::SummerName, i,
-                           entryRef(i, h) +
-                               " heißt nicht genau „Sommerferien“ (Groß- und "
-                               "Kleinschreibung, Leerzeichen); der Tag davor wird nicht "
-                               "verkürzt."});
-    }
-
-    // Overlaps in one sweep over the entries ordered by start: an entry
-    // overlaps when it starts on or before the latest end seen so far.
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < holidays.size(); ++i)
-        if (valid[i] && holidays[i].Start <= holidays[i].End) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return holidays[a].Start < holidays[b].Start;
-    });
-    std::vector<std::pair<std::size_t, std::size_t>> overlaps;  // (earlier, later) in file order
-    std::optional<std::size_t> reach;                           // entry with the latest end so far
-    for (std::size_t i : order) {
-        if (reach && holidays[i].Start <= holidays[*reach].End)
-            overlaps.emplace_back(std::min(i, *reach), std::max(i, *reach));
-        if (!reach || holidays[i].End > holidays[*reach].End) reach = i;
-    }
-    std::sort(overlaps.begin(), overlaps.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.second, a.first) < std::pair(b.second, b.first);
-    });
-    for (const auto& [earlier, later] : overlaps)
-        out.push_back({Kind::Overlap, later,
-                       entryRef(later, holidays[later]) + ", " + span(holidays[later]) +
-                           ", überschneidet sich mit " + entryRef(earlier, holidays[earlier]) +
-                           ", " + span(holidays[earlier]) +
-                           "; an gemeinsamen Tagen gilt der frühere Eintrag."});
-
-    for (int year = 2026; year <= 2030; ++year) {
-        const std::string prefix = std::to_string(year) + "-";
-        std::vector<std::size_t> found;
-        for (std::size_t i = 0; i < holidays.size(); ++i)
-            if (valid[i] && holidays[i].Name == "Sommerferien" &&
-                holidays[i].Start.starts_with(prefix))
-                found.push_back(i);
-        if (found.size() == 1) continue;
-        std::string text = "Sommer " + std::to_string(year) + ": ";
-        if (found.empty()) {
-            text +=
-                "kein Eintrag mit dem Namen genau „Sommerferien“; der Tag vor den Sommerferien "
-                "wird "
-                "nicht verkürzt.";
-        } else {
-            text += std::to_string(found.size()) + " Einträge mit dem Namen „Sommerferien“ (";
-            for (std::size_t k = 0; k < found.size(); ++k)
-                text += (k ? ", " : "") + std::to_string(found[k] + 1);
-            text += "); erwartet genau einen.";
-        }
-        out.push_back({Kind::SummerCount, std::nullopt, text});
-    }
-    return out;
-}
-
-std::string periodList(const std::vector<Holiday>& holidays)
-{
-    std::string out;
-    for (std::size_t i = 0; i < holidays.size(); ++i) {
-        char num[32];
-        std::snprintf(num, sizeof num, "%3zu. ", i + 1);
-        out += num + holidays[i].Name + ": " + span(holidays[i]) + "\n";
-    }
-    return out;
 }

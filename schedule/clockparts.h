@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Private to the schedule library: what the parts of SchoolClock share. The
+// calendar primitives (daycalendar.cpp), the day rules (schoolclock.cpp) and
+// the evaluation with its day cache (evaluation.cpp).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unicode/unistr.h>
+
+#include "civil.h"
+#include "schoolclock.h"
+
+namespace clockparts {
+
+inline constexpr std::int64_t msPerDay = 86'400'000;
+
+std::string toUtf8(const icu::UnicodeString& s);
+icu::UnicodeString fromUtf8(std::string_view s);
+
+// The Berlin calendar day of an instant, from the one ICU question that
+// matters: the zone's UTC offset at that instant.
+struct Split {
+    std::int64_t days;      // Berlin calendar day, days since 1970-01-01
+    std::int64_t offsetMs;  // raw + DST offset in milliseconds
+    civil::Date date;
+};
+
+Split split(std::int64_t ms);
+
+// German abbreviated weekday names as "EEE" gives them for "de_DE", by ICU
+// weekday 1 = Sunday … 7 = Saturday.
+const std::array<std::string, 8>& weekdayAbbreviations();
+
+}  // namespace clockparts
+
+// Everything evaluate needs that is the same all through one stretch of a
+// Berlin day with one UTC offset.
+struct DayEntry {
+    std::int64_t fromMs;  // [fromMs, toMs) in UTC
+    std::int64_t toMs;
+    std::int64_t offsetMs;
+    std::int64_t dayStartSec;  // local seconds of the day's midnight, days × 86 400
+    std::optional<std::string> reason;
+    bool eve = false;
+    std::string next;      // nextStart of the day
+    std::string calendar;  // on a free day the notice, else the notice or the eve notice
+    std::string greeting;
+};
+
+struct SchoolClock::Impl {
+    std::vector<Holiday> holidays;
+    SchoolPlan plan;
+    // "Danach: …" of a running period by its position, for ordinary days and
+    // for the day before the summer holidays.
+    std::vector<std::string> afterNormal;
+    std::vector<std::string> afterEve;
+
+    // holiday() as a search: the sorted distinct Start/End texts cut the
+    // ordered space of texts into regions in which the first matching entry
+    // does not change. pointWinner[j] holds the entry index (or -1) for the
+    // text bounds[j] itself, gapWinner[j] for texts strictly between
+    // bounds[j-1] and bounds[j] (j = bounds.size(): above all of them).
+    std::vector<std::string> bounds;
+    std::vector<int> pointWinner;
+    std::vector<int> gapWinner;
+
+    mutable std::mutex cacheMutex;
+    mutable std::shared_ptr<const DayEntry> cache;
+
+    Impl(std::vector<Holiday> list, SchoolPlan plan);
+    void makeAfterTexts();
+
+    const Holiday* holidayAt(std::string_view key) const;
+    std::optional<std::string> offAt(std::int64_t days, const civil::Date& date) const;
+    std::string nextStartAt(std::int64_t days, const civil::Date& date) const;
+    std::string noticeAt(std::string_view key) const;
+    bool eveAt(std::int64_t days) const;
+    std::shared_ptr<const DayEntry> entryFor(std::int64_t ms) const;
+};

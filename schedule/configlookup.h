@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "holiday.h"
+#include "schoolplan.h"
+
+// Where an admin's configuration lives (XDG Base Directory): the folders
+// klingelwerk/ in $XDG_CONFIG_HOME (default ~/.config), then in each folder of
+// $XDG_CONFIG_DIRS (default /etc/xdg), in this order. Relative entries are
+// ignored, as the XDG rules say.
+std::vector<std::filesystem::path> configFolders();
+
+// The first `name` (e.g. "school.json", "logo.png") in configFolders() that
+// exists in any form (a FIFO there is found and then refused by the reader,
+// never skipped); absent when none has it.
+std::optional<std::filesystem::path> findConfigFile(std::string_view name);
+
+// The school file the lookup finds (configuration folders, then
+// `dataFolder`); empty when there is none and the shipped plan holds.
+std::filesystem::path findSchoolFile(const std::filesystem::path& dataFolder);
+// The calendar the lookup finds; the shipped one in `dataFolder` at last.
+std::filesystem::path findCalendarFile(const std::filesystem::path& dataFolder);
+
+// What the program and klingelwerk-info read, and from where.
+struct Configuration {
+    std::filesystem::path schoolFile;    // empty: no school file, the shipped plan
+    std::filesystem::path calendarFile;  // the calendar read
+    bool calendarShipped = true;         // calendarFile is the one in the data folder
+    SchoolPlan plan;
+    std::vector<Holiday> holidays;
+    std::vector<std::string> warnings;  // of the school file (unknown members)
+    std::string error;                  // empty on success; names the file
+
+    bool ok() const { return error.empty(); }
+    // The last day the calendar is known to cover, yyyy-MM-dd.
+    const std::string& coverageEnd() const { return plan.coverageEnd; }
+};
+
+// Looks up and reads both files. `dataFolder` holds the shipped calendar;
+// `school` and `calendar`, when given, are read instead of the lookup's.
+Configuration loadConfiguration(const std::filesystem::path& dataFolder,
+                                const std::optional<std::filesystem::path>& school = {},
+                                const std::optional<std::filesystem::path>& calendar = {});

@@ -1,0 +1,459 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "schoolfile.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "civil.h"
+#include "jsonbounds.h"
+#include "safefile.h"
+#include "schoolclock.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+// A real school file holds some hundred values; more only cost memory.
+constexpr std::size_t maxValues = 4096;
+
+std::string inQuotes(std::string_view s)
+{
+    return "„" + std::string(s) + "“";
+}
+
+// Builds the document as nlohmann's own SAX parser does, but stops at the
+// nesting and size limits.
+class BoundedDom {
+public:
+    explicit BoundedDom(json& doc) : dom_(doc, false) {}
+
+    std::string problem;  // set when a limit stopped the parse
+    std::size_t position = 0;
+    bool failed = false;
+    std::string what;
+
+    bool null() { return count() && dom_.null(); }
+    bool boolean(bool v) { return count() && dom_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return count() && dom_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return count() && dom_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& s)
+    {
+        return count() && dom_.number_float(v, s);
+    }
+    bool string(json::string_t& v) { return count() && dom_.string(v); }
+    bool binary(json::binary_t& v) { return count() && dom_.binary(v); }
+    bool start_object(std::size_t n)
+    {
+        if (!push()) return false;
+        keys_.emplace_back();
+        return dom_.start_object(n);
+    }
+    // A member twice in one object: which one counts would be a guess.
+    bool key(json::string_t& k)
+    {
+        if (!count()) return false;
+        std::vector<std::string>& seen = keys_.back();
+        if (std::find(seen.begin(), seen.end(), k) != seen.end()) {
+            problem = "fehlerhaft: „" + k + "“ steht doppelt in einem Objekt";
+            return false;
+        }
+        seen.push_back(k);
+        return dom_.key(k);
+    }
+    bool end_object()
+    {
+        --depth_;
+        keys_.pop_back();
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return push() && dom_.start_array(n); }
+    bool end_array()
+    {
+        --depth_;
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& ex)
+    {
+        failed = true;
+        position = pos;
+        what = ex.what();
+        return false;
+    }
+
+private:
+    bool count()
+    {
+        if (++values_ <= maxValues) return true;
+        problem = "mehr als " + std::to_string(maxValues) + " Werte";
+        return false;
+    }
+    bool push()
+    {
+        if (!count()) return false;
+        if (++depth_ <= maxJsonDepth) return true;
+        problem = "zu tief verschachtelt (mehr als " + std::to_string(maxJsonDepth) + " Ebenen)";
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::vector<std::vector<std::string>> keys_;  // per open object
+    int depth_ = 0;
+    std::size_t values_ = 0;
+};
+
+const char* typeName(const json& v)
+{
+    switch (v.type()) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "ein Wahrheitswert";
+        case json::value_t::string:
+            return "eine Zeichenkette";
+        case json::value_t::array:
+            return "eine Liste";
+        case json::value_t::object:
+            return "ein Objekt";
+        default:
+            return "eine Zahl";
+    }
+}
+
+// "HH:MM" with 00..23 and 00..59, as minutes.
+std::optional<int> minutesOf(const std::string& s)
+{
+    if (s.size() != 5 || s[2] != ':') return std::nullopt;
+    for (std::size_t i : {0u, 1u, 3u, 4u})
+        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    const int h = (s[0] - '0') * 10 + (s[1] - '0');
+    const int m = (s[3] - '0') * 10 + (s[4] - '0');
+    if (h > 23 || m > 59) return std::nullopt;
+    return h * 60 + m;
+}
+
+bool isDayKey(const std::string& s)
+{
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (s[i] < '0' || s[i] > '9') return false;
+    const auto num = [&](std::size_t at, std::size_t n) {
+        int v = 0;
+        for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    return std::chrono::year_month_day{std::chrono::year(num(0, 4)),
+                                       std::chrono::month(static_cast<unsigned>(num(5, 2))),
+                                       std::chrono::day(static_cast<unsigned>(num(8, 2)))}
+        .ok();
+}
+
+bool isHostName(std::string_view h)
+{
+    if (h.empty() || h.size() > 253 || h.front() == '.' || h.back() == '.' || h.front() == '-')
+        return false;
+    return std::all_of(h.begin(), h.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '-';
+    });
+}
+
+bool hasSpaceOrControl(std::string_view s)
+{
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
+}
+
+// scheme://[user[:password]@]host[:port][/]
+bool isProxyUrl(const std::string& s)
+{
+    std::string_view rest;
+    for (std::string_view scheme : {"http://", "socks5://"})
+        if (s.starts_with(scheme)) rest = std::string_view(s).substr(scheme.size());
+    if (rest.empty() || hasSpaceOrControl(rest)) return false;
+    if (rest.ends_with('/')) rest.remove_suffix(1);
+    if (rest.find('/') != std::string_view::npos) return false;
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
+        const std::string_view port = rest.substr(colon + 1);
+        if (port.empty() || port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            std::stoi(std::string(port)) > 65535)
+            return false;
+        rest = rest.substr(0, colon);
+    }
+    return isHostName(rest);
+}
+
+class Checker {
+public:
+    Checker(const json& doc, std::string_view label, SchoolDecode& out)
+        : doc_(doc), label_(label), out_(out)
+    {
+    }
+
+    void run()
+    {
+        if (!doc_.is_object())
+            return fail(label_ + " muss ein JSON-Objekt sein, ist aber " + typeName(doc_) + ".");
+        static const char* known[] = {"State",  "Periods",      "SummerEveEnd", "Coverage",
+                                      "WebURL", "MinistryHost", "Mail",         "Proxy"};
+        for (const auto& [k, v] : doc_.items())
+            if (std::find(std::begin(known), std::end(known), k) == std::end(known))
+                out_.warnings.push_back(label_ + ": unbekannter Eintrag " + inQuotes(k) +
+                                        " wird nicht beachtet.");
+        SchoolPlan& p = out_.plan;
+        if (const json* v = text("State")) {
+            const std::string s = v->get<std::string>();
+            if (!civil::knownState(s))
+                return fail(at("State") + inQuotes(s) +
+                            " ist kein Bundesland; erlaubt sind BW, BY, BE, BB, HB, HH, HE, MV, "
+                            "NI, NW, RP, SL, SN, ST, SH, TH.");
+            p.state = s;
+        }
+        if (!ok()) return;
+        if (doc_.contains("Periods")) periods(doc_["Periods"]);
+        if (!ok()) return;
+        if (const json* v = text("SummerEveEnd")) {
+            const auto m = minutesOf(v->get<std::string>());
+            if (!m) return fail(at("SummerEveEnd") + notATime(v->get<std::string>()));
+            const bool endsLesson =
+                std::any_of(p.periods.begin(), p.periods.end(),
+                            [&](const Slot& s) { return !s.pause && s.end == *m; });
+            if (!endsLesson)
+                return fail(at("SummerEveEnd") + v->get<std::string>() +
+                            " ist nicht das Ende einer Unterrichtsstunde.");
+            p.summerEveEnd = *m;
+        } else if (ok() && doc_.contains("Periods")) {
+            // The shipped 10:30 must still end a lesson of the school's plan.
+            const bool endsLesson =
+                std::any_of(p.periods.begin(), p.periods.end(),
+                            [&](const Slot& s) { return !s.pause && s.end == p.summerEveEnd; });
+            if (!endsLesson)
+                return fail(label_ +
+                            ": „SummerEveEnd“ fehlt; ohne es gilt 10:30, und das ist "
+                            "nicht das Ende einer Unterrichtsstunde.");
+        }
+        if (!ok()) return;
+        coverage();
+        if (!ok()) return;
+        if (const json* v = text("WebURL")) {
+            const std::string s = v->get<std::string>();
+            if (!s.starts_with("https://") || s.size() == 8 || hasSpaceOrControl(s))
+                return fail(at("WebURL") + inQuotes(s) + " ist keine https-Adresse.");
+            p.webUrl = s;
+        }
+        if (!ok()) return;
+        if (const json* v = text("MinistryHost")) {
+            const std::string s = v->get<std::string>();
+            if (!isHostName(s))
+                return fail(at("MinistryHost") + inQuotes(s) +
+                            " ist kein Rechnername (z. B. www.km.bayern.de).");
+            p.ministryHost = s;
+        }
+        if (!ok()) return;
+        if (const json* v = text("Mail")) {
+            const std::string s = v->get<std::string>();
+            const auto a = s.find('@');
+            if (!s.empty() && (a == std::string::npos || a == 0 || a + 1 == s.size() ||
+                               s.find('@', a + 1) != std::string::npos || hasSpaceOrControl(s)))
+                return fail(at("Mail") + inQuotes(s) + " ist keine Mail-Adresse.");
+            p.mail = s;
+        }
+        if (!ok()) return;
+        if (const json* v = text("Proxy")) {
+            const std::string s = v->get<std::string>();
+            if (!isProxyUrl(s))
+                return fail(at("Proxy") + inQuotes(proxyForDisplay(s)) +
+                            " ist keine Proxy-Adresse der Form http://rechner:port oder "
+                            "socks5://rechner:port.");
+            p.proxy = s;
+        }
+    }
+
+private:
+    bool ok() const { return out_.error.empty(); }
+    void fail(std::string text)
+    {
+        if (ok()) out_.error = std::move(text);
+    }
+    std::string at(std::string_view member) const
+    {
+        return label_ + ", " + inQuotes(member) + ": ";
+    }
+    static std::string notATime(const std::string& s)
+    {
+        return inQuotes(s) + " ist keine Uhrzeit der Form HH:MM.";
+    }
+
+    // The member as a string, null when absent; an error for another type.
+    const json* text(const char* member)
+    {
+        const auto it = doc_.find(member);
+        if (it == doc_.end()) return nullptr;
+        if (!it->is_string()) {
+            fail(at(member) + "keine Zeichenkette, sondern " + typeName(*it) + ".");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    void periods(const json& list)
+    {
+        const std::string where = label_ + ", „Periods“";
+        if (!list.is_array()) return fail(where + ": keine Liste, sondern " + typeName(list) + ".");
+        if (list.empty()) return fail(where + ": die Liste ist leer.");
+        if (list.size() > maxPeriods)
+            return fail(where + ": " + std::to_string(list.size()) + " Einträge; höchstens " +
+                        std::to_string(maxPeriods) + ".");
+        std::vector<Slot> out;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string entry = where + ", Eintrag " + std::to_string(i + 1);
+            const json& e = list[i];
+            if (!e.is_object()) return fail(entry + ": kein Objekt, sondern " + typeName(e) + ".");
+            for (const auto& [k, v] : e.items())
+                if (k != "Name" && k != "Start" && k != "End" && k != "Break" && k != "Canteen")
+                    out_.warnings.push_back(entry + ": unbekannter Eintrag " + inQuotes(k) +
+                                            " wird nicht beachtet.");
+            Slot s;
+            std::string times[2];
+            for (const auto& [member, field] :
+                 {std::pair{"Name", &s.name}, {"Start", &times[0]}, {"End", &times[1]}}) {
+                const auto it = e.find(member);
+                if (it == e.end()) return fail(entry + ": " + inQuotes(member) + " fehlt.");
+                if (!it->is_string())
+                    return fail(entry + ", " + inQuotes(member) + ": keine Zeichenkette, sondern " +
+                                typeName(*it) + ".");
+                *field = it->get<std::string>();
+            }
+            if (s.name.empty()) return fail(entry + ", „Name“: der Name ist leer.");
+            if (characterCount(s.name) > maxNameCharacters)
+                return fail(entry + ", „Name“: länger als " + std::to_string(maxNameCharacters) +
+                            " Zeichen.");
+            const auto start = minutesOf(times[0]);
+            if (!start) return fail(entry + ", „Start“: " + notATime(times[0]));
+            const auto end = minutesOf(times[1]);
+            if (!end) return fail(entry + ", „End“: " + notATime(times[1]));
+            if (*end <= *start)
+                return fail(entry + ", „End“: " + times[1] + " liegt nicht nach dem Beginn " +
+                            times[0] + ".");
+            for (const auto& [member, field] :
+                 {std::pair{"Break", &s.pause}, {"Canteen", &s.canteen}}) {
+                const auto it = e.find(member);
+                if (it == e.end()) continue;
+                if (!it->is_boolean())
+                    return fail(entry + ", " + inQuotes(member) +
+                                ": kein Wahrheitswert (true oder false), sondern " + typeName(*it) +
+                                ".");
+                *field = it->get<bool>();
+            }
+            if (s.canteen && !s.pause)
+                return fail(entry +
+                            ", „Canteen“: die Mensazeit gilt nur für Pausen "
+                            "(„Break“: true).");
+            s.start = *start;
+            s.end = *end;
+            if (!out.empty() && out.back().end != s.start)
+                return fail(entry + ", „Start“: " + times[0] +
+                            (s.start > out.back().end ? " lässt eine Lücke nach "
+                                                      : " überschneidet sich mit ") +
+                            inQuotes(out.back().name) + " (bis " + SchoolClock::hm(out.back().end) +
+                            "); die Zeiten folgen lückenlos aufeinander, eine Lücke wird als "
+                            "Pause eingetragen.");
+            out.push_back(std::move(s));
+        }
+        if (std::all_of(out.begin(), out.end(), [](const Slot& s) { return s.pause; }))
+            return fail(where + ": keine Unterrichtsstunde, nur Pausen.");
+        out_.plan.periods = std::move(out);
+    }
+
+    void coverage()
+    {
+        const auto it = doc_.find("Coverage");
+        if (it == doc_.end()) return;
+        const std::string where = label_ + ", „Coverage“";
+        if (!it->is_object()) return fail(where + ": kein Objekt, sondern " + typeName(*it) + ".");
+        std::string days[2] = {out_.plan.coverageStart, out_.plan.coverageEnd};
+        int i = 0;
+        for (const char* member : {"Start", "End"}) {
+            const auto m = it->find(member);
+            if (m != it->end()) {
+                if (!m->is_string() || !isDayKey(m->get<std::string>()))
+                    return fail(where + ", " + inQuotes(member) + ": " +
+                                (m->is_string() ? inQuotes(m->get<std::string>())
+                                                : std::string(typeName(*m))) +
+                                " ist kein Datum der Form JJJJ-MM-TT.");
+                days[i] = m->get<std::string>();
+            }
+            ++i;
+        }
+        for (const auto& [k, v] : it->items())
+            if (k != "Start" && k != "End")
+                out_.warnings.push_back(where + ": unbekannter Eintrag " + inQuotes(k) +
+                                        " wird nicht beachtet.");
+        if (days[1] < days[0])
+            return fail(where + ": Ende " + dotted(days[1]) + " liegt vor dem Beginn " +
+                        dotted(days[0]) + ".");
+        out_.plan.coverageStart = days[0];
+        out_.plan.coverageEnd = days[1];
+    }
+
+    const json& doc_;
+    std::string label_;
+    SchoolDecode& out_;
+};
+
+}  // namespace
+
+SchoolDecode decodeSchool(std::string_view bytes, std::string_view label)
+{
+    SchoolDecode r;
+    const std::string who(label);
+    try {
+        const CondensedJson text(bytes);
+        json doc;
+        BoundedDom sax(doc);
+        const bool parsed = json::sax_parse(text.text().begin(), text.text().end(), &sax);
+        if (!sax.problem.empty()) {
+            r.error = who + " ist " + sax.problem + ".";
+            return r;
+        }
+        std::optional<std::size_t> bad;
+        std::string problem;
+        if (!parsed || sax.failed) {
+            bad = text.original(sax.position > 0 ? sax.position - 1 : 0);
+            problem =
+                *bad < bytes.size() && bytes[*bad] == '\0' ? "NUL-Byte" : syntaxProblem(sax.what);
+        } else if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
+            bad = nul;  // nlohmann stops at a NUL byte
+            problem = "NUL-Byte";
+        }
+        if (bad) {
+            const auto [line, column] = lineColumn(bytes, *bad);
+            r.error = who + " ist kein gültiges JSON: Zeile " + std::to_string(line) + ", Spalte " +
+                      std::to_string(column) + ": " + problem + ".";
+            return r;
+        }
+        Checker(doc, who, r).run();
+    } catch (const std::exception& ex) {  // allocation failure, or a number out of range
+        r = SchoolDecode{};
+        r.error = who + " kann nicht gelesen werden: " + ex.what();
+    }
+    if (!r.ok()) {
+        r.plan = SchoolPlan{};
+        r.warnings.clear();
+    }
+    return r;
+}
+
+SchoolDecode loadSchoolFile(const std::filesystem::path& file)
+{
+    const std::string label = "Schuldatei " + inQuotes(file.string());
+    FileBytes read = readConfigFile(file, label);
+    if (read.ok()) return decodeSchool(read.bytes, label);
+    SchoolDecode r;
+    r.missing = read.missing;
+    r.error = std::move(read.error);
+    return r;
+}

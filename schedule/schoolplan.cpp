@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "schoolplan.h"
+
+#include "schoolclock.h"
+
+std::vector<Slot> SchoolPlan::shippedPeriods()
+{
+    std::vector<Slot> periods(SchoolClock::slots().begin(), SchoolClock::slots().end());
+    for (Slot& s : periods) s.canteen = s.start == 675;  // the 30-minute "2. Pause", 11:15
+    return periods;
+}
+
+const Slot& SchoolPlan::summerEveLesson() const
+{
+    for (const Slot& s : periods)
+        if (!s.pause && s.end == summerEveEnd) return s;
+    return periods.front();  // the school file's check makes this unreachable
+}
+
+std::string stateName(const std::string& code)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"BW", "Baden-Württemberg"},
+        {"BY", "Bayern"},
+        {"BE", "Berlin"},
+        {"BB", "Brandenburg"},
+        {"HB", "Bremen"},
+        {"HH", "Hamburg"},
+        {"HE", "Hessen"},
+        {"MV", "Mecklenburg-Vorpommern"},
+        {"NI", "Niedersachsen"},
+        {"NW", "Nordrhein-Westfalen"},
+        {"RP", "Rheinland-Pfalz"},
+        {"SL", "Saarland"},
+        {"SN", "Sachsen"},
+        {"ST", "Sachsen-Anhalt"},
+        {"SH", "Schleswig-Holstein"},
+        {"TH", "Thüringen"},
+    };
+    for (const auto& [c, name] : names)
+        if (code == c) return name;
+    return code;
+}
+
+std::string proxyForDisplay(const std::string& proxy)
+{
+    const auto scheme = proxy.find("://");
+    const auto from = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto slash = proxy.find('/', from);
+    const auto at = proxy.rfind('@', slash == std::string::npos ? proxy.size() : slash);
+    if (at == std::string::npos || at < from) return proxy;
+    return proxy.substr(0, from) + "***@" + proxy.substr(at + 1);
+}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <klingelwerk/buildconfig.h>
+
+#include "slot.h"
+
+// What a school sets about itself (school.json): its federal state, bell
+// plan, the end of teaching before the summer holidays, the days its
+// calendar covers and its links. A default-constructed plan is the shipped
+// one, so a school without a school file behaves as always. Each derived fact
+// of the school day has its one home here.
+struct SchoolPlan {
+    std::string state = "NI";  // federal state, two-letter code
+    std::vector<Slot> periods = shippedPeriods();
+    int summerEveEnd = 630;                    // minutes; the end of a lesson
+    std::string coverageStart = "2026-01-01";  // day keys, inclusive
+    std::string coverageEnd = "2030-08-21";
+    // The build's settings are the defaults.
+    std::string webUrl = buildconfig::webUrl;  // https address; empty: the installed info page
+    std::string ministryHost = buildconfig::ministryHost;  // host of the holiday-dates page
+    std::string mail = buildconfig::mail;                  // empty: no mail link
+    // "http://…" or "socks5://…", maybe with credentials; never shown as is.
+    std::optional<std::string> proxy;
+
+    // Minutes of the first period's start and the last period's end.
+    int dayStart() const { return periods.front().start; }
+    int dayEnd() const { return periods.back().end; }
+    // The lesson that ends at summerEveEnd (its name goes into the notice).
+    const Slot& summerEveLesson() const;
+    // Whether the period at `index` is a break marked "Mensazeit".
+    bool canteen(std::size_t index) const { return periods.at(index).canteen; }
+
+    bool operator==(const SchoolPlan&) const = default;
+
+    // The 14 periods of the shipped plan, the long break marked canteen.
+    static std::vector<Slot> shippedPeriods();
+};
+
+// "Niedersachsen" for "NI", … ; the code itself when unknown.
+std::string stateName(const std::string& code);
+
+// The proxy with any user name and password replaced by "***", for messages.
+std::string proxyForDisplay(const std::string& proxy);
