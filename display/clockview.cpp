@@ -304,7 +304,7 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail)
     lines->addWidget(credit_);
     auto* lineage = secondaryLabel(
         QStringLiteral(
-            "Nach dem Vorbild der Pausenklingel: eine Uhr für Klassenzimmer und Beamer."),
+            "Entstanden 2026 an einer Schule in Niedersachsen, für Klassenraum und Beamer."),
         caption, footer_);
     lineage->setObjectName(QStringLiteral("lineage"));
     lines->addWidget(lineage);
