@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "aboutdialog.h"
 #include "windowbridge.h"
 
 QWidget* createMainWindow(QWidget* content)
@@ -25,6 +26,10 @@ QWidget* createMainWindow(QWidget* content)
 
     auto* menuBar = new QMenuBar(window);
     QMenu* menu = menuBar->addMenu(QStringLiteral("Klingelwerk"));
+    QAction* about = menu->addAction(QStringLiteral("Über Klingelwerk"));
+    about->setMenuRole(QAction::AboutRole);
+    QObject::connect(about, &QAction::triggered, window, [window] { showAboutDialog(window); });
+    menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Klingelwerk beenden"));
     // The desktop's quit keys; a key scheme without any (Windows-like) gets Ctrl+Q.
     QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Quit);

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // The program's one window: a fixed-size top-level titled "Klingelwerk" with a
-// menu bar holding the single item "Klingelwerk beenden" (Ctrl+Q) above
+// menu bar holding "Über Klingelwerk" and "Klingelwerk beenden" (Ctrl+Q) above
 // `content`, which is held at a content size of 680 × 362. The window is
 // centred on its screen; it has no maximise button and keeps no state between
 // runs. Closing it only hides it. The caller owns the window.

@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, CreatedTitledFixedAndCentred)
     EXPECT_LE((centre - available().center()).manhattanLength(), 2);
 }
 
-TEST_F(MainWindowTest, MenuHoldsOnlyTheQuitItem)
+TEST_F(MainWindowTest, MenuHoldsAboutAndQuit)
 {
     const auto bars = window->findChildren<QMenuBar*>();
     ASSERT_EQ(bars.size(), 1);
@@ -93,12 +93,14 @@ TEST_F(MainWindowTest, MenuHoldsOnlyTheQuitItem)
     ASSERT_EQ(menus.size(), 1);
     ASSERT_NE(menus.front()->menu(), nullptr);
     const auto items = menus.front()->menu()->actions();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items.front()->text(), QStringLiteral("Klingelwerk beenden"));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.front()->text(), QStringLiteral("Über Klingelwerk"));
+    EXPECT_TRUE(items.at(1)->isSeparator());
+    EXPECT_EQ(items.back()->text(), QStringLiteral("Klingelwerk beenden"));
     // The desktop's quit keys, which are Ctrl+Q wherever the desktop has any.
     const QList<QKeySequence> desktop = QKeySequence::keyBindings(QKeySequence::Quit);
     EXPECT_EQ(
-        items.front()->shortcuts(),
+        items.back()->shortcuts(),
         desktop.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : desktop);
 }
 
