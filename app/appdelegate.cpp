@@ -70,7 +70,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::completeLaunch(SchoolClock school)
 {
-    model_ = options_.makeModel(std::move(school));
+    model_ = options_.makeModel(school);  // shares the clock's data; SchoolClock has no move
     auto* view = new ClockView(model_.get(), nullptr);
     window_.reset(createMainWindow(view));
     windowbridge::connect(view);

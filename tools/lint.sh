@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # clang-tidy (.clang-tidy) over every C++ file of the tree that the build
 # compiles, in parallel from the build's compile_commands.json; headers are
-# checked where they are included (HeaderFilterRegex). Any warning fails.
+# checked where they are included (HeaderFilterRegex). Any finding fails.
 # Usage: tools/lint.sh BUILD-FOLDER [JOBS]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,12 +22,14 @@ cmake --build "$build" -j "$jobs" > /dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-run-clang-tidy -p "$build" -j "$jobs" -quiet -warnings-as-errors='*' \
+run-clang-tidy -p "$build" -j "$jobs" -quiet \
   "^$src/(app|bench|display|schedule|tests|timekeeping|tools)/" > "$log" 2>&1 || status=$?
-# Only the findings, not the per-file command lines.
-grep -E '(warning|error): ' "$log" | sort -u || true
-if [ "$status" -ne 0 ]; then
-  echo "clang-tidy meldet Befunde (oben)" >&2
+# Only the findings, each once (a header's come from every file including it).
+findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^[^ ].*:[0-9]+:[0-9]+: (warning|error): ' | sort -u || true)
+if [ -n "$findings" ] || [ "$status" -ne 0 ]; then
+  [ -n "$findings" ] && echo "$findings"
+  [ -n "$findings" ] || tail -n 30 "$log"
+  echo "clang-tidy meldet $(echo "$findings" | sed '/^$/d' | wc -l) Befunde (oben)" >&2
   exit 1
 fi
 echo "clang-tidy: keine Befunde"
