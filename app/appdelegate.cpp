@@ -74,10 +74,11 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::completeLaunch(SchoolClock school)
 {
-    model_ = options_.makeModel(std::move(school));
+    model_ = options_.makeModel(school);  // shares the clock's data; SchoolClock has no move
     auto* view = new ClockView(model_.get(), nullptr);
-    auto* window =
-        new MainWindow(view, {.screen = options_.screen, .fullScreen = options_.fullScreen});
+    auto* window = new MainWindow(view, {.screen = options_.screen,
+                                         .fullScreen = options_.fullScreen,
+                                         .about = aboutFacts(school.plan())});
     window_.reset(window);
     windowbridge::connect(view);
     // From now on closing the window ends the program; before, the start-up

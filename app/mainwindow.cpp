@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "aboutdialog.h"
 #include "clockview.h"
 #include "settingsstore.h"
 #include "windowfit.h"
@@ -72,7 +74,8 @@ MainWindow::MainWindow(QWidget* content, Options options)
                            Qt::WindowCloseButtonHint),
       content_(content),
       // Null when the store is no regular file: defaults, nothing stored.
-      settings_(openSettings(options.settingsFile))
+      settings_(openSettings(options.settingsFile)),
+      about_(std::move(options.about))
 {
     setWindowTitle(QStringLiteral("Klingelwerk"));
     zoom_ = settings_ ? readZoom(*settings_) : 1.0;
@@ -125,6 +128,10 @@ void MainWindow::buildMenus()
 {
     menuBar_ = new QMenuBar(this);
     QMenu* menu = menuBar_->addMenu(QStringLiteral("Klingelwerk"));
+    QAction* about = menu->addAction(QStringLiteral("Über Klingelwerk"));
+    about->setMenuRole(QAction::AboutRole);
+    QObject::connect(about, &QAction::triggered, this, [this] { showAboutDialog(this, about_); });
+    menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Klingelwerk beenden"));
     // The desktop's quit keys; a key scheme without any (Windows-like) gets Ctrl+Q.
     QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Quit);

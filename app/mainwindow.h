@@ -10,12 +10,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "aboutdialog.h"
+
 class QAction;
 class QMenuBar;
 class QSettings;
 
 // The program's one window, titled "Klingelwerk": a menu bar with the menus
-// "Klingelwerk" ("Klingelwerk beenden", Ctrl+Q) and "Ansicht" (layout, full
+// "Klingelwerk" ("Über Klingelwerk", "Klingelwerk beenden" with Ctrl+Q) and "Ansicht" (layout, full
 // screen, zoom) above `content`. In the windowed mode the window is exactly as
 // large as its menu bar and content, which is the layout's size at the zoom
 // step, less where the screen is smaller; it cannot be resized by hand and has
@@ -31,6 +33,7 @@ public:
         QString settingsFile;     // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
         QString screen;           // the screen to start on; empty: the stored one or the primary
         bool fullScreen = false;  // start in full screen
+        AboutFacts about = buildAboutFacts();  // what "Über Klingelwerk" names
     };
 
     explicit MainWindow(QWidget* content);
@@ -102,6 +105,7 @@ private:
     QPoint windowedTopLeft_;
     double zoom_ = 1.0;
     double scale_ = 1.0;
+    AboutFacts about_;
 };
 
 // The main window around `content`, sized for the compact layout and centred

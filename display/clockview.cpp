@@ -30,9 +30,9 @@
 #include "dayview.h"
 #include "desktopprefs.h"
 #include "linklabel.h"
+#include "safefile.h"
 #include "scaledstyle.h"
 #include "settingsstore.h"
-#include "safefile.h"
 #include "theme.h"
 
 namespace {
@@ -314,7 +314,7 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail)
     lines->addWidget(credit_);
     auto* lineage = secondaryLabel(
         QStringLiteral(
-            "Nach dem Vorbild der Pausenklingel: eine Uhr für Klassenzimmer und Beamer."),
+            "Entstanden 2026 an einer Schule in Niedersachsen, für Klassenraum und Beamer."),
         caption, footer_);
     lineage->setObjectName(QStringLiteral("lineage"));
     lineage_ = lineage;

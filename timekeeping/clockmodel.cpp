@@ -59,7 +59,7 @@ public:
 ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
                        QObject* parent)
     : QObject(parent),
-      school_(std::move(school)),
+      school_(school),  // shares the clock's data; SchoolClock has no move
       options_(std::move(options)),
       wallClock_(std::move(wallClock)),
       uptime_(std::move(uptime))
@@ -118,7 +118,7 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
 }
 
 ClockModel::ClockModel(SchoolClock school, QObject* parent)
-    : ClockModel(std::move(school), Options{}, systemTime, systemUptime, parent)
+    : ClockModel(school, Options{}, systemTime, systemUptime, parent)
 {
 }
 
@@ -272,6 +272,7 @@ void ClockModel::onBroken(std::optional<QAbstractSocket::SocketError> error)
         // The socket closes by itself with 1009 after a frame above its bound.
         if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
             failure = SyncFailure::TooLarge;
+        // NOLINTNEXTLINE(bugprone-branch-clone): two ways to a TLS failure, checked in order
     } else if (run_->tlsFailed || (error && isTlsError(*error))) {
         failure = SyncFailure::Tls;
     } else if (!socket->sslConfiguration().peerCertificate().isNull()) {

@@ -98,7 +98,7 @@ QStringList itemTexts(const QMenu* menu)
     return texts;
 }
 
-TEST_F(MainWindowTest, MenusHoldQuitAndTheViewItems)
+TEST_F(MainWindowTest, MenusHoldAboutQuitAndTheViewItems)
 {
     const auto bars = window->findChildren<QMenuBar*>();
     ASSERT_EQ(bars.size(), 1);
@@ -107,12 +107,14 @@ TEST_F(MainWindowTest, MenusHoldQuitAndTheViewItems)
     ASSERT_NE(menus.front()->menu(), nullptr);
     EXPECT_EQ(menus.front()->text(), QStringLiteral("Klingelwerk"));
     const auto items = menus.front()->menu()->actions();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items.front()->text(), QStringLiteral("Klingelwerk beenden"));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.front()->text(), QStringLiteral("Über Klingelwerk"));
+    EXPECT_TRUE(items.at(1)->isSeparator());
+    EXPECT_EQ(items.back()->text(), QStringLiteral("Klingelwerk beenden"));
     // The desktop's quit keys, which are Ctrl+Q wherever the desktop has any.
     const QList<QKeySequence> desktop = QKeySequence::keyBindings(QKeySequence::Quit);
     EXPECT_EQ(
-        items.front()->shortcuts(),
+        items.back()->shortcuts(),
         desktop.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : desktop);
 
     ASSERT_NE(menus.back()->menu(), nullptr);

@@ -101,7 +101,8 @@ ClockView::Options withMail(const QString& mail)
 // Equal in 8-bit sRGB, give or take one step of rounding.
 testing::AssertionResult near(const QColor& seen, const QColor& want)
 {
-    const QColor a = seen.toRgb(), b = want.toRgb();
+    const QColor a = seen.toRgb();
+    const QColor b = want.toRgb();
     if (std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
         std::abs(a.blue() - b.blue()) <= 1)
         return testing::AssertionSuccess();

@@ -1,29 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "pins.h"
+
 int main(int argc, char** argv)
 {
-    // --zone=NAME sets TZ before anything reads the clock; Pins.* checks it took.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--zone=", 7) == 0) {
-            setenv("TZ", argv[i] + 7, 1);
-            tzset();
-            std::memmove(argv + i, argv + i + 1, sizeof(char*) * std::size_t(argc - i));
-            --argc;
-            --i;
-        }
-    }
+    // --zone=NAME pins TZ before anything reads the clock; Pins.* checks it too.
+    if (!pins::pinZoneFromArguments(argc, argv)) return 2;
     // Listing the tests runs this too, outside ctest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The user's own settings stay untouched, whatever a test does.
-    QTemporaryDir config, runtime;
+    QTemporaryDir config;
+    QTemporaryDir runtime;
     if (!config.isValid() || !runtime.isValid()) return 2;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     // Nor this machine's school configuration (logo overrides).

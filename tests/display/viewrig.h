@@ -3,54 +3,17 @@
 
 #include <chrono>
 #include <memory>
-#include <ostream>
 
-#include <QColor>
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDebug>
 #include <QRect>
 #include <QTemporaryDir>
-#include <QUrl>
-#include <QVariant>
 
 #include "clockmodel.h"
 #include "clockview.h"
 #include "desktopprefs.h"
+#include "handclock.h"
 #include "holiday.h"
-
-// Readable failure messages for the Qt values the tests compare.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QSize& s, std::ostream* os)
-{
-    *os << s.width() << "x" << s.height();
-}
-inline void PrintTo(const QColor& c, std::ostream* os)
-{
-    *os << c.name(QColor::HexArgb).toStdString();
-}
-inline void PrintTo(const QUrl& u, std::ostream* os)
-{
-    *os << u.toString().toStdString();
-}
-inline void PrintTo(const QVariant& v, std::ostream* os)
-{
-    QString text;
-    QDebug(&text) << v;
-    *os << text.toStdString();
-}
-
-// Runs what is waiting on the event loop: queued renders, layout requests.
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+#include "qtvalues.h"
 
 inline ClockModel::Options noTimers()
 {
@@ -62,9 +25,13 @@ inline ClockModel::Options noTimers()
 // A model on a hand-moved wall clock (no timers, no network), desktop
 // preferences without a bus (they follow the application palette), and views
 // on a settings file of the rig's own.
-struct ViewRig {
-    // A calendar of the rig's own, or none.
-    explicit ViewRig(std::vector<Holiday> holidays = {}) : model(makeModel(std::move(holidays)))
+struct ViewRig : HandClock {
+    // Tuesday 2026-03-10, 11:00 in Berlin: a school day; a calendar of the
+    // rig's own, or none.
+    explicit ViewRig(std::vector<Holiday> holidays = {})
+        : HandClock{std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} +
+                    std::chrono::hours{10}},
+          model{SchoolClock{std::move(holidays)}, noTimers(), wallClock(), uptimeClock()}
     {
         model.update();
     }
@@ -96,13 +63,6 @@ struct ViewRig {
     }
 
     QTemporaryDir dir;
-    // Tuesday 2026-03-10, 11:00 in Berlin: a school day.
-    Instant wall = std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} + std::chrono::hours{10};
     ClockModel model;
-    ClockModel makeModel(std::vector<Holiday> holidays)
-    {
-        return ClockModel{SchoolClock{std::move(holidays)}, noTimers(), [this] { return wall; },
-                          [] { return 0.0; }};
-    }
     DesktopPreferences desktop{QDBusConnection(QStringLiteral("klingelwerk-test-no-bus"))};
 };

@@ -37,6 +37,7 @@ case "$(state)" in
 esac
 need dpkg-shlibdeps dpkg-dev
 need desktop-file-validate desktop-file-utils
+need lintian lintian
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -60,6 +61,11 @@ done
 if [ "$gui" = ON ] && [[ $depends != *libqt6widgets6* ]]; then
   fail "Depends ohne libqt6widgets6: $depends"
 fi
+[[ $depends == *ca-certificates* ]] || [ "$gui" = OFF ] || fail "Depends ohne ca-certificates: $depends"
+# Debian's own check of the package: no error, no warning (the German words of
+# its English spelling lists are overridden in packaging/debian/lintian-overrides).
+lintian --fail-on error,warning --pedantic "$deb" > "$work/lintian.log" 2>&1 ||
+  fail "lintian: $(grep -v '^N:' "$work/lintian.log")"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | sed '/^$/d' > "$work/contents.txt"
 if grep -v '^/usr\(/\|$\)' "$work/contents.txt"; then fail "Dateien außerhalb von /usr (oben)"; fi
 if grep '\.cache$' "$work/contents.txt"; then fail "das Paket bringt einen Cache mit (oben)"; fi

@@ -127,11 +127,20 @@ std::optional<std::string> publicHoliday(Instant date)
 
     if (auto it = fixed.find(format(date, "MM-dd")); it != fixed.end()) return it->second;
     const int y = field(date, UCAL_YEAR);
-    const int a = y % 19, b = y / 100, c = y % 100, d = b / 4, e = b % 4, f = (b + 8) / 25,
-              g = (b - f + 1) / 3;
-    const int h = (19 * a + b - d - g + 15) % 30, i = c / 4, k = c % 4;
-    const int l = (32 + 2 * e + 2 * i - h - k) % 7, m = (a + 11 * h + 22 * l) / 451;
-    const int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
+    const int a = y % 19;
+    const int b = y / 100;
+    const int c = y % 100;
+    const int d = b / 4;
+    const int e = b % 4;
+    const int f = (b + 8) / 25;
+    const int g = (b - f + 1) / 3;
+    const int h = (19 * a + b - d - g + 15) % 30;
+    const int i = c / 4;
+    const int k = c % 4;
+    const int l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const int m = (a + 11 * h + 22 * l) / 451;
+    const int month = (h + l - 7 * m + 114) / 31;
+    const int day = (h + l - 7 * m + 114) % 31 + 1;
 
     UErrorCode status = U_ZERO_ERROR;
     auto easter = berlinCalendar();
@@ -227,10 +236,10 @@ ClockState evaluate(const std::vector<Holiday>& list, Instant date)
             st.remaining = s.end * 60 - t;
             st.progress = static_cast<double>(t - s.start * 60) / ((s.end - s.start) * 60);
             st.label = s.pause ? "Bis zum Ende der Pause" : "Bis zum Ende der Stunde";
-            if (i == 13 || (eve && slots[static_cast<std::size_t>(i + 1)].end > 630)) {
+            if (i == 13 || (eve && slots[static_cast<std::size_t>(i) + 1].end > 630)) {
                 st.next = "Danach: Unterrichtsschluss. Schönen Feierabend!";
             } else {
-                const Slot& n = slots[static_cast<std::size_t>(i + 1)];
+                const Slot& n = slots[static_cast<std::size_t>(i) + 1];
                 st.next = "Danach: " + n.name + (n.start == 675 ? " · Mensazeit" : "") + " · " +
                           SchoolClock::hm(n.start) + " Uhr";
             }

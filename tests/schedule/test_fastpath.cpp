@@ -94,8 +94,9 @@ TEST(FastPath, HolidayBoundariesOfTheShippedCalendar)
     const SchoolClock clock(shippedCalendar());
     for (const Holiday& h : shippedCalendar()) {
         for (const std::string& k : {h.Start, h.End}) {
-            const int y = std::stoi(k.substr(0, 4)), m = std::stoi(k.substr(5, 2)),
-                      d = std::stoi(k.substr(8, 2));
+            const int y = std::stoi(k.substr(0, 4));
+            const int m = std::stoi(k.substr(5, 2));
+            const int d = std::stoi(k.substr(8, 2));
             const Instant day = berlinAt(y, m, d, 0, 0, 0);
             for (Instant base : {reference::add(day, -1), day, reference::add(day, 1)})
                 for (std::chrono::seconds at :
@@ -175,8 +176,10 @@ TEST(FastPath, ThreadsShareOneClock)
     // Two threads on one clock (and its copy, which shares the cache), each
     // walking other days, so that they keep replacing each other's entry.
     const SchoolClock clock(shippedCalendar());
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is under test
     const SchoolClock copy = clock;
     std::vector<Instant> instants;
+    instants.reserve(400);
     for (int i = 0; i < 400; ++i)
         instants.push_back(berlinAt(2026, 6, 1, 0, 0, 0) + std::chrono::minutes(97 * i));
     std::vector<ClockState> want;

@@ -14,7 +14,7 @@ constexpr double newYear = 1767225600000.0;
 // A good reply padded with a dummy member to exactly `bytes` bytes.
 QByteArray paddedReply(qsizetype bytes)
 {
-    const QByteArray head = "{\"s\":1767225600000,\"c\":1,\"p\":\"";
+    const QByteArray head = R"({"s":1767225600000,"c":1,"p":")";
     const QByteArray tail = "\"}";
     return head + QByteArray(bytes - head.size() - tail.size(), 'x') + tail;
 }
@@ -70,7 +70,7 @@ const Case cases[] = {
     {"TopLevelNumber", true, "1767225600000", SyncFailure::NotObject},
     {"TopLevelString", true, R"("{\"s\":1}")", SyncFailure::NotObject},
     {"TrailingComma", true, R"({"s":1767225600000,"c":1,})", SyncFailure::NotObject},
-    {"Comment", true, "{\"s\":1767225600000,/*x*/\"c\":1}", SyncFailure::NotObject},
+    {"Comment", true, R"({"s":1767225600000,/*x*/"c":1})", SyncFailure::NotObject},
     {"TrailingGarbage", true, R"({"s":1767225600000,"c":1} x)", SyncFailure::NotObject},
     {"TwoObjects", true, R"({"s":1767225600000,"c":1}{})", SyncFailure::NotObject},
     {"SingleQuotes", true, "{'s':1767225600000,'c':1}", SyncFailure::NotObject},

@@ -14,7 +14,7 @@ using Message = TimeServer::Message;
 
 QByteArray paddedReply(qsizetype bytes)
 {
-    const QByteArray head = "{\"s\":1767225600000,\"c\":1,\"p\":\"";
+    const QByteArray head = R"({"s":1767225600000,"c":1,"p":")";
     const QByteArray tail = "\"}";
     return head + QByteArray(bytes - head.size() - tail.size(), 'x') + tail;
 }
@@ -187,43 +187,53 @@ INSTANTIATE_TEST_SUITE_P(Table, Certificates,
                                                   "localhost"}),
                          [](const auto& info) { return info.param.name; });
 
-TEST(SyncFailures, TrustedCertificateByHostName)
+// One run against the test server as it behaves in each row: the outcome's
+// failure code, or "" for a success.
+struct ServerCase {
+    const char* name;
+    const char* host = "127.0.0.1";
+    bool testCa = true;  // trust the test CA besides the system's
+    bool refuseUpgrade = false;
+    bool dropAfterRequest = false;
+    const char* failure = "";
+    friend void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ServerBehaviour : public testing::TestWithParam<ServerCase> {};
+
+TEST_P(ServerBehaviour, EndsAs)
 {
+    const ServerCase& c = GetParam();
     TimeServer server;
+    server.refuseUpgrade = c.refuseUpgrade;
+    server.dropAfterRequest = c.dropAfterRequest;
     FakeClockModel clocks;
-    clocks.make(QUrl(QStringLiteral("wss://localhost:%1/time").arg(server.port())));
+    const QUrl url(
+        QStringLiteral("wss://%1:%2/time").arg(QLatin1String(c.host)).arg(server.port()));
+    clocks.make(url, 3000ms, false, c.testCa ? TimeServer::testCa() : QList<QSslCertificate>{});
     ASSERT_TRUE(clocks.sync());
-    EXPECT_TRUE(clocks.model->lastOutcome().ok());
+    const SyncOutcome& outcome = clocks.model->lastOutcome();
+    if (*c.failure == '\0') {
+        EXPECT_TRUE(outcome.ok());
+    } else {
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(failureCode(*outcome.failure), c.failure);
+    }
 }
 
-TEST(SyncFailures, WithoutTheTestCaTheSystemCasDoNotTrustIt)
-{
-    TimeServer server;
-    FakeClockModel clocks;
-    clocks.make(server.url(), 3000ms, false, /*cas=*/{});
-    ASSERT_TRUE(clocks.sync());
-    EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "tls");
-}
-
-TEST(SyncFailures, RefusedUpgradeIsHandshake)
-{
-    TimeServer server;
-    server.refuseUpgrade = true;
-    FakeClockModel clocks;
-    clocks.make(server.url());
-    ASSERT_TRUE(clocks.sync());
-    EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "handshake");
-}
-
-TEST(SyncFailures, DroppedAfterRequestIsReceive)
-{
-    TimeServer server;
-    server.dropAfterRequest = true;
-    FakeClockModel clocks;
-    clocks.make(server.url());
-    ASSERT_TRUE(clocks.sync());
-    EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "receive");
-}
+INSTANTIATE_TEST_SUITE_P(
+    SyncFailures, ServerBehaviour,
+    testing::Values(ServerCase{.name = "TrustedCertificateByHostName", .host = "localhost"},
+                    ServerCase{.name = "WithoutTheTestCaTheSystemCasDoNotTrustIt",
+                               .testCa = false,
+                               .failure = "tls"},
+                    ServerCase{.name = "RefusedUpgradeIsHandshake",
+                               .refuseUpgrade = true,
+                               .failure = "handshake"},
+                    ServerCase{.name = "DroppedAfterRequestIsReceive",
+                               .dropAfterRequest = true,
+                               .failure = "receive"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SyncFailures, OnlyWssUrlsAreTried)
 {

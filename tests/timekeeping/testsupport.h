@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "clockmodel.h"
+#include "handclock.h"
 #include "timeserver.h"
 
 // 2026-01-01T00:00:00Z.
@@ -14,9 +15,9 @@ inline constexpr double newYearMs = 1767225600000.0;
 inline const Instant newYear{std::chrono::milliseconds(1767225600000)};
 
 // A model on hand-moved clocks, pointed at a test server; no timers unless asked.
-struct FakeClockModel {
-    Instant wall = newYear + std::chrono::hours(24 * 60);  // the device clock, far from the service
-    double uptime = 1000.0;                                // seconds
+// The device clock starts far from the service's time.
+struct FakeClockModel : HandClock {
+    FakeClockModel() : HandClock{newYear + std::chrono::hours(24 * 60), 1000.0} {}
     std::unique_ptr<ClockModel> model;
 
     void make(const QUrl& url, std::chrono::milliseconds watchdog = std::chrono::milliseconds(3000),
@@ -27,8 +28,7 @@ struct FakeClockModel {
         options.extraCaCerts = std::move(cas);
         options.watchdog = watchdog;
         options.startTimers = startTimers;
-        model = std::make_unique<ClockModel>(
-            SchoolClock(), options, [this] { return wall; }, [this] { return uptime; });
+        model = std::make_unique<ClockModel>(SchoolClock(), options, wallClock(), uptimeClock());
     }
 
     // Runs one synchronisation to its end; false if it did not end in time.

@@ -23,8 +23,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-extern char** environ;
-
 namespace {
 
 struct Outcome {
@@ -61,6 +59,7 @@ Outcome run(const std::vector<std::string>& args, const std::string& input = "")
     std::vector<std::string> all{KLINGELWERK_INFO_EXE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
 

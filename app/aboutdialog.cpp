@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "aboutdialog.h"
+
+#include <QMessageBox>
+#include <QUrl>
+
+#include "klingelwerk/buildconfig.h"
+#include "schoolplan.h"
+
+AboutFacts buildAboutFacts()
+{
+    return {.version = QString::fromUtf8(buildconfig::version),
+            .webUrl = QString::fromUtf8(buildconfig::webUrl),
+            .mail = QString::fromUtf8(buildconfig::mail)};
+}
+
+AboutFacts aboutFacts(const SchoolPlan& plan)
+{
+    return {.version = QString::fromUtf8(buildconfig::version),
+            .webUrl = QString::fromStdString(plan.webUrl),
+            .mail = QString::fromStdString(plan.mail)};
+}
+
+namespace {
+
+QString link(const QString& href, const QString& shown)
+{
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(href.toHtmlEscaped(), shown.toHtmlEscaped());
+}
+
+}  // namespace
+
+QString aboutText(const AboutFacts& facts)
+{
+    QString text = QStringLiteral("<h3>Klingelwerk %1</h3>").arg(facts.version.toHtmlEscaped());
+    text += QStringLiteral("<p>Schuluhr mit Klingelplan, Countdown und Ferien.</p>");
+    text += QStringLiteral(
+        "<p>Freie Software unter der GNU General Public License, Version 3 "
+        "oder neuer (GPL-3.0-or-later). Sie dürfen das Programm "
+        "weitergeben und ändern; es kommt ohne jede Gewährleistung.</p>");
+    if (!facts.webUrl.isEmpty()) {
+        const QUrl url(facts.webUrl, QUrl::StrictMode);
+        const bool https = url.isValid() && url.scheme() == QLatin1String("https");
+        text += QStringLiteral("<p>Im Netz: %1</p>")
+                    .arg(https ? link(url.toString(QUrl::FullyEncoded), facts.webUrl)
+                               : facts.webUrl.toHtmlEscaped());
+    }
+    if (!facts.mail.isEmpty()) {
+        QUrl url;
+        url.setScheme(QStringLiteral("mailto"));
+        url.setPath(facts.mail);
+        text += QStringLiteral("<p>Kontakt: %1</p>")
+                    .arg(link(url.toString(QUrl::FullyEncoded), facts.mail));
+    }
+    return text;
+}
+
+void showAboutDialog(QWidget* parent, const AboutFacts& facts)
+{
+    auto* box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("about"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Über Klingelwerk"));
+    box->setTextFormat(Qt::RichText);
+    box->setText(aboutText(facts));
+    box->setStandardButtons(QMessageBox::Close);
+    box->open();
+}

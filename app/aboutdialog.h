@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What the "Über Klingelwerk" box names; by default this build's settings.
+struct AboutFacts {
+    QString version;
+    QString webUrl;  // the school's page of the program; empty leaves the line out
+    QString mail;    // empty leaves the line out
+};
+
+struct SchoolPlan;
+
+AboutFacts buildAboutFacts();
+// The school's own web address and mail from its configured plan.
+AboutFacts aboutFacts(const SchoolPlan& plan);
+
+// The box's text as rich text: name and version, what the program is, its
+// licence, and the web address and mail address when they are known. Web
+// addresses other than https and every value are shown escaped, as text.
+QString aboutText(const AboutFacts& facts);
+
+// Opens the box, not modal, over `parent`; it deletes itself when closed.
+void showAboutDialog(QWidget* parent, const AboutFacts& facts = buildAboutFacts());

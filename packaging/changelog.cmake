@@ -1,0 +1,62 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Debian changelog of the package, written from the release list of the
+# AppStream data (klingelwerk.metainfo.xml.in), the one home of the releases:
+# one entry per <release>, newest first, its English paragraphs as the items.
+#   klingelwerk_write_changelog(OUTPUT VERSION MAINTAINER)
+# Fails when the newest release there is not VERSION, so that a version bump
+# cannot forget the release notes.
+set(KLINGELWERK_RELEASES_FILE ${CMAKE_CURRENT_LIST_DIR}/klingelwerk.metainfo.xml.in)
+
+# Day of the week of a Gregorian date, 0 for Sunday (Sakamoto's method).
+function(klingelwerk_weekday year month day out)
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET offsets ${index} offset)
+  if(month LESS 3)
+    math(EXPR year "${year} - 1")
+  endif()
+  math(EXPR wd "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
+  set(${out} ${wd} PARENT_SCOPE)
+endfunction()
+
+function(klingelwerk_write_changelog output version maintainer)
+  file(READ ${KLINGELWERK_RELEASES_FILE} xml)
+  string(REGEX MATCHALL "<release [^>]*>.*</release>" releases "${xml}")
+  string(REPLACE "</release>" "</release>;" releases "${releases}")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(text "")
+  set(first TRUE)
+  foreach(release IN LISTS releases)
+    if(NOT release MATCHES "<release version=\"([^\"]+)\" date=\"([0-9]+)-([0-9]+)-([0-9]+)\"")
+      continue()
+    endif()
+    set(v ${CMAKE_MATCH_1})
+    set(y ${CMAKE_MATCH_2})
+    math(EXPR m "${CMAKE_MATCH_3}")
+    math(EXPR d "${CMAKE_MATCH_4}")
+    if(first AND NOT v STREQUAL version)
+      message(FATAL_ERROR
+        "Die neueste Ausgabe in ${KLINGELWERK_RELEASES_FILE} ist ${v}, das Projekt hat die Version ${version}")
+    endif()
+    set(first FALSE)
+    klingelwerk_weekday(${y} ${m} ${d} wd)
+    list(GET weekdays ${wd} wdname)
+    math(EXPR mi "${m} - 1")
+    list(GET months ${mi} mname)
+    # Paragraphs without xml:lang are the English ones.
+    string(REGEX MATCHALL "<p>[^<]*</p>" paragraphs "${release}")
+    string(APPEND text "klingelwerk (${v}) unstable; urgency=medium\n\n")
+    foreach(p IN LISTS paragraphs)
+      string(REGEX REPLACE "^<p>[ \n]*(.*[^ \n])[ \n]*</p>$" "\\1" p "${p}")
+      string(REGEX REPLACE "[ \n]+" " " p "${p}")
+      string(APPEND text "  * ${p}\n")
+    endforeach()
+    string(APPEND text "\n -- ${maintainer}  ${wdname}, ${d} ${mname} ${y} 00:00:00 +0000\n\n")
+  endforeach()
+  if(first)
+    message(FATAL_ERROR "Keine Ausgabe in ${KLINGELWERK_RELEASES_FILE}")
+  endif()
+  string(REGEX REPLACE "\n\n$" "\n" text "${text}")
+  file(WRITE ${output} "${text}")
+endfunction()
