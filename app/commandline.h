@@ -14,9 +14,9 @@ struct CommandLine {
         wrong,    // an unknown option or a missing value: usage, exit 2
     };
     Action action = Action::run;
-    QString complaint;  // for `wrong`: what is wrong, in German
-    QString platform;   // the value of Qt's -platform; empty: none given
-    QString display;    // the value of Qt's -display (X11); empty: none given
+    QString complaint;        // for `wrong`: what is wrong, in German
+    QString platform;         // the value of Qt's -platform; empty: none given
+    QString display;          // the value of Qt's -display (X11); empty: none given
     bool fullScreen = false;  // --fullscreen
     QString screen;           // --screen NAME or --screen=NAME: a Qt screen name; empty: none
 };

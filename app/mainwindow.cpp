@@ -31,7 +31,7 @@ const QString screenKey = QStringLiteral("windowScreen");
 // Temporary limits while the content changes size; far above any screen.
 constexpr QSize unlimited{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 
-QList<QKeySequence> keysOr(QKeySequence::StandardKey standard, QList<QKeySequence> extra)
+QList<QKeySequence> keysOr(QKeySequence::StandardKey standard, const QList<QKeySequence>& extra)
 {
     QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
     for (const QKeySequence& key : extra)

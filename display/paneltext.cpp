@@ -246,7 +246,10 @@ void PanelText::measureInk()
     }
     const QFontMetrics fm(used_);
     const int height = int(lines_.size()) * fm.height();
-    qreal top = 0, bottom = 0, left = 0, right = 0;
+    qreal top = 0;
+    qreal bottom = 0;
+    qreal left = 0;
+    qreal right = 0;
     int baseline = fm.ascent();
     for (const QString& line : lines_) {
         const int x = lineLeft(line);

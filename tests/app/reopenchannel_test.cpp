@@ -323,7 +323,7 @@ TEST_F(ReopenTest, ListeningSurvivesDescriptorExhaustion)
         return top;
     }();
     rlimit low = saved;
-    low.rlim_cur = static_cast<rlim_t>(highest + 40);
+    low.rlim_cur = static_cast<rlim_t>(highest) + 40;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
 
     // Connections until no descriptor is left; each waits in the queue.
@@ -370,6 +370,7 @@ TEST_F(ReopenTest, ServesAFewAtOnceAndTheRestInTurn)
         return fd;
     };
     std::vector<int> silent;
+    silent.reserve(ReopenChannel::maxClients + 6);
     for (int i = 0; i < ReopenChannel::maxClients + 6; ++i) silent.push_back(connectOne());
     const int late = connectOne();
     ASSERT_EQ(::write(late, "show\n", 5), 5);

@@ -13,7 +13,7 @@
 
 namespace {
 
-QStringList tabChain(ClockView& view, int steps)
+QStringList tabChain(int steps)
 {
     QStringList names;
     for (int i = 0; i < steps; ++i) {
@@ -36,15 +36,13 @@ TEST(TabChain, ReachesTheCardAndInTheFullLayoutTheLink)
     pin->setFocus();
     settle();
     ASSERT_TRUE(pin->hasFocus());
-    EXPECT_EQ(tabChain(*view, 4),
-              QStringList({"layoutButton", "appearancePicker", "card", "pinToggle"}));
+    EXPECT_EQ(tabChain(4), QStringList({"layoutButton", "appearancePicker", "card", "pinToggle"}));
 
     view->findChild<QPushButton*>(QStringLiteral("layoutButton"))->click();
     view->resize(view->sizeHint());
     settle();
     pin->setFocus();
-    EXPECT_EQ(tabChain(*view, 4),
-              QStringList({"layoutButton", "appearancePicker", "card", "link"}));
+    EXPECT_EQ(tabChain(4), QStringList({"layoutButton", "appearancePicker", "card", "link"}));
 }
 
 }  // namespace

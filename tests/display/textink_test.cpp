@@ -182,7 +182,8 @@ TEST_P(UmlautDots, ShowAboveTheCapHeight)
 std::vector<InkCase> inkCases(bool umlautsOnly)
 {
     std::vector<InkCase> cases;
-    struct Text {
+    // The rows read best in this order; a few bytes of padding in a test table do not matter.
+    struct Text {  // NOLINT(clang-analyzer-optin.performance.Padding)
         const char* name;
         Where where;
         QString text;
