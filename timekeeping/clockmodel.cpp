@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -63,8 +64,9 @@ public:
     bool tlsFailed = false;  // the TLS layer reported an error or an alert
     bool proxied = false;    // the connection goes through a proxy
     QString proxyShown;      // that proxy without credentials
-    bool replied = false;    // the first message arrived; later ones are ignored
-    qint64 received = 0;     // payload bytes of the first message so far
+    std::optional<CertificateWindow> certificateWindow;
+    bool replied = false;  // the first message arrived; later ones are ignored
+    qint64 received = 0;   // payload bytes of the first message so far
 };
 
 ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
@@ -261,7 +263,17 @@ void ClockModel::startRun()
             [this](const QString& frame) { onFrame(frame.toUtf8().size()); });
     connect(socket, &QWebSocket::binaryFrameReceived, run,
             [this](const QByteArray& frame) { onFrame(frame.size()); });
-    connect(socket, &QWebSocket::sslErrors, run, [run] { run->tlsFailed = true; });
+    connect(socket, &QWebSocket::sslErrors, run, [run](const QList<QSslError>& errors) {
+        run->tlsFailed = true;
+        for (const QSslError& error : errors) {
+            const bool early = error.error() == QSslError::CertificateNotYetValid;
+            if (!early && error.error() != QSslError::CertificateExpired) continue;
+            const QSslCertificate& cert = error.certificate();
+            run->certificateWindow =
+                CertificateWindow{cert.effectiveDate(), cert.expiryDate(), early};
+            break;
+        }
+    });
     connect(socket, &QWebSocket::alertReceived, run, [run](QSsl::AlertLevel level) {
         if (level == QSsl::AlertLevel::Fatal) run->tlsFailed = true;
     });
@@ -388,6 +400,7 @@ void ClockModel::finishRun(SyncOutcome outcome, std::optional<double> serviceMs,
     run->deleteLater();
 
     outcome.proxy = run->proxyShown;
+    if (outcome.failure == SyncFailure::Tls) outcome.certificateWindow = run->certificateWindow;
     lastOutcome_ = outcome;
     syncing_ = false;
     update();

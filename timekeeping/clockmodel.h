@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QAbstractSocket>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -22,6 +23,14 @@ class QWebSocket;
 class WakeWatcher;
 class ClockSetWatcher;
 
+// The server certificate's validity when TLS failed because the device
+// clock lies outside it (the certificate looks not yet valid, or expired).
+struct CertificateWindow {
+    QDateTime notBefore;
+    QDateTime notAfter;
+    bool notYetValid = false;  // else expired
+};
+
 // How the last synchronisation ended. Diagnostics only: the window shows
 // nothing of it but the source label.
 struct SyncOutcome {
@@ -29,9 +38,13 @@ struct SyncOutcome {
     std::optional<double> roundTrip;     // seconds from send to checked reply; success only
     std::optional<double> offset;        // device clock minus official time, seconds; success only
     QString proxy;  // the proxy used, as a URL without credentials; empty when direct
+    std::optional<CertificateWindow> certificateWindow;  // tls failures only
 
     bool ok() const { return !failure; }
-    static SyncOutcome failed(SyncFailure why) { return {why, std::nullopt, std::nullopt, {}}; }
+    static SyncOutcome failed(SyncFailure why)
+    {
+        return {why, std::nullopt, std::nullopt, {}, std::nullopt};
+    }
 };
 
 // The program's one clock. It keeps the official time running from an anchor

@@ -22,9 +22,11 @@ struct ToolRun {
 };
 
 // Runs the built tool while this process's event loop keeps the test server answering.
-ToolRun runTool(const QStringList& args)
+ToolRun runTool(const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess tool;
+    tool.setProcessEnvironment(env);
     QEventLoop loop;
     QObject::connect(&tool, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&tool, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
@@ -65,6 +67,81 @@ TEST(InfoSync, ReachableServiceIsOk)
     // The server answers with this machine's own clock.
     EXPECT_LT(std::abs(out["offsetMs"].get<double>()), 1000.0);
     EXPECT_TRUE(out["reason"].is_null());
+    EXPECT_TRUE(out["proxy"].is_null());
+    EXPECT_FALSE(out.contains("detail"));
+    // Loading the CA file no longer makes Qt warn before the application exists.
+    EXPECT_EQ(run.err.toStdString(), "");
+}
+
+struct ClockOutsideCase {
+    const char* name;
+    const char* cert;
+    const char* detailEnd;
+    friend void PrintTo(const ClockOutsideCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class InfoSyncClockOutside : public testing::TestWithParam<ClockOutsideCase> {};
+
+TEST_P(InfoSyncClockOutside, TlsDetailNamesTheValidity)
+{
+    TimeServer server(QString::fromLatin1(GetParam().cert));
+    ASSERT_TRUE(server.listening());
+    const ToolRun run = runTool(syncArgs(server.url()));
+    EXPECT_EQ(run.exitCode, 1);
+    const nlohmann::json out = parsed(run);
+    ASSERT_TRUE(out.is_object()) << run.out.toStdString();
+    EXPECT_EQ(out["reason"], "tls");
+    ASSERT_TRUE(out["detail"].is_string()) << run.out.toStdString();
+    const std::string detail = out["detail"];
+    EXPECT_EQ(detail.rfind("Die Gerätezeit weicht stark ab (Gerätezeit ", 0), 0) << detail;
+    EXPECT_TRUE(detail.ends_with(GetParam().detailEnd)) << detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InfoSyncClockOutside,
+    testing::Values(ClockOutsideCase{"NotYetValid", "future",
+                                     " UTC); Zertifikat erst ab 01.01.2099 00:00 UTC gültig"},
+                    ClockOutsideCase{"Expired", "expired",
+                                     " UTC); Zertifikat nur bis 01.02.2020 00:00 UTC gültig"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(InfoSync, UntrustedCertificateHasNoClockDetail)
+{
+    TimeServer server(QStringLiteral("other-server"));
+    const nlohmann::json out = parsed(runTool(syncArgs(server.url())));
+    EXPECT_EQ(out["reason"], "tls");
+    EXPECT_FALSE(out.contains("detail"));
+}
+
+TEST(InfoSync, ProxyIsNamedWithoutCredentials)
+{
+    QTcpServer down;  // a port where no proxy listens
+    ASSERT_TRUE(down.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = down.serverPort();
+    down.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HTTPS_PROXY"),
+               QStringLiteral("http://hausmeister:streng%20geheim@127.0.0.1:%1").arg(port));
+    TimeServer server;
+    for (const bool json : {true, false}) {
+        QStringList args = syncArgs(server.url());
+        if (!json) args.removeAll(QStringLiteral("--json"));
+        const ToolRun run = runTool(args, env);
+        EXPECT_EQ(run.exitCode, 1);
+        const QByteArray all = run.out + run.err;
+        EXPECT_FALSE(all.contains("geheim")) << all.toStdString();
+        EXPECT_FALSE(all.contains("hausmeister")) << all.toStdString();
+        const QByteArray shown = "http://127.0.0.1:" + QByteArray::number(port);
+        if (json) {
+            const nlohmann::json out = parsed(run);
+            EXPECT_EQ(out["reason"], "proxy");
+            EXPECT_EQ(out["proxy"], shown.toStdString());
+        } else {
+            EXPECT_TRUE(run.out.contains("Proxy: " + shown + "\n")) << run.out.toStdString();
+            EXPECT_TRUE(run.out.contains("Grund: Proxy-Fehler")) << run.out.toStdString();
+        }
+    }
+    EXPECT_TRUE(server.seen.isEmpty());
 }
 
 struct VerdictCase {
