@@ -40,21 +40,6 @@ int badArgument(const std::string& message)
     return 2;
 }
 
-double roundedMs(double seconds)
-{
-    return std::round(seconds * 10000.0) / 10.0;
-}  // 0.1 ms
-
-std::string formatMs(double ms)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", ms);
-    std::string text = buffer;
-    if (const auto dot = text.find('.'); dot != std::string::npos)
-        text[dot] = ',';  // German decimal comma
-    return text;
-}
-
 QString germanDate(const QDateTime& time)
 {
     return time.toUTC().toString(QStringLiteral("dd.MM.yyyy HH:mm 'UTC'"));
@@ -97,6 +82,21 @@ std::string_view failureText(SyncFailure failure)
             return "Die Antwort kam zu langsam (3 Sekunden oder mehr).";
     }
     return "Unbekannter Fehler.";
+}
+
+double roundedMs(double seconds)
+{
+    return std::round(seconds * 10000.0) / 10.0;
+}  // 0.1 ms
+
+std::string formatMs(double ms)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", ms);
+    std::string text = buffer;
+    if (const auto dot = text.find('.'); dot != std::string::npos)
+        text[dot] = ',';  // German decimal comma
+    return text;
 }
 
 std::optional<std::string> certificateDetail(const SyncOutcome& outcome,

@@ -25,6 +25,10 @@ struct SyncReport {
 };
 SyncReport synchronizeOnce(ClockModel::Options options);
 
+// Milliseconds to 0.1 ms from seconds, and written with a German decimal comma.
+double roundedMs(double seconds);
+std::string formatMs(double ms);
+
 // German sentence for a failure, ending with a full stop.
 std::string_view failureText(SyncFailure failure);
 
