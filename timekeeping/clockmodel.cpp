@@ -91,14 +91,9 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
     // up to 5 % (25 ms) off, well past what a viewer sees as late.
     ticker_->setSingleShot(true);
     ticker_->setTimerType(Qt::PreciseTimer);
-    connect(ticker_, &QTimer::timeout, this, [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self) self->update();
-            },
-            Qt::QueuedConnection);
-    });
+    // The firing is already a task of the event loop; queueing another one
+    // would only add a turn of latency and wake-up cost to every tick.
+    connect(ticker_, &QTimer::timeout, this, &ClockModel::update);
     ticker_->start(untilNextHalfSecond(now_));
 
     syncTimer_ = new QTimer(this);

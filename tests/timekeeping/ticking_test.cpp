@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NextHalfSecond,
 struct PhasedClocks {
     Instant::duration wallShift{};
     std::unique_ptr<ClockModel> model;
-    QList<Instant> ticks;  // `now` after each update that a tick started
+    QList<Instant> ticks;  // `now` after each update that a tick made
 
     void make(const QUrl& url)
     {
@@ -61,15 +61,9 @@ struct PhasedClocks {
         model = std::make_unique<ClockModel>(
             SchoolClock(), options, [this] { return ClockModel::systemTime() + wallShift; },
             [] { return ClockModel::systemUptime() + 5000.0; });
-        auto* ticked = new bool(false);
+        // Connected after the model's own handler, which updates at once.
         QObject::connect(model->tickTimer(), &QTimer::timeout, model.get(),
-                         [ticked] { *ticked = true; });
-        QObject::connect(model.get(), &ClockModel::changed, model.get(), [this, ticked] {
-            if (!*ticked) return;
-            *ticked = false;  // the first of the update's two notifications
-            ticks.append(model->now());
-        });
-        QObject::connect(model.get(), &QObject::destroyed, [ticked] { delete ticked; });
+                         [this] { ticks.append(model->now()); });
     }
 
     void runFor(std::chrono::milliseconds span)
