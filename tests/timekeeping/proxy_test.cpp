@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <QDir>
@@ -361,6 +362,144 @@ INSTANTIATE_TEST_SUITE_P(
                     false, false},
         ThroughCase{"ProxyDown", ProxyKind::Down, "https_proxy", "", false, false, false},
         ThroughCase{"NoProxyBypass", ProxyKind::Open, "https_proxy", "", true, false, true}),
+    [](const auto& info) { return info.param.name; });
+
+// A small SOCKS5 server (RFC 1928, user/password of RFC 1929) on 127.0.0.1:
+// CONNECT to an IPv4 address only, then relays both ways. Debian's tinyproxy
+// speaks HTTP only, so the test brings this one.
+class Socks5Server : public QObject {
+public:
+    explicit Socks5Server(QString user = {}, QString password = {})
+        : user_(std::move(user)), password_(std::move(password))
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = server_.nextPendingConnection()) serve(client);
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+    int tunnels = 0;  // CONNECTs granted
+
+private:
+    void serve(QTcpSocket* client)
+    {
+        client->setParent(this);
+        auto buffer = std::make_shared<QByteArray>();
+        auto stage = std::make_shared<int>(0);  // 0 greeting, 1 auth, 2 request, 3 relaying
+        connect(client, &QTcpSocket::readyRead, this, [this, client, buffer, stage] {
+            if (*stage == 3) return;
+            buffer->append(client->readAll());
+            const QByteArray& b = *buffer;
+            auto take = [&](qsizetype n) { buffer->remove(0, n); };
+            if (*stage == 0) {
+                if (b.size() < 2 || b.size() < 2 + quint8(b[1])) return;
+                const QByteArray methods = b.mid(2, quint8(b[1]));
+                take(2 + quint8(b[1]));
+                const char wanted = user_.isEmpty() ? 0x00 : 0x02;
+                if (!methods.contains(wanted)) {
+                    client->write(QByteArray("\x05\xff", 2));
+                    client->disconnectFromHost();
+                    return;
+                }
+                client->write(QByteArray("\x05", 1) + QByteArray(1, wanted));
+                *stage = wanted == 0x02 ? 1 : 2;
+            }
+            if (*stage == 1) {
+                if (b.size() < 2) return;
+                const int ulen = quint8(b[1]);
+                if (b.size() < 3 + ulen || b.size() < 3 + ulen + quint8(b[2 + ulen])) return;
+                const int plen = quint8(b[2 + ulen]);
+                const bool good =
+                    b.mid(2, ulen) == user_.toUtf8() && b.mid(3 + ulen, plen) == password_.toUtf8();
+                take(3 + ulen + plen);
+                client->write(good ? QByteArray("\x01\x00", 2) : QByteArray("\x01\x01", 2));
+                if (!good) {
+                    client->disconnectFromHost();
+                    return;
+                }
+                *stage = 2;
+            }
+            if (*stage == 2) {
+                if (b.size() < 10) return;
+                if (b[0] != 0x05 || b[1] != 0x01 || b[3] != 0x01) {  // CONNECT to IPv4 only
+                    client->write(QByteArray("\x05\x08\x00\x01\0\0\0\0\0\0", 10));
+                    client->disconnectFromHost();
+                    return;
+                }
+                const quint32 ip = (quint8(b[4]) << 24) | (quint8(b[5]) << 16) |
+                                   (quint8(b[6]) << 8) | quint8(b[7]);
+                const quint16 port = quint16((quint8(b[8]) << 8) | quint8(b[9]));
+                take(10);
+                *stage = 3;
+                auto* target = new QTcpSocket(client);
+                connect(target, &QTcpSocket::connected, this, [this, client, target, buffer] {
+                    ++tunnels;
+                    client->write(QByteArray("\x05\x00\x00\x01\0\0\0\0\0\0", 10));
+                    if (!buffer->isEmpty()) target->write(*buffer);
+                    connect(client, &QTcpSocket::readyRead, target,
+                            [client, target] { target->write(client->readAll()); });
+                    connect(target, &QTcpSocket::readyRead, client,
+                            [client, target] { client->write(target->readAll()); });
+                    connect(target, &QTcpSocket::disconnected, client,
+                            &QTcpSocket::disconnectFromHost);
+                    connect(client, &QTcpSocket::disconnected, target,
+                            &QTcpSocket::disconnectFromHost);
+                });
+                connect(target, &QTcpSocket::errorOccurred, client, [client] {
+                    client->write(QByteArray("\x05\x05\x00\x01\0\0\0\0\0\0", 10));
+                    client->disconnectFromHost();
+                });
+                target->connectToHost(QHostAddress(ip), port);
+            }
+        });
+    }
+
+    QTcpServer server_;
+    QString user_, password_;
+};
+
+struct SocksCase {
+    const char* name;
+    QString serverUser, serverPassword;  // empty: no authentication asked
+    QString credentials;                 // in the proxy URL
+    bool ok;
+    friend void PrintTo(const SocksCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ThroughSocks : public testing::TestWithParam<SocksCase> {};
+
+TEST_P(ThroughSocks, Socks5)
+{
+    const SocksCase& c = GetParam();
+    TimeServer server;
+    ASSERT_TRUE(server.listening());
+    Socks5Server socks(c.serverUser, c.serverPassword);
+    const QString user = c.credentials.isEmpty() ? QString() : c.credentials + QLatin1Char('@');
+    ProxyEnvironment pinned({{"all_proxy", QStringLiteral("socks5://") + user +
+                                               QStringLiteral("127.0.0.1:%1").arg(socks.port())}});
+    FakeClockModel clocks;
+    clocks.make(server.url(), 5000ms);
+    ASSERT_TRUE(clocks.sync());
+    const SyncOutcome& outcome = clocks.model->lastOutcome();
+    EXPECT_EQ(outcome.proxy, QStringLiteral("socks5://127.0.0.1:%1").arg(socks.port()));
+    if (c.ok) {
+        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+        EXPECT_EQ(socks.tunnels, 1);
+        EXPECT_EQ(server.seen.size(), 1);
+    } else {
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+        EXPECT_EQ(socks.tunnels, 0);
+        EXPECT_TRUE(server.seen.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThroughSocks,
+    testing::Values(SocksCase{"Open", "", "", "", true},
+                    SocksCase{"Credentials", "klingel", "geheim", "klingel:geheim", true},
+                    SocksCase{"WrongCredentials", "klingel", "geheim", "klingel:falsch", false},
+                    SocksCase{"CredentialsMissing", "klingel", "geheim", "", false}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
