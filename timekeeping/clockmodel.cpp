@@ -161,10 +161,11 @@ std::chrono::milliseconds ClockModel::untilNextHalfSecond(Instant now)
     auto into = since % halfSecond;
     if (into < Instant::duration::zero()) into += halfSecond;
     const auto left = halfSecond - into;  // (0, 500 ms]
-    // Rounded up, plus one: a timer never fires early, but the event loop
-    // reads the clock in whole milliseconds, and a tick a hair before the
-    // instant would show the old second for another half second.
-    return ceil<milliseconds>(left) + milliseconds(1);
+    // Rounded up: a precise timer never fires before its interval, which Qt
+    // counts from start() on the same kernel timebase as both clocks. Should
+    // a tick still land a hair early, its update re-arms for the instant a
+    // millisecond away rather than showing the old second for half a second.
+    return ceil<milliseconds>(left);
 }
 
 ClockModel::~ClockModel()

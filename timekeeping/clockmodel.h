@@ -79,8 +79,8 @@ public:
     static Instant systemTime();
     static double systemUptime();
 
-    // Time from `now` to just past its next whole or half second, rounded up
-    // to the millisecond that a timer can be set to: (0 ms, 502 ms].
+    // Time from `now` to its next whole or half second, rounded up to the
+    // millisecond that a timer can be set to: (0 ms, 500 ms].
     static std::chrono::milliseconds untilNextHalfSecond(Instant now);
 
     const SchoolClock& school() const { return school_; }

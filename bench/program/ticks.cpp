@@ -93,8 +93,18 @@ int main(int argc, char** argv)
     std::optional<long long> lastSlot;
     long long lost = 0, doubled = 0, ticks = 0;
     const auto start = steady_clock::now() + std::chrono::seconds(2);  // past the start-up
+    // Only renders that a tick started count; a synchronisation's own update
+    // (every 300 s, failing here) renders in between by design.
+    bool ticked = false;
+    long long others = 0;
+    QObject::connect(model.tickTimer(), &QTimer::timeout, [&] { ticked = true; });
     QObject::connect(&view, &ClockView::rendered, [&](const RenderFrame& frame) {
         if (steady_clock::now() < start) return;
+        if (!ticked) {
+            ++others;
+            return;
+        }
+        ticked = false;
         const long long slot = slotOf(frame.now);
         if (lastSlot) {
             if (slot == *lastSlot)
@@ -112,9 +122,9 @@ int main(int argc, char** argv)
     app.exec();
 
     std::printf(
-        "Ticks over %d s (%s): %lld renders, %lld lost, %lld doubled: %s\n", span,
-        qgetenv("QT_QPA_PLATFORM").isEmpty() ? "X11" : qgetenv("QT_QPA_PLATFORM").constData(),
-        ticks, lost, doubled, lost == 0 && doubled == 0 ? "ok" : "MISSED");
+        "Ticks over %d s (%s): %lld tick renders (%lld others), %lld lost, %lld doubled: %s\n",
+        span, qgetenv("QT_QPA_PLATFORM").isEmpty() ? "X11" : qgetenv("QT_QPA_PLATFORM").constData(),
+        ticks, others, lost, doubled, lost == 0 && doubled == 0 ? "ok" : "MISSED");
     secondsRender.report("seconds change, render:");
     paints.secondsPaint.report("seconds change, first paint:");
     colonRender.report("colon turns, render:");

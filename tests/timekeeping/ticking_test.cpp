@@ -32,16 +32,16 @@ TEST_P(NextHalfSecond, RoundsUpPastTheInstant)
     EXPECT_EQ(ClockModel::untilNextHalfSecond(newYear + c.intoSecond).count(), c.delay.count());
 }
 
-// 500 ms to the instant, rounded up to the millisecond, plus one.
+// The time to the instant, rounded up to the millisecond.
 INSTANTIATE_TEST_SUITE_P(Table, NextHalfSecond,
-                         testing::Values(DelayCase{"OnTheSecondWaitsForTheHalf", 0ns, 501ms},
-                                         DelayCase{"JustPastTheSecond", 100ns, 501ms},
-                                         DelayCase{"Quarter", 250ms, 251ms},
-                                         DelayCase{"HalfAMillisecondBeforeTheHalf", 499500us, 2ms},
-                                         DelayCase{"OnTheHalfWaitsForTheSecond", 500ms, 501ms},
-                                         DelayCase{"JustBeforeTheSecond", 999999900ns, 2ms},
+                         testing::Values(DelayCase{"OnTheSecondWaitsForTheHalf", 0ns, 500ms},
+                                         DelayCase{"JustPastTheSecond", 100ns, 500ms},
+                                         DelayCase{"Quarter", 250ms, 250ms},
+                                         DelayCase{"HalfAMillisecondBeforeTheHalf", 499500us, 1ms},
+                                         DelayCase{"OnTheHalfWaitsForTheSecond", 500ms, 500ms},
+                                         DelayCase{"JustBeforeTheSecond", 999999900ns, 1ms},
                                          DelayCase{"BeforeTheEpoch",
-                                                   -100ms - newYear.time_since_epoch(), 101ms}),
+                                                   -100ms - newYear.time_since_epoch(), 100ms}),
                          [](const auto& info) { return info.param.name; });
 
 // Clocks that run in real time at a chosen phase: the wall clock is the
