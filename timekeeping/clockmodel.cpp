@@ -81,12 +81,13 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
     now_ = wallClock_();
     if (!options_.startTimers) return;
 
-    // Each callback only queues the work and does nothing once the model is gone.
+    // The callbacks of outside sources only queue the work and do nothing
+    // once the model is gone; the ticker is the model's child and calls in directly.
     const QPointer<ClockModel> self(this);
     ticker_ = new QTimer(this);
     // One shot at a time, armed by every update() for the next half second
-    // of the time just computed, so that each tick lands a millisecond or
-    // two after the instant at which the display changes, whatever the phase
+    // of the time just computed, so that each tick lands within a
+    // millisecond after the instant at which the display changes, whatever the phase
     // at start and however the anchor moved. Precise: a coarse timer may fire
     // up to 5 % (25 ms) off, well past what a viewer sees as late.
     ticker_->setSingleShot(true);

@@ -65,7 +65,7 @@ public:
         // The school's own proxy setting, if it has one; it wins over the
         // environment and the desktop (see chooseProxy()).
         std::optional<QString> configuredProxy;
-        bool startTimers = true;  // ticker, sync timer, wake watcher, first sync
+        bool startTimers = true;  // ticker, sync timer, wake and clock-set watchers, first sync
     };
 
     ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
