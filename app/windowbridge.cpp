@@ -2,6 +2,8 @@
 #include "windowbridge.h"
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include <QCoreApplication>
@@ -134,11 +136,35 @@ void schedule(const WindowBridge& settings, QPointer<QWidget> content, DesktopDa
 
 void connect(ClockView* view)
 {
+    // What the window was last brought into line with. The view hands its
+    // settings over on every render, twice a second; only a change (or the
+    // desktop's light/dark turning, which an "auto" appearance follows) is
+    // worth a step of the event loop and the window calls that follow.
+    struct Applied {
+        bool full, pin, dark;
+        QString appearance;
+        bool operator==(const Applied&) const = default;
+    };
+    auto last = std::make_shared<std::optional<Applied>>();
     QObject::connect(view, &ClockView::windowSettings, view,
-                     [view](bool full, bool pin, const QString& appearance) {
+                     [view, last](bool full, bool pin, const QString& appearance) {
                          QPointer<DesktopPreferences> prefs = view->desktopPreferences();
-                         schedule({full, pin, appearance}, QPointer<QWidget>(view),
-                                  [prefs] { return prefs && prefs->prefersDark(); });
+                         const DesktopDark desktopDark = [prefs] {
+                             return prefs && prefs->prefersDark();
+                         };
+                         const Applied wanted{full, pin, desktopDark(), appearance};
+                         if (*last == wanted) return;
+                         QPointer<QWidget> content(view);
+                         QMetaObject::invokeMethod(
+                             QCoreApplication::instance(),
+                             [wanted, content, desktopDark, last] {
+                                 if (!content || content->window() == content.data())
+                                     return;  // not yet placed
+                                 apply({wanted.full, wanted.pin, wanted.appearance}, content.data(),
+                                       desktopDark);
+                                 *last = wanted;
+                             },
+                             Qt::QueuedConnection);
                      });
     view->installEventFilter(new BackgroundDrag(view));
 }

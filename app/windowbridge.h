@@ -40,8 +40,10 @@ void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& de
 // Schedules one apply step with this snapshot on a later turn of the event loop.
 void schedule(const WindowBridge& settings, QPointer<QWidget> content, DesktopDark desktopDark);
 
-// Every windowSettings emission of `view` schedules exactly one apply step,
-// in the order of the emissions. Also lets the user drag the window by any
+// A windowSettings emission of `view` that differs from what the window was
+// last brought into line with (or finds the desktop's light/dark preference
+// changed) schedules one apply step, in the order of the emissions; the same
+// settings again schedule nothing. Also lets the user drag the window by any
 // empty area of the view.
 void connect(ClockView* view);
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clockmodel.h"
 
+#include <time.h>
+
 #include <QMetaObject>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -11,11 +14,13 @@
 
 #include <klingelwerk/buildconfig.h>
 
+#include "clocksetwatcher.h"
+#include "proxychoice.h"
 #include "wakewatcher.h"
 
 namespace {
 
-constexpr std::chrono::milliseconds tickInterval{250};
+constexpr std::chrono::milliseconds halfSecond{500};
 constexpr std::chrono::milliseconds syncInterval{300'000};
 // Past this much uptime since the last good anchor the label says the time is
 // carried forward, even if that synchronisation was fine.
@@ -45,15 +50,23 @@ bool isTlsError(QAbstractSocket::SocketError error)
 // cuts them all at once.
 class ClockModel::SyncRun : public QObject {
 public:
-    explicit SyncRun(QObject* parent) : QObject(parent) { watchdog.setSingleShot(true); }
+    explicit SyncRun(QObject* parent) : QObject(parent)
+    {
+        watchdog.setSingleShot(true);
+        // A coarse timer may fire 5 % late; the run is promised to end by 8 s.
+        watchdog.setTimerType(Qt::PreciseTimer);
+    }
 
     QPointer<QWebSocket> socket;
-    QTimer watchdog;
+    QTimer watchdog{this};   // a child, so that diagnostics and tests can find it
     double t0 = 0;           // uptime just before the request went out
     bool open = false;       // the WebSocket handshake completed
     bool tlsFailed = false;  // the TLS layer reported an error or an alert
-    bool replied = false;    // the first message arrived; later ones are ignored
-    qint64 received = 0;     // payload bytes of the first message so far
+    bool proxied = false;    // the connection goes through a proxy
+    QString proxyShown;      // that proxy without credentials
+    std::optional<CertificateWindow> certificateWindow;
+    bool replied = false;  // the first message arrived; later ones are ignored
+    qint64 received = 0;   // payload bytes of the first message so far
 };
 
 ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
@@ -68,24 +81,21 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
     now_ = wallClock_();
     if (!options_.startTimers) return;
 
-    // Each callback only queues the work and does nothing once the model is gone.
+    // The callbacks of outside sources only queue the work and do nothing
+    // once the model is gone; the ticker is the model's child and calls in directly.
     const QPointer<ClockModel> self(this);
     ticker_ = new QTimer(this);
-    // Precise: a coarse timer may move each firing by up to 5 % (12 ms),
-    // which lets the ticks drift across the half second at which the colon
-    // turns, so that it would show for one tick or three. Nothing else in the
-    // program fires often enough for a coarse timer to share its wake-ups.
+    // One shot at a time, armed by every update() for the next half second
+    // of the time just computed, so that each tick lands within a
+    // millisecond after the instant at which the display changes, whatever the phase
+    // at start and however the anchor moved. Precise: a coarse timer may fire
+    // up to 5 % (25 ms) off, well past what a viewer sees as late.
+    ticker_->setSingleShot(true);
     ticker_->setTimerType(Qt::PreciseTimer);
-    ticker_->setInterval(tickInterval);
-    connect(ticker_, &QTimer::timeout, this, [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self) self->update();
-            },
-            Qt::QueuedConnection);
-    });
-    ticker_->start();
+    // The firing is already a task of the event loop; queueing another one
+    // would only add a turn of latency and wake-up cost to every tick.
+    connect(ticker_, &QTimer::timeout, this, &ClockModel::update);
+    ticker_->start(untilNextHalfSecond(now_));
 
     syncTimer_ = new QTimer(this);
     syncTimer_->setInterval(syncInterval);
@@ -105,6 +115,16 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
             self,
             [self] {
                 if (self) self->handleWake();
+            },
+            Qt::QueuedConnection);
+    });
+
+    clockSetWatcher_ = new ClockSetWatcher(this);
+    connect(clockSetWatcher_, &ClockSetWatcher::clockSet, this, [self] {
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self) self->handleClockSet();
             },
             Qt::QueuedConnection);
     });
@@ -129,8 +149,24 @@ Instant ClockModel::systemTime()
 
 double ClockModel::systemUptime()
 {
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+std::chrono::milliseconds ClockModel::untilNextHalfSecond(Instant now)
+{
     using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    // Floor division, so that times before the epoch count the same way.
+    const auto since = now.time_since_epoch();
+    auto into = since % halfSecond;
+    if (into < Instant::duration::zero()) into += halfSecond;
+    const auto left = halfSecond - into;  // (0, 500 ms]
+    // Rounded up: a precise timer never fires before its interval, which Qt
+    // counts from start() on the same kernel timebase as both clocks. Should
+    // a tick still land a hair early, its update re-arms for the instant a
+    // millisecond away rather than showing the old second for half a second.
+    return ceil<milliseconds>(left);
 }
 
 ClockModel::~ClockModel()
@@ -159,6 +195,13 @@ void ClockModel::update()
     else
         source_ = QStringLiteral("ZEIT FORTGEFÜHRT");
     Q_EMIT changed();
+
+    if (ticker_) ticker_->start(untilNextHalfSecond(now_));
+}
+
+void ClockModel::handleClockSet()
+{
+    update();  // in device time `now` moved; either way the next tick is re-armed
 }
 
 void ClockModel::handleWake()
@@ -185,8 +228,18 @@ void ClockModel::startRun()
         return;
     }
 
+    const ProxyChoice proxy = chooseProxy(url, options_.configuredProxy);
+    run_->proxied = !proxy.direct();
+    run_->proxyShown = proxy.shown;
+    if (!proxy.usable) {
+        failRun(SyncFailure::Proxy);
+        return;
+    }
+
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     run_->socket = socket;
+    // Always set, so that Qt's own default never picks a different proxy, or none.
+    socket->setProxy(proxy.proxy);
     socket->setMaxAllowedIncomingFrameSize(maxIncomingFrameBytes);
     socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
     socket->setReadBufferSize(readBufferBytes);
@@ -207,7 +260,17 @@ void ClockModel::startRun()
             [this](const QString& frame) { onFrame(frame.toUtf8().size()); });
     connect(socket, &QWebSocket::binaryFrameReceived, run,
             [this](const QByteArray& frame) { onFrame(frame.size()); });
-    connect(socket, &QWebSocket::sslErrors, run, [run] { run->tlsFailed = true; });
+    connect(socket, &QWebSocket::sslErrors, run, [run](const QList<QSslError>& errors) {
+        run->tlsFailed = true;
+        for (const QSslError& error : errors) {
+            const bool early = error.error() == QSslError::CertificateNotYetValid;
+            if (!early && error.error() != QSslError::CertificateExpired) continue;
+            const QSslCertificate& cert = error.certificate();
+            run->certificateWindow =
+                CertificateWindow{cert.effectiveDate(), cert.expiryDate(), early};
+            break;
+        }
+    });
     connect(socket, &QWebSocket::alertReceived, run, [run](QSsl::AlertLevel level) {
         if (level == QSsl::AlertLevel::Fatal) run->tlsFailed = true;
     });
@@ -277,6 +340,11 @@ void ClockModel::onBroken(std::optional<QAbstractSocket::SocketError> error)
         failure = SyncFailure::Tls;
     } else if (!socket->sslConfiguration().peerCertificate().isNull()) {
         failure = SyncFailure::Handshake;  // TLS stood, the upgrade did not
+    } else if (run_->proxied && error != QAbstractSocket::RemoteHostClosedError) {
+        // Down, 407, or the target refused or unknown to the proxy: before
+        // TLS every failure through a proxy is the proxy's to report. Qt
+        // maps the proxy's answers onto several codes, not only Proxy*.
+        failure = SyncFailure::Proxy;
     } else if (error == QAbstractSocket::RemoteHostClosedError) {
         failure = SyncFailure::Tls;  // TCP was up and the peer hung up during TLS
     } else {
@@ -329,6 +397,8 @@ void ClockModel::finishRun(SyncOutcome outcome, std::optional<double> serviceMs,
     }
     run->deleteLater();
 
+    outcome.proxy = run->proxyShown;
+    if (outcome.failure == SyncFailure::Tls) outcome.certificateWindow = run->certificateWindow;
     lastOutcome_ = outcome;
     syncing_ = false;
     update();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QAbstractSocket>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,15 @@
 class QTimer;
 class QWebSocket;
 class WakeWatcher;
+class ClockSetWatcher;
+
+// The server certificate's validity when TLS failed because the device
+// clock lies outside it (the certificate looks not yet valid, or expired).
+struct CertificateWindow {
+    QDateTime notBefore;
+    QDateTime notAfter;
+    bool notYetValid = false;  // else expired
+};
 
 // How the last synchronisation ended. Diagnostics only: the window shows
 // nothing of it but the source label.
@@ -27,25 +37,35 @@ struct SyncOutcome {
     std::optional<SyncFailure> failure;  // absent on success
     std::optional<double> roundTrip;     // seconds from send to checked reply; success only
     std::optional<double> offset;        // device clock minus official time, seconds; success only
+    QString proxy;  // the proxy used, as a URL without credentials; empty when direct
+    std::optional<CertificateWindow> certificateWindow;  // tls failures only
 
     bool ok() const { return !failure; }
-    static SyncOutcome failed(SyncFailure why) { return {why, std::nullopt, std::nullopt}; }
+    static SyncOutcome failed(SyncFailure why)
+    {
+        return {why, std::nullopt, std::nullopt, {}, std::nullopt};
+    }
 };
 
 // The program's one clock. It keeps the official time running from an anchor
 // (the service's time at an uptime reading) and publishes `now` and `source`
-// four times a second. Everything happens on the thread that built it.
+// on every whole and half second of `now`: nothing the window shows changes in
+// between (the schedule counts whole seconds, the colon turns at the half
+// second). Everything happens on the thread that built it.
 class ClockModel : public QObject {
     Q_OBJECT
 public:
     using WallClock = std::function<Instant()>;  // the device's own time
-    using Uptime = std::function<double()>;      // monotonic seconds
+    using Uptime = std::function<double()>;      // seconds, counting suspend, never jumping
 
     struct Options {
         QUrl url;                             // wss only; default: the build's time service
         QList<QSslCertificate> extraCaCerts;  // trusted besides the system's CAs (tests)
         std::chrono::milliseconds watchdog{8000};
-        bool startTimers = true;  // ticker, sync timer, wake watcher, first sync
+        // The school's own proxy setting, if it has one; it wins over the
+        // environment and the desktop (see chooseProxy()).
+        std::optional<QString> configuredProxy;
+        bool startTimers = true;  // ticker, sync timer, wake and clock-set watchers, first sync
     };
 
     ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
@@ -53,9 +73,15 @@ public:
     explicit ClockModel(SchoolClock school, QObject* parent = nullptr);  // the real clocks
     ~ClockModel() override;
 
-    // The real clocks: system_clock, and steady_clock (CLOCK_MONOTONIC) in seconds.
+    // The real clocks: system_clock, and CLOCK_BOOTTIME in seconds, which
+    // keeps counting while the machine is suspended, so that the time carried
+    // forward stays right across a sleep whose wake signal never came.
     static Instant systemTime();
     static double systemUptime();
+
+    // Time from `now` to its next whole or half second, rounded up to the
+    // millisecond that a timer can be set to: (0 ms, 500 ms].
+    static std::chrono::milliseconds untilNextHalfSecond(Instant now);
 
     const SchoolClock& school() const { return school_; }
     Instant now() const { return now_; }
@@ -68,6 +94,9 @@ public:
     void synchronize();
     // The wake steps: drop the anchor, show device time, synchronise again.
     void handleWake();
+    // The wall clock was set: in device time the shown time moved, so the
+    // ticks re-align at once.
+    void handleClockSet();
 
     bool syncing() const { return syncing_; }
 
@@ -77,6 +106,8 @@ public:
     bool fresh() const { return fresh_; }
     const SyncOutcome& lastOutcome() const { return lastOutcome_; }
     const QUrl& url() const { return options_.url; }
+    const QTimer* tickTimer() const { return ticker_; }  // null without timers
+    const QTimer* syncTimer() const { return syncTimer_; }
 
     // Bounds handed to the WebSocket, so that no reply is ever buffered
     // whole: a frame one byte above what the reply check accepts (a reply of
@@ -109,9 +140,10 @@ private:
     double stamp_ = 0;  // uptime seconds at which anchor_ was valid
     bool fresh_ = false;
     bool syncing_ = false;
-    QTimer* ticker_ = nullptr;     // 0.25 s
+    QTimer* ticker_ = nullptr;     // single shot, re-armed for the next half second
     QTimer* syncTimer_ = nullptr;  // 300 s
     WakeWatcher* wakeObserver_ = nullptr;
+    ClockSetWatcher* clockSetWatcher_ = nullptr;
 
     Options options_;
     WallClock wallClock_;

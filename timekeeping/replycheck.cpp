@@ -26,6 +26,8 @@ bool isExactlyOne(const nlohmann::json& value)
 std::string_view failureCode(SyncFailure failure)
 {
     switch (failure) {
+        case SyncFailure::Proxy:
+            return "proxy";
         case SyncFailure::Connect:
             return "connect";
         case SyncFailure::Tls:

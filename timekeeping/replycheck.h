@@ -9,6 +9,7 @@
 // Why a synchronisation failed, in the order in which a run can fail. The
 // window never shows these; `klingelwerk-info sync` reports them.
 enum class SyncFailure {
+    Proxy,      // the proxy is down, refused the credentials or the target, or is set wrongly
     Connect,    // no TCP connection (name resolution, refused, unreachable)
     Tls,        // certificate or TLS failure
     Handshake,  // the WebSocket upgrade was refused

@@ -29,7 +29,8 @@ constexpr const char* help =
     "\n"
     "  --url URL       anderer Zeitdienst (nur wss://…); sonst der eingebaute\n"
     "  --ca-file PEM   Zertifikate, denen zusätzlich zu denen des Systems vertraut wird\n"
-    "  --json          ein JSON-Objekt mit ok, source, rttMs, offsetMs und reason\n"
+    "  --json          ein JSON-Objekt mit ok, source, rttMs, offsetMs, reason, proxy\n"
+    "                  und bei TLS-Fehlern detail\n"
     "\n"
     "Rückgabewert: 0 erreichbar, 1 nicht erreichbar, 2 falscher Aufruf.\n";
 
@@ -39,9 +40,19 @@ int badArgument(const std::string& message)
     return 2;
 }
 
+QString germanDate(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("dd.MM.yyyy HH:mm 'UTC'"));
+}
+
+}  // namespace
+
 std::string_view failureText(SyncFailure failure)
 {
     switch (failure) {
+        case SyncFailure::Proxy:
+            return "Proxy-Fehler: Der Proxy ist nicht erreichbar, falsch angegeben, hat die "
+                   "Anmeldung abgelehnt oder die Verbindung zum Zeitdienst verweigert.";
         case SyncFailure::Connect:
             return "Keine Verbindung zum Server (Name, Netz oder Port nicht erreichbar).";
         case SyncFailure::Tls:
@@ -88,9 +99,34 @@ std::string formatMs(double ms)
     return text;
 }
 
-}  // namespace
+std::optional<std::string> certificateDetail(const SyncOutcome& outcome,
+                                             const QDateTime& deviceTime)
+{
+    if (!outcome.certificateWindow) return std::nullopt;
+    const CertificateWindow& window = *outcome.certificateWindow;
+    const QString device = QStringLiteral("Gerätezeit ") + germanDate(deviceTime);
+    const QString text =
+        window.notYetValid
+            ? QStringLiteral("Die Gerätezeit weicht stark ab (%1); Zertifikat erst ab %2 gültig")
+                  .arg(device, germanDate(window.notBefore))
+            : QStringLiteral("Die Gerätezeit weicht stark ab (%1); Zertifikat nur bis %2 gültig")
+                  .arg(device, germanDate(window.notAfter));
+    return text.toStdString();
+}
 
-int runSync(int argc, char** argv)
+SyncReport synchronizeOnce(ClockModel::Options options)
+{
+    options.startTimers = false;
+    ClockModel model(SchoolClock(), options, ClockModel::systemTime, ClockModel::systemUptime);
+    QEventLoop loop;
+    QObject::connect(&model, &ClockModel::syncFinished, &loop, &QEventLoop::quit);
+    model.synchronize();
+    if (model.syncing()) loop.exec();
+    return {model.lastOutcome(), model.source().toStdString(),
+            model.url().toDisplayString().toStdString()};
+}
+
+int runSync(int argc, char** argv, const std::optional<QString>& configuredProxy)
 {
     QString urlText;
     QString caFile;
@@ -126,6 +162,13 @@ int runSync(int argc, char** argv)
         }
     }
 
+    // Before anything touches TLS: loading certificates sets up Qt's TLS
+    // backend, which wants the application object to exist already.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app.emplace(qtArgc, qtArgv);
+
     ClockModel::Options options;
     if (!urlText.isEmpty()) {
         options.url = QUrl(urlText, QUrl::StrictMode);
@@ -139,21 +182,13 @@ int runSync(int argc, char** argv)
         if (options.extraCaCerts.isEmpty())
             return badArgument("keine Zertifikate in „" + caFile.toStdString() + "“ gefunden.");
     }
-    options.startTimers = false;
+    options.configuredProxy = configuredProxy;
 
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    std::optional<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app.emplace(qtArgc, qtArgv);
-
-    ClockModel model(SchoolClock(), options, ClockModel::systemTime, ClockModel::systemUptime);
-    QEventLoop loop;
-    QObject::connect(&model, &ClockModel::syncFinished, &loop, &QEventLoop::quit);
-    model.synchronize();
-    if (model.syncing()) loop.exec();
-
-    const SyncOutcome& outcome = model.lastOutcome();
-    const std::string source = model.source().toStdString();
+    const SyncReport report = synchronizeOnce(options);
+    const SyncOutcome& outcome = report.outcome;
+    const std::optional<std::string> detail =
+        certificateDetail(outcome, QDateTime::currentDateTimeUtc());
+    const std::string& source = report.source;
     if (json) {
         nlohmann::ordered_json out;
         out["ok"] = outcome.ok();
@@ -164,12 +199,17 @@ int runSync(int argc, char** argv)
             outcome.offset ? nlohmann::json(roundedMs(*outcome.offset)) : nlohmann::json();
         out["reason"] = outcome.failure ? nlohmann::json(std::string(failureCode(*outcome.failure)))
                                         : nlohmann::json();
+        out["proxy"] = outcome.proxy.isEmpty() ? nlohmann::json()
+                                               : nlohmann::json(outcome.proxy.toStdString());
+        if (detail) out["detail"] = *detail;
         std::printf("%s\n", out.dump().c_str());
     } else {
-        const std::string url = model.url().toDisplayString().toStdString();
+        const std::string& url = report.url;
         if (outcome.ok()) {
             const double offset = roundedMs(*outcome.offset);
             std::printf("Amtliche Zeit erreichbar über %s\n", url.c_str());
+            if (!outcome.proxy.isEmpty())
+                std::printf("Proxy: %s\n", outcome.proxy.toStdString().c_str());
             std::printf("Anzeige im Fenster: %s\n", source.c_str());
             std::printf("Umlaufzeit: %s ms\n", formatMs(roundedMs(*outcome.roundTrip)).c_str());
             if (offset > 0)
@@ -180,7 +220,10 @@ int runSync(int argc, char** argv)
                 std::printf("Die Uhr dieses PCs geht genau.\n");
         } else {
             std::printf("Amtliche Zeit nicht erreichbar über %s\n", url.c_str());
+            if (!outcome.proxy.isEmpty())
+                std::printf("Proxy: %s\n", outcome.proxy.toStdString().c_str());
             std::printf("Grund: %s\n", std::string(failureText(*outcome.failure)).c_str());
+            if (detail) std::printf("%s.\n", detail->c_str());
             std::printf("Anzeige im Fenster: %s\n", source.c_str());
         }
     }

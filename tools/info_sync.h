@@ -1,8 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QDateTime>
+#include <QString>
+
+#include "clockmodel.h"
+
 // `klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]`: one
 // synchronisation with the time service, as the window would make it, and a
 // report of its outcome. argv[0] is "sync". Exit code 0 when the official time
-// was obtained, 1 when not, 2 for a bad argument.
-int runSync(int argc, char** argv);
+// was obtained, 1 when not, 2 for a bad argument. `configuredProxy` is the
+// school's own proxy setting, if any (see chooseProxy()).
+int runSync(int argc, char** argv, const std::optional<QString>& configuredProxy = std::nullopt);
+
+// One synchronisation to its end, on the real clocks; needs a QCoreApplication.
+struct SyncReport {
+    SyncOutcome outcome;
+    std::string source;  // the label the window would show afterwards
+    std::string url;
+};
+SyncReport synchronizeOnce(ClockModel::Options options);
+
+// Milliseconds to 0.1 ms from seconds, and written with a German decimal comma.
+double roundedMs(double seconds);
+std::string formatMs(double ms);
+
+// German sentence for a failure, ending with a full stop.
+std::string_view failureText(SyncFailure failure);
+
+// For a TLS failure whose cause is the device clock outside the
+// certificate's validity: "Die Gerätezeit weicht stark ab (…); Zertifikat
+// erst ab … gültig" (or "nur bis … gültig"); otherwise nothing.
+std::optional<std::string> certificateDetail(const SyncOutcome& outcome,
+                                             const QDateTime& deviceTime);

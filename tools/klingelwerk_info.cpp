@@ -28,6 +28,7 @@
 #include "schoolfile.h"
 
 #if KLINGELWERK_INFO_SYNC
+#include "info_doctor.h"
 #include "info_sync.h"
 #endif
 
@@ -205,6 +206,7 @@ int help()
         "  klingelwerk-info check-calendar [DATEI] [--strict]\n"
         "  klingelwerk-info check-school [DATEI] [--strict]\n"
         "  klingelwerk-info sync …\n"
+        "  klingelwerk-info doctor …\n"
         "  klingelwerk-info --help\n"
         "\n"
         "Befehle:\n"
@@ -222,6 +224,8 @@ int help()
 #if KLINGELWERK_INFO_SYNC
         "  sync            fragt die amtliche Zeit beim Zeitdienst ab\n"
         "                  (mehr mit klingelwerk-info sync --help)\n"
+        "  doctor          prüft Zeitdienst, Proxy, Gerätezeit, Aufwach-Signal und\n"
+        "                  Ferienkalender in einem Durchgang (klingelwerk-info doctor --help)\n"
 #else
         "  sync            Zeitabgleich mit dem Zeitdienst; in diesem Build nicht enthalten\n"
 #endif
@@ -514,6 +518,9 @@ int dispatch(int argc, char** argv)
         return 2;
 #endif
     }
+#if KLINGELWERK_INFO_SYNC
+    if (command == "doctor") return runDoctor(argc - 1, argv + 1);
+#endif
     return usage(kUsage, "unbekannter Befehl " + inQuotes(command));
 }
 

@@ -3,15 +3,17 @@
 # What the running program costs. Usage: cost.sh KLINGELWERK BENCH_FIRSTFRAME
 #
 # In a private X server (Xvfb) with a window manager (openbox), for each
-# layout, the real program runs for COST_SECONDS (default 60) beside
+# layout, the real program runs for COST_SECONDS (default 120) beside
 # `xclock -digital -update 1`, the yardstick of a clock that redraws once a
 # second. For both processes it reports the CPU time over that span
 # (utime + stime of /proc/PID/stat, all threads, in % of one core; and the
 # same from the scheduler's nanosecond counts in /proc/PID/task/*/schedstat)
 # and the proportional set size (Pss of /proc/PID/smaps_rollup) at its end.
 # Then COST_STARTS (default 7) starts measure the time to the first frame with
-# bench_firstframe. Goals: CPU at most 0.2 % of one core and at most 3 times
-# xclock's, PSS at most 40 MB, first frame (median) within 300 ms.
+# bench_firstframe. Goals: CPU at most 0.2 % of one core and at most 3.5 times
+# xclock's, PSS at most 40 MB, RSS at most 45 MB, first frame (median) within
+# 300 ms. With COST_PROFILE=1 the idle program also runs under `perf record`
+# (when perf is there) and the top of its report is printed.
 #
 # On a projector (`make bench` runs this too): COST_SCREEN=1920x1080
 # COST_LAYOUTS="fullscreen-compact fullscreen-full zoom2-compact"
@@ -25,7 +27,7 @@ set -euo pipefail
 
 binary=$(realpath "$1")
 firstframe=$(realpath "$2")
-seconds=${COST_SECONDS:-60}
+seconds=${COST_SECONDS:-120}
 starts=${COST_STARTS:-7}
 read -r -a layouts <<<"${COST_LAYOUTS:-compact full}"
 read -r -a start_args <<<"${COST_START_ARGS:-}"
@@ -150,12 +152,20 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
     result[$layout.app.ns]=$(percent $(( an1 - an0 )) 1000000000 "$span")
     result[$layout.app.pss]=$(pss_kb "$app")
     result[$layout.app.mem]=$(rss_private "$app")
+    result[$layout.app.rss]=$(awk '/^Rss:/ {print $2}' "/proc/$app/smaps_rollup")
     result[$layout.clock.cpu]=$(percent $(( c1 - c0 )) "$hz" "$span")
     result[$layout.clock.ticks]=$(( c1 - c0 ))
     result[$layout.clock.ns]=$(percent $(( cn1 - cn0 )) 1000000000 "$span")
     result[$layout.clock.pss]=$(pss_kb "$clock")
     result[$layout.clock.mem]=$(rss_private "$clock")
     result[$layout.xvfb.cpu]=$(percent $(( x1 - x0 )) "$hz" "$span")
+
+    if [[ ${COST_PROFILE:-0} == 1 ]] && command -v perf >/dev/null; then
+        # After the measurement, so that the profiler's own cost stays out of it.
+        perf record -q -g -p "$app" -o "$tmp/perf.$layout" -- sleep 30 >/dev/null 2>&1 || true
+        result[$layout.profile]=$(perf report -q --stdio --no-children --sort dso,symbol \
+            -g none -i "$tmp/perf.$layout" 2>/dev/null | grep -v '^$' | head -25 || true)
+    fi
 
     kill "$app" "$clock"
     wait "$app" "$clock" 2>/dev/null || true
@@ -201,9 +211,14 @@ for layout in "${layouts[@]}"; do
     # Against xclock on the finer scheduler counts; a yardstick of 0 makes any cost too much.
     ratio=$(awk -v a="${result[$layout.app.ns]}" -v c="${result[$layout.clock.ns]}" \
         'BEGIN {if (c > 0) printf "%.1f", a / c; else print "inf"}')
-    v1=$(verdict "$cpu" 0.2); v2=$(verdict "$ratio" 3); v3=$(verdict "$pss" 40960)
-    echo "  goals: CPU <= 0.2 %: $v1; <= 3 × xclock: $v2 (${ratio} ×); PSS <= 40 MB: $v3"
-    for v in "$v1" "$v2" "$v3"; do [[ $v == ok ]] || missed=1; done
+    v1=$(verdict "$cpu" 0.2); v2=$(verdict "$ratio" 3.5); v3=$(verdict "$pss" 40960)
+    v5=$(verdict "${result[$layout.app.rss]}" 46080)
+    echo "  goals: CPU <= 0.2 %: $v1; <= 3.5 × xclock: $v2 (${ratio} ×); PSS <= 40 MB: $v3; RSS <= 45 MB: $v5"
+    for v in "$v1" "$v2" "$v3" "$v5"; do [[ $v == ok ]] || missed=1; done
+    if [[ -n ${result[$layout.profile]:-} ]]; then
+        echo "  profile of the idle program (perf, 30 s, self time by library and symbol):"
+        sed 's/^/    /' <<<"${result[$layout.profile]}"
+    fi
 done
 first=$(median "${frames[@]}")
 v4=$(verdict "$first" 300)

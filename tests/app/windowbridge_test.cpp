@@ -254,12 +254,18 @@ TEST(WindowBridgeView, ViewRendersDriveTheWindow)
     windowbridge::connect(view);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The first render reaches the window through the event loop.
     window->setWindowTitle(QStringLiteral("anders"));
-
-    model->update();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("anders"));  // not on the same turn
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window->windowTitle() == QStringLiteral("Klingelwerk"); }, 2000));
+    EXPECT_EQ(view->size(), QSize(680, 362));
+
+    // A render with the settings already applied costs the window nothing.
+    window->setWindowTitle(QStringLiteral("anders"));
+    model->update();
+    QTest::qWait(50);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("anders"));
     EXPECT_EQ(view->size(), QSize(680, 362));
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
@@ -274,6 +280,7 @@ TEST(WindowBridgeView, ViewRendersDriveTheWindow)
     layoutButton->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(1080, 880); }, 2000));
     EXPECT_EQ(view->maximumSize(), QSize(1080, 880));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Klingelwerk"));  // a changed setting applies
     EXPECT_EQ(window->pos(), topLeft);
     window.reset();
 }

@@ -254,7 +254,7 @@ TEST_F(ClockModelTest, ConstructionStartsTimersAndQueuesTheFirstSync)
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(model().source(), "PTB-ZEIT");
     QSignalSpy changed(&model(), &ClockModel::changed);
-    ASSERT_TRUE(changed.wait(2000));  // the 0.25 s ticker
+    ASSERT_TRUE(changed.wait(2000));  // the half-second ticker
     EXPECT_EQ(server.seen.size(), 1);
 }
 

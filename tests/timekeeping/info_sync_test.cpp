@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cmath>
@@ -22,14 +25,17 @@ struct ToolRun {
 };
 
 // Runs the built tool while this process's event loop keeps the test server answering.
-ToolRun runTool(const QStringList& args)
+ToolRun runTool(const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                const QString& command = QStringLiteral("sync"))
 {
     QProcess tool;
+    tool.setProcessEnvironment(env);
     QEventLoop loop;
     QObject::connect(&tool, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&tool, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    tool.start(QStringLiteral(KLINGELWERK_INFO), QStringList{"sync"} + args);
+    tool.start(QStringLiteral(KLINGELWERK_INFO), QStringList{command} + args);
     loop.exec();
     ToolRun run;
     if (tool.state() == QProcess::NotRunning && tool.exitStatus() == QProcess::NormalExit)
@@ -65,6 +71,81 @@ TEST(InfoSync, ReachableServiceIsOk)
     // The server answers with this machine's own clock.
     EXPECT_LT(std::abs(out["offsetMs"].get<double>()), 1000.0);
     EXPECT_TRUE(out["reason"].is_null());
+    EXPECT_TRUE(out["proxy"].is_null());
+    EXPECT_FALSE(out.contains("detail"));
+    // Loading the CA file no longer makes Qt warn before the application exists.
+    EXPECT_EQ(run.err.toStdString(), "");
+}
+
+struct ClockOutsideCase {
+    const char* name;
+    const char* cert;
+    const char* detailEnd;
+    friend void PrintTo(const ClockOutsideCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class InfoSyncClockOutside : public testing::TestWithParam<ClockOutsideCase> {};
+
+TEST_P(InfoSyncClockOutside, TlsDetailNamesTheValidity)
+{
+    TimeServer server(QString::fromLatin1(GetParam().cert));
+    ASSERT_TRUE(server.listening());
+    const ToolRun run = runTool(syncArgs(server.url()));
+    EXPECT_EQ(run.exitCode, 1);
+    const nlohmann::json out = parsed(run);
+    ASSERT_TRUE(out.is_object()) << run.out.toStdString();
+    EXPECT_EQ(out["reason"], "tls");
+    ASSERT_TRUE(out["detail"].is_string()) << run.out.toStdString();
+    const std::string detail = out["detail"];
+    EXPECT_EQ(detail.rfind("Die Gerätezeit weicht stark ab (Gerätezeit ", 0), 0) << detail;
+    EXPECT_TRUE(detail.ends_with(GetParam().detailEnd)) << detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InfoSyncClockOutside,
+    testing::Values(ClockOutsideCase{"NotYetValid", "future",
+                                     " UTC); Zertifikat erst ab 01.01.2099 00:00 UTC gültig"},
+                    ClockOutsideCase{"Expired", "expired",
+                                     " UTC); Zertifikat nur bis 01.02.2020 00:00 UTC gültig"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(InfoSync, UntrustedCertificateHasNoClockDetail)
+{
+    TimeServer server(QStringLiteral("other-server"));
+    const nlohmann::json out = parsed(runTool(syncArgs(server.url())));
+    EXPECT_EQ(out["reason"], "tls");
+    EXPECT_FALSE(out.contains("detail"));
+}
+
+TEST(InfoSync, ProxyIsNamedWithoutCredentials)
+{
+    QTcpServer down;  // a port where no proxy listens
+    ASSERT_TRUE(down.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = down.serverPort();
+    down.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HTTPS_PROXY"),
+               QStringLiteral("http://hausmeister:streng%20geheim@127.0.0.1:%1").arg(port));
+    TimeServer server;
+    for (const bool json : {true, false}) {
+        QStringList args = syncArgs(server.url());
+        if (!json) args.removeAll(QStringLiteral("--json"));
+        const ToolRun run = runTool(args, env);
+        EXPECT_EQ(run.exitCode, 1);
+        const QByteArray all = run.out + run.err;
+        EXPECT_FALSE(all.contains("geheim")) << all.toStdString();
+        EXPECT_FALSE(all.contains("hausmeister")) << all.toStdString();
+        const QByteArray shown = "http://127.0.0.1:" + QByteArray::number(port);
+        if (json) {
+            const nlohmann::json out = parsed(run);
+            EXPECT_EQ(out["reason"], "proxy");
+            EXPECT_EQ(out["proxy"], shown.toStdString());
+        } else {
+            EXPECT_TRUE(run.out.contains("Proxy: " + shown + "\n")) << run.out.toStdString();
+            EXPECT_TRUE(run.out.contains("Grund: Proxy-Fehler")) << run.out.toStdString();
+        }
+    }
+    EXPECT_TRUE(server.seen.isEmpty());
 }
 
 struct VerdictCase {
@@ -150,5 +231,120 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{"PlainWs", {"--url", "ws://127.0.0.1/time"}},
                     BadArgs{"CaFileMissing", {"--ca-file", TimeServer::certDir() + "no-such.pem"}}),
     [](const auto& info) { return info.param.name; });
+
+// A system bus of the test's own on which a connection of this process owns
+// logind's name, as on a desktop.
+class PrivateSystemBus {
+public:
+    PrivateSystemBus()
+    {
+        QFile config(dir_.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly)) return;
+        config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                                    "Configuration 1.0//EN\"\n"
+                                    " \"http://www.freedesktop.org/standards/dbus/1.0/"
+                                    "busconfig.dtd\">\n"
+                                    "<busconfig><type>system</type><listen>unix:path=%1</listen>"
+                                    "<auth>EXTERNAL</auth><policy context=\"default\">"
+                                    "<allow user=\"*\"/><allow own=\"*\"/>"
+                                    "<allow send_type=\"method_call\"/><allow "
+                                    "send_type=\"signal\"/>"
+                                    "<allow send_type=\"method_return\"/><allow "
+                                    "send_type=\"error\"/>"
+                                    "<allow receive_type=\"method_call\"/><allow "
+                                    "receive_type=\"signal\"/>"
+                                    "<allow receive_type=\"method_return\"/><allow "
+                                    "receive_type=\"error\"/>"
+                                    "</policy></busconfig>\n")
+                         .arg(dir_.filePath(QStringLiteral("bus")))
+                         .toUtf8());
+        config.close();
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=") + config.fileName(),
+                       QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
+            address = QString::fromUtf8(daemon_.readLine().trimmed());
+    }
+    ~PrivateSystemBus()
+    {
+        for (QProcess* process : {&owner_, &daemon_}) {
+            process->terminate();
+            process->waitForFinished(3000);
+        }
+    }
+    bool ownLogind()
+    {
+        owner_.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--own-bus-name"), address, QStringLiteral("org.freedesktop.login1")});
+        return owner_.waitForReadyRead(5000) && owner_.readLine().startsWith("owned");
+    }
+
+    QString address;
+
+private:
+    QTemporaryDir dir_;
+    QProcess daemon_;
+    QProcess owner_;
+};
+
+struct DoctorCase {
+    const char* name;
+    bool bus;
+    bool logind;
+    bool serviceUp;
+    int exitCode;
+    friend void PrintTo(const DoctorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Doctor : public testing::TestWithParam<DoctorCase> {};
+
+TEST_P(Doctor, ReportsEachPartAndExitsOneUnlessAllIsWell)
+{
+    const DoctorCase& c = GetParam();
+    PrivateSystemBus bus;
+    ASSERT_FALSE(bus.address.isEmpty());
+    if (c.logind) {
+        ASSERT_TRUE(bus.ownLogind());
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (c.bus) env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address);
+
+    TimeServer server;
+    QUrl url = server.url();
+    if (!c.serviceUp) url.setPort(1);  // nothing listens there
+    for (const bool json : {true, false}) {
+        QStringList args = syncArgs(url);
+        if (!json) args.removeAll(QStringLiteral("--json"));
+        const ToolRun run = runTool(args, env, QStringLiteral("doctor"));
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString() << run.err.toStdString();
+        if (!json) {
+            EXPECT_TRUE(run.out.contains(c.exitCode == 0 ? "Alles in Ordnung.\n"
+                                                         : "Nicht alles in Ordnung.\n"))
+                << run.out.toStdString();
+            EXPECT_TRUE(run.out.contains("Ferienkalender: ")) << run.out.toStdString();
+            continue;
+        }
+        const nlohmann::json out = parsed(run);
+        ASSERT_TRUE(out.is_object()) << run.out.toStdString();
+        EXPECT_EQ(out["ok"], c.exitCode == 0);
+        EXPECT_EQ(out["timeService"]["ok"], c.serviceUp);
+        EXPECT_EQ(out["timeService"]["offsetMs"].is_number(), c.serviceUp);
+        EXPECT_TRUE(out["timeService"]["proxy"].is_null());
+        EXPECT_EQ(out["systemBus"], c.bus);
+        EXPECT_EQ(out["wakeDetection"], c.bus && c.logind);
+        EXPECT_EQ(out["calendar"]["ok"], true);
+        EXPECT_TRUE(std::string(out["calendar"]["path"]).ends_with("calendar.json"));
+        EXPECT_EQ(out["calendar"]["coverageEnd"].get<std::string>().size(), 10u);
+        EXPECT_TRUE(out["schoolFile"].is_null());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Doctor,
+                         testing::Values(DoctorCase{"AllWell", true, true, true, 0},
+                                         DoctorCase{"NoSystemBus", false, false, true, 1},
+                                         DoctorCase{"BusWithoutLogind", true, false, true, 1},
+                                         DoctorCase{"ServiceDown", true, true, false, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

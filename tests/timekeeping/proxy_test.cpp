@@ -1,0 +1,505 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Which proxy a synchronisation takes, and runs through a real tinyproxy.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "proxychoice.h"
+#include "testsupport.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Env = std::map<std::string, QString>;
+
+EnvironmentLookup lookupIn(const Env& env)
+{
+    return [env](const char* name) {
+        const auto found = env.find(name);
+        return found == env.end() ? QString() : found->second;
+    };
+}
+
+const QUrl service(QStringLiteral("wss://uhr.example.de/time"));
+
+struct ChoiceCase {
+    const char* name;
+    std::optional<QString> configured;
+    Env env;
+    QString shown;  // empty: direct
+    bool usable;
+    QNetworkProxy::ProxyType type;
+    QString user;
+    friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Choice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(Choice, FirstSettingWins)
+{
+    const ChoiceCase& c = GetParam();
+    const ProxyChoice choice = chooseProxy(service, c.configured, lookupIn(c.env), false);
+    EXPECT_EQ(choice.shown, c.shown);
+    EXPECT_EQ(choice.usable, c.usable);
+    EXPECT_EQ(choice.proxy.type(), c.type);
+    EXPECT_EQ(choice.proxy.user(), c.user);
+    EXPECT_FALSE(choice.shown.contains(QStringLiteral("geheim")));
+}
+
+const auto http = QNetworkProxy::HttpProxy;
+const auto none = QNetworkProxy::NoProxy;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Choice,
+    testing::Values(
+        ChoiceCase{"NothingSetIsDirect", {}, {}, "", true, none, ""},
+        ChoiceCase{"LowerCase",
+                   {},
+                   {{"https_proxy", "http://p.schule:3128"}},
+                   "http://p.schule:3128",
+                   true,
+                   http,
+                   ""},
+        ChoiceCase{"LowerBeforeUpper",
+                   {},
+                   {{"https_proxy", "http://a:1"}, {"HTTPS_PROXY", "http://b:2"}},
+                   "http://a:1",
+                   true,
+                   http,
+                   ""},
+        ChoiceCase{"HttpsBeforeAll",
+                   {},
+                   {{"ALL_PROXY", "http://a:1"}, {"HTTPS_PROXY", "http://b:2"}},
+                   "http://b:2",
+                   true,
+                   http,
+                   ""},
+        ChoiceCase{"AllProxySocks",
+                   {},
+                   {{"all_proxy", "socks5://s:9050"}},
+                   "socks5://s:9050",
+                   true,
+                   QNetworkProxy::Socks5Proxy,
+                   ""},
+        ChoiceCase{"DefaultPorts",
+                   {},
+                   {{"ALL_PROXY", "socks5://s"}},
+                   "socks5://s:1080",
+                   true,
+                   QNetworkProxy::Socks5Proxy,
+                   ""},
+        ChoiceCase{"CredentialsKeptButNeverShown",
+                   {},
+                   {{"https_proxy", "http://lehrer:geheim%40x@p:8080/"}},
+                   "http://p:8080",
+                   true,
+                   http,
+                   "lehrer"},
+        ChoiceCase{
+            "PlainHttpProxyIsNotForTls", {}, {{"http_proxy", "http://p:1"}}, "", true, none, ""},
+        ChoiceCase{"NoProxyExactHost",
+                   {},
+                   {{"https_proxy", "http://p:1"}, {"no_proxy", "localhost,uhr.example.de"}},
+                   "",
+                   true,
+                   none,
+                   ""},
+        ChoiceCase{"NoProxyDomainSuffix",
+                   {},
+                   {{"https_proxy", "http://p:1"}, {"NO_PROXY", ".example.de"}},
+                   "",
+                   true,
+                   none,
+                   ""},
+        ChoiceCase{"NoProxySuffixWithoutDot",
+                   {},
+                   {{"https_proxy", "http://p:1"}, {"no_proxy", "example.de:443"}},
+                   "",
+                   true,
+                   none,
+                   ""},
+        ChoiceCase{"NoProxyStar",
+                   {},
+                   {{"https_proxy", "http://p:1"}, {"no_proxy", "*"}},
+                   "",
+                   true,
+                   none,
+                   ""},
+        ChoiceCase{"NoProxyOtherHost",
+                   {},
+                   {{"https_proxy", "http://p:1"}, {"no_proxy", "ample.de,www.example.de"}},
+                   "http://p:1",
+                   true,
+                   http,
+                   ""},
+        ChoiceCase{"ConfiguredWinsAndIgnoresNoProxy",
+                   QString("http://k:geheim@schulproxy:3128"),
+                   {{"https_proxy", "http://p:1"}, {"no_proxy", "*"}},
+                   "http://schulproxy:3128",
+                   true,
+                   http,
+                   "k"},
+        ChoiceCase{"EmptyConfiguredFallsThrough",
+                   QString(""),
+                   {{"https_proxy", "http://p:1"}},
+                   "http://p:1",
+                   true,
+                   http,
+                   ""},
+        ChoiceCase{"WrongSchemeIsUnusableNotDirect",
+                   {},
+                   {{"https_proxy", "ftp://k:geheim@p:21"}},
+                   "ftp://p:21",
+                   false,
+                   none,
+                   ""},
+        ChoiceCase{"GarbageIsUnusable",
+                   {},
+                   {{"HTTPS_PROXY", "::geheim::"}},
+                   "(ungültige Angabe)",
+                   false,
+                   none,
+                   ""}),
+    [](const auto& info) { return info.param.name; });
+
+// Runs a tinyproxy of its own on 127.0.0.1 with a config written here.
+class Tinyproxy {
+public:
+    Tinyproxy(QList<quint16> connectPorts, const QString& basicAuth = {})
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"));
+        if (program.isEmpty()) {
+            error_ = "tinyproxy is not installed (tools/debian-packages.txt lists it)";
+            return;
+        }
+        port_ = freePort();
+        QString config = QStringLiteral(
+                             "Port %1\nListen 127.0.0.1\nTimeout 10\nMaxClients 10\n"
+                             "LogLevel Info\nLogFile \"%2/log\"\nPidFile \"%2/pid\"\n"
+                             "Allow 127.0.0.1\n")
+                             .arg(port_)
+                             .arg(dir_.path());
+        for (quint16 port : connectPorts) config += QStringLiteral("ConnectPort %1\n").arg(port);
+        if (!basicAuth.isEmpty()) config += QStringLiteral("BasicAuth %1\n").arg(basicAuth);
+        QFile file(dir_.filePath(QStringLiteral("tinyproxy.conf")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
+            error_ = "cannot write the config";
+            return;
+        }
+        file.close();
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program, {QStringLiteral("-d"), QStringLiteral("-c"), file.fileName()});
+        if (!process_.waitForStarted(5000)) {
+            error_ = "tinyproxy did not start";
+            return;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port_);
+            if (probe.waitForConnected(200)) return;
+            QThread::msleep(20);
+        }
+        error_ = "tinyproxy does not listen: " + process_.readAll().toStdString();
+    }
+    ~Tinyproxy()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(1000);
+    }
+
+    const std::string& error() const { return error_; }
+    quint16 port() const { return port_; }
+    QString url(const QString& credentials = {}) const
+    {
+        const QString user = credentials.isEmpty() ? QString() : credentials + QLatin1Char('@');
+        return QStringLiteral("http://") + user + QStringLiteral("127.0.0.1:%1").arg(port_);
+    }
+
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    quint16 port_ = 0;
+    std::string error_;
+};
+
+// Sets exactly these proxy variables for the test's lifetime.
+class ProxyEnvironment {
+public:
+    explicit ProxyEnvironment(const Env& env)
+    {
+        for (const char* name : names) qunsetenv(name);
+        for (const auto& [name, value] : env) qputenv(name.c_str(), value.toLocal8Bit());
+    }
+    ~ProxyEnvironment()
+    {
+        for (const char* name : names) qunsetenv(name);
+    }
+
+private:
+    static constexpr const char* names[] = {"https_proxy", "HTTPS_PROXY", "all_proxy",
+                                            "ALL_PROXY",   "no_proxy",    "NO_PROXY",
+                                            "http_proxy",  "HTTP_PROXY"};
+};
+
+enum class ProxyKind { Open, WithAuth, WrongPortOnly, Down };
+
+struct ThroughCase {
+    const char* name;
+    ProxyKind kind;
+    const char* variable;  // which variable names the proxy
+    QString credentials;   // in the proxy URL
+    bool bypass;           // no_proxy names the service
+    bool viaConfigured;    // handed in as the school's setting instead
+    bool ok;               // otherwise reason "proxy"
+    friend void PrintTo(const ThroughCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Through : public testing::TestWithParam<ThroughCase> {};
+
+TEST_P(Through, Tinyproxy)
+{
+    const ThroughCase& c = GetParam();
+    TimeServer server;
+    ASSERT_TRUE(server.listening());
+    // Where a failing run would connect if it went direct: it must see nothing.
+    QTcpServer direct;
+    ASSERT_TRUE(direct.listen(QHostAddress::LocalHost, 0));
+    const QUrl target =
+        c.ok ? server.url()
+             : QUrl(QStringLiteral("wss://127.0.0.1:%1/time").arg(direct.serverPort()));
+
+    const QList<quint16> allowed = c.kind == ProxyKind::WrongPortOnly
+                                       ? QList<quint16>{Tinyproxy::freePort()}
+                                       : QList<quint16>{server.port(), direct.serverPort()};
+    Tinyproxy proxy(allowed,
+                    c.kind == ProxyKind::WithAuth ? QStringLiteral("klingel geheim") : QString());
+    ASSERT_EQ(proxy.error(), "");
+    const QString proxyUrl = c.kind == ProxyKind::Down
+                                 ? QStringLiteral("http://127.0.0.1:%1").arg(Tinyproxy::freePort())
+                                 : proxy.url(c.credentials);
+    Env env;
+    std::optional<QString> configured;
+    if (c.viaConfigured) {
+        configured = proxyUrl;
+        env["https_proxy"] = QStringLiteral("http://127.0.0.1:%1").arg(Tinyproxy::freePort());
+    } else {
+        env[c.variable] = proxyUrl;
+    }
+    if (c.bypass) {
+        env["no_proxy"] = QStringLiteral("localhost,127.0.0.1");
+        env[c.variable] = QStringLiteral("http://127.0.0.1:%1").arg(Tinyproxy::freePort());
+    }
+    ProxyEnvironment pinned(env);
+
+    FakeClockModel clocks;
+    ClockModel::Options options;
+    options.url = target;
+    options.extraCaCerts = TimeServer::testCa();
+    options.watchdog = 5000ms;
+    options.startTimers = false;
+    options.configuredProxy = configured;
+    clocks.model = std::make_unique<ClockModel>(
+        SchoolClock(), options, [&clocks] { return clocks.wall; },
+        [&clocks] { return clocks.uptime; });
+    ASSERT_TRUE(clocks.sync());
+
+    const SyncOutcome& outcome = clocks.model->lastOutcome();
+    if (c.ok) {
+        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+        EXPECT_EQ(clocks.model->source(), "PTB-ZEIT");
+        EXPECT_EQ(server.seen.size(), 1);
+    } else {
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(direct.hasPendingConnections()) << "went direct";
+    }
+    if (c.bypass) {
+        EXPECT_EQ(outcome.proxy, "");
+    } else if (c.kind != ProxyKind::Down) {
+        EXPECT_EQ(outcome.proxy, QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
+    }
+    EXPECT_FALSE(outcome.proxy.contains(QStringLiteral("geheim")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Through,
+    testing::Values(
+        ThroughCase{"HttpsProxy", ProxyKind::Open, "https_proxy", "", false, false, true},
+        ThroughCase{"UpperCase", ProxyKind::Open, "HTTPS_PROXY", "", false, false, true},
+        ThroughCase{"AllProxy", ProxyKind::Open, "ALL_PROXY", "", false, false, true},
+        ThroughCase{"Credentials", ProxyKind::WithAuth, "https_proxy", "klingel:geheim", false,
+                    false, true},
+        ThroughCase{"SchoolSettingWins", ProxyKind::Open, "", "", false, true, true},
+        ThroughCase{"WrongCredentials", ProxyKind::WithAuth, "https_proxy", "klingel:falsch", false,
+                    false, false},
+        ThroughCase{"NoCredentials", ProxyKind::WithAuth, "https_proxy", "", false, false, false},
+        ThroughCase{"TargetRefusedByProxy", ProxyKind::WrongPortOnly, "https_proxy", "", false,
+                    false, false},
+        ThroughCase{"ProxyDown", ProxyKind::Down, "https_proxy", "", false, false, false},
+        ThroughCase{"NoProxyBypass", ProxyKind::Open, "https_proxy", "", true, false, true}),
+    [](const auto& info) { return info.param.name; });
+
+// A small SOCKS5 server (RFC 1928, user/password of RFC 1929) on 127.0.0.1:
+// CONNECT to an IPv4 address only, then relays both ways. Debian's tinyproxy
+// speaks HTTP only, so the test brings this one.
+class Socks5Server : public QObject {
+public:
+    explicit Socks5Server(QString user = {}, QString password = {})
+        : user_(std::move(user)), password_(std::move(password))
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = server_.nextPendingConnection()) serve(client);
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+    int tunnels = 0;  // CONNECTs granted
+
+private:
+    void serve(QTcpSocket* client)
+    {
+        client->setParent(this);
+        auto buffer = std::make_shared<QByteArray>();
+        auto stage = std::make_shared<int>(0);  // 0 greeting, 1 auth, 2 request, 3 relaying
+        connect(client, &QTcpSocket::readyRead, this, [this, client, buffer, stage] {
+            if (*stage == 3) return;
+            buffer->append(client->readAll());
+            const QByteArray& b = *buffer;
+            auto take = [&](qsizetype n) { buffer->remove(0, n); };
+            if (*stage == 0) {
+                if (b.size() < 2 || b.size() < 2 + quint8(b[1])) return;
+                const QByteArray methods = b.mid(2, quint8(b[1]));
+                take(2 + quint8(b[1]));
+                const char wanted = user_.isEmpty() ? 0x00 : 0x02;
+                if (!methods.contains(wanted)) {
+                    client->write(QByteArray("\x05\xff", 2));
+                    client->disconnectFromHost();
+                    return;
+                }
+                client->write(QByteArray("\x05", 1) + QByteArray(1, wanted));
+                *stage = wanted == 0x02 ? 1 : 2;
+            }
+            if (*stage == 1) {
+                if (b.size() < 2) return;
+                const int ulen = quint8(b[1]);
+                if (b.size() < 3 + ulen || b.size() < 3 + ulen + quint8(b[2 + ulen])) return;
+                const int plen = quint8(b[2 + ulen]);
+                const bool good =
+                    b.mid(2, ulen) == user_.toUtf8() && b.mid(3 + ulen, plen) == password_.toUtf8();
+                take(3 + ulen + plen);
+                client->write(good ? QByteArray("\x01\x00", 2) : QByteArray("\x01\x01", 2));
+                if (!good) {
+                    client->disconnectFromHost();
+                    return;
+                }
+                *stage = 2;
+            }
+            if (*stage == 2) {
+                if (b.size() < 10) return;
+                if (b[0] != 0x05 || b[1] != 0x01 || b[3] != 0x01) {  // CONNECT to IPv4 only
+                    client->write(QByteArray("\x05\x08\x00\x01\0\0\0\0\0\0", 10));
+                    client->disconnectFromHost();
+                    return;
+                }
+                const quint32 ip = (quint8(b[4]) << 24) | (quint8(b[5]) << 16) |
+                                   (quint8(b[6]) << 8) | quint8(b[7]);
+                const quint16 port = quint16((quint8(b[8]) << 8) | quint8(b[9]));
+                take(10);
+                *stage = 3;
+                auto* target = new QTcpSocket(client);
+                connect(target, &QTcpSocket::connected, this, [this, client, target, buffer] {
+                    ++tunnels;
+                    client->write(QByteArray("\x05\x00\x00\x01\0\0\0\0\0\0", 10));
+                    if (!buffer->isEmpty()) target->write(*buffer);
+                    connect(client, &QTcpSocket::readyRead, target,
+                            [client, target] { target->write(client->readAll()); });
+                    connect(target, &QTcpSocket::readyRead, client,
+                            [client, target] { client->write(target->readAll()); });
+                    connect(target, &QTcpSocket::disconnected, client,
+                            &QTcpSocket::disconnectFromHost);
+                    connect(client, &QTcpSocket::disconnected, target,
+                            &QTcpSocket::disconnectFromHost);
+                });
+                connect(target, &QTcpSocket::errorOccurred, client, [client] {
+                    client->write(QByteArray("\x05\x05\x00\x01\0\0\0\0\0\0", 10));
+                    client->disconnectFromHost();
+                });
+                target->connectToHost(QHostAddress(ip), port);
+            }
+        });
+    }
+
+    QTcpServer server_;
+    QString user_, password_;
+};
+
+struct SocksCase {
+    const char* name;
+    QString serverUser, serverPassword;  // empty: no authentication asked
+    QString credentials;                 // in the proxy URL
+    bool ok;
+    friend void PrintTo(const SocksCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ThroughSocks : public testing::TestWithParam<SocksCase> {};
+
+TEST_P(ThroughSocks, Socks5)
+{
+    const SocksCase& c = GetParam();
+    TimeServer server;
+    ASSERT_TRUE(server.listening());
+    Socks5Server socks(c.serverUser, c.serverPassword);
+    const QString user = c.credentials.isEmpty() ? QString() : c.credentials + QLatin1Char('@');
+    ProxyEnvironment pinned({{"all_proxy", QStringLiteral("socks5://") + user +
+                                               QStringLiteral("127.0.0.1:%1").arg(socks.port())}});
+    FakeClockModel clocks;
+    clocks.make(server.url(), 5000ms);
+    ASSERT_TRUE(clocks.sync());
+    const SyncOutcome& outcome = clocks.model->lastOutcome();
+    EXPECT_EQ(outcome.proxy, QStringLiteral("socks5://127.0.0.1:%1").arg(socks.port()));
+    if (c.ok) {
+        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+        EXPECT_EQ(socks.tunnels, 1);
+        EXPECT_EQ(server.seen.size(), 1);
+    } else {
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+        EXPECT_EQ(socks.tunnels, 0);
+        EXPECT_TRUE(server.seen.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThroughSocks,
+    testing::Values(SocksCase{"Open", "", "", "", true},
+                    SocksCase{"Credentials", "klingel", "geheim", "klingel:geheim", true},
+                    SocksCase{"WrongCredentials", "klingel", "geheim", "klingel:falsch", false},
+                    SocksCase{"CredentialsMissing", "klingel", "geheim", "", false}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "info_doctor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDateTime>
+#include <QSslCertificate>
+#include <QTimeZone>
+#include <QUrl>
+#include <QVariant>
+
+#include <nlohmann/json.hpp>
+
+#include "calendarfile.h"
+#include "clockmodel.h"
+#include "info_sync.h"
+#include "wakewatcher.h"
+
+namespace {
+
+constexpr const char* usage =
+    "Aufruf: klingelwerk-info doctor [--url URL] [--ca-file PEM] [--json]\n";
+
+constexpr const char* help =
+    "Aufruf: klingelwerk-info doctor [--url URL] [--ca-file PEM] [--json]\n"
+    "\n"
+    "Prüft in einem Durchgang, was die Uhr zum Arbeiten braucht: den Zeitdienst\n"
+    "(über den Proxy, den auch das Fenster nimmt), die Abweichung der Gerätezeit,\n"
+    "den Systembus und das Aufwach-Signal von logind, welche Dateien gelesen werden\n"
+    "und bis wann der Ferienkalender reicht.\n"
+    "\n"
+    "  --url URL       anderer Zeitdienst (nur wss://…); sonst der eingebaute\n"
+    "  --ca-file PEM   Zertifikate, denen zusätzlich zu denen des Systems vertraut wird\n"
+    "  --json          ein JSON-Objekt statt Text\n"
+    "\n"
+    "Rückgabewert: 0 alles in Ordnung, 1 etwas nicht, 2 falscher Aufruf.\n";
+
+int badArgument(const std::string& message)
+{
+    std::fprintf(stderr, "klingelwerk-info doctor: %s\n%s", message.c_str(), usage);
+    return 2;
+}
+
+// The files the program reads. The one place to change when the lookup of
+// school and calendar files moves into the configuration.
+struct ConfigurationFiles {
+    std::filesystem::path calendar;
+    std::optional<std::filesystem::path> school;  // none: the built-in bell times
+};
+
+ConfigurationFiles configurationFiles()
+{
+    return {dataDir() / "calendar.json", std::nullopt};
+}
+
+struct CalendarCheck {
+    bool ok = false;
+    std::string error;
+    std::string coverageEnd;  // yyyy-MM-dd, the last day any entry reaches
+};
+
+CalendarCheck checkCalendar(const std::filesystem::path& file, const std::string& today)
+{
+    CalendarCheck check;
+    const CalendarDecode decoded = loadCalendarFile(file);
+    if (!decoded.ok()) {
+        check.error = decoded.error;
+        return check;
+    }
+    for (const Holiday& h : decoded.holidays)
+        check.coverageEnd = std::max(check.coverageEnd, h.End);
+    if (check.coverageEnd.empty())
+        check.error = "Der Ferienkalender ist leer.";
+    else if (check.coverageEnd < today)
+        check.error = "Der Ferienkalender ist abgelaufen.";
+    check.ok = check.error.empty();
+    return check;
+}
+
+struct WakeCheck {
+    bool bus = false;     // the system bus answers
+    bool logind = false;  // org.freedesktop.login1 is there (or can be started)
+    bool subscribed = false;
+    bool ok() const { return bus && logind && subscribed; }
+};
+
+WakeCheck checkWake()
+{
+    WakeCheck check;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    check.bus = bus.isConnected();
+    if (!check.bus) return check;
+    const QString logind = QStringLiteral("org.freedesktop.login1");
+    // A bus that does not answer must not hold the report for D-Bus's 25 s default.
+    constexpr int timeoutMs = 3000;
+    auto ask = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), method);
+        call.setArguments(arguments);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? reply.arguments().first()
+                   : QVariant();
+    };
+    check.logind = ask(QStringLiteral("NameHasOwner"), {logind}).toBool() ||
+                   ask(QStringLiteral("ListActivatableNames"), {}).toStringList().contains(logind);
+    const WakeWatcher watcher;
+    check.subscribed = watcher.listening();
+    return check;
+}
+
+std::string berlinToday()
+{
+    return QDateTime::currentDateTime()
+        .toTimeZone(QTimeZone("Europe/Berlin"))
+        .date()
+        .toString(Qt::ISODate)
+        .toStdString();
+}
+
+const char* mark(bool ok)
+{
+    return ok ? "OK    " : "FEHLER";
+}
+
+}  // namespace
+
+int runDoctor(int argc, char** argv, const std::optional<QString>& configuredProxy)
+{
+    QString urlText;
+    QString caFile;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto takes = [&](std::string_view name, QString& into) {
+            if (arg == name) {
+                if (i + 1 >= argc) return false;
+                into = QString::fromLocal8Bit(argv[++i]);
+                return true;
+            }
+            into = QString::fromLocal8Bit(argv[i] + name.size() + 1);
+            return true;
+        };
+        auto is = [&](std::string_view name) {
+            return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+                                   arg[name.size()] == '=');
+        };
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(help, stdout);
+            return 0;
+        } else if (is("--url")) {
+            if (!takes("--url", urlText)) return badArgument("--url braucht eine Adresse.");
+        } else if (is("--ca-file")) {
+            if (!takes("--ca-file", caFile)) return badArgument("--ca-file braucht eine Datei.");
+        } else {
+            return badArgument("unbekanntes Argument „" + std::string(arg) + "“.");
+        }
+    }
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app.emplace(qtArgc, qtArgv);
+
+    ClockModel::Options options;
+    if (!urlText.isEmpty()) {
+        options.url = QUrl(urlText, QUrl::StrictMode);
+        if (!options.url.isValid() || options.url.scheme() != QLatin1String("wss") ||
+            options.url.host().isEmpty())
+            return badArgument("„" + urlText.toStdString() + "“ ist keine wss://-Adresse.");
+    }
+    if (!caFile.isEmpty()) {
+        options.extraCaCerts = QSslCertificate::fromPath(
+            caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        if (options.extraCaCerts.isEmpty())
+            return badArgument("keine Zertifikate in „" + caFile.toStdString() + "“ gefunden.");
+    }
+    options.configuredProxy = configuredProxy;
+
+    const SyncReport sync = synchronizeOnce(options);
+    const SyncOutcome& outcome = sync.outcome;
+    const std::optional<std::string> detail =
+        certificateDetail(outcome, QDateTime::currentDateTimeUtc());
+    const WakeCheck wake = checkWake();
+    const ConfigurationFiles files = configurationFiles();
+    const CalendarCheck calendar = checkCalendar(files.calendar, berlinToday());
+    const bool allWell = outcome.ok() && wake.ok() && calendar.ok;
+
+    if (json) {
+        using nlohmann::json;
+        nlohmann::ordered_json service;
+        service["ok"] = outcome.ok();
+        service["url"] = sync.url;
+        service["proxy"] = outcome.proxy.isEmpty() ? json() : json(outcome.proxy.toStdString());
+        service["reason"] =
+            outcome.failure ? json(std::string(failureCode(*outcome.failure))) : json();
+        if (detail) service["detail"] = *detail;
+        service["rttMs"] = outcome.roundTrip ? json(roundedMs(*outcome.roundTrip)) : json();
+        service["offsetMs"] = outcome.offset ? json(roundedMs(*outcome.offset)) : json();
+        nlohmann::ordered_json out;
+        out["ok"] = allWell;
+        out["timeService"] = service;
+        out["systemBus"] = wake.bus;
+        out["wakeDetection"] = wake.ok();
+        nlohmann::ordered_json cal;
+        cal["path"] = files.calendar.string();
+        cal["ok"] = calendar.ok;
+        cal["error"] = calendar.error.empty() ? json() : json(calendar.error);
+        cal["coverageEnd"] = calendar.coverageEnd.empty() ? json() : json(calendar.coverageEnd);
+        out["calendar"] = cal;
+        out["schoolFile"] = files.school ? json(files.school->string()) : json();
+        std::printf("%s\n", out.dump().c_str());
+        return allWell ? 0 : 1;
+    }
+
+    const std::string via =
+        outcome.proxy.isEmpty() ? "direkt" : "über den Proxy " + outcome.proxy.toStdString();
+    if (outcome.ok()) {
+        std::printf("%s Zeitdienst: erreichbar (%s, %s), Umlaufzeit %s ms\n", mark(true),
+                    sync.url.c_str(), via.c_str(), formatMs(roundedMs(*outcome.roundTrip)).c_str());
+        const double offset = roundedMs(*outcome.offset);
+        if (offset > 0)
+            std::printf("       Gerätezeit: geht %s ms vor\n", formatMs(offset).c_str());
+        else if (offset < 0)
+            std::printf("       Gerätezeit: geht %s ms nach\n", formatMs(-offset).c_str());
+        else
+            std::printf("       Gerätezeit: geht genau\n");
+    } else {
+        std::printf("%s Zeitdienst: nicht erreichbar (%s, %s)\n", mark(false), sync.url.c_str(),
+                    via.c_str());
+        std::printf("       Grund: %s\n", std::string(failureText(*outcome.failure)).c_str());
+        if (detail) std::printf("       %s.\n", detail->c_str());
+        std::printf("       Gerätezeit: unbekannt, ohne Zeitdienst nicht messbar\n");
+    }
+    std::printf("%s Systembus: %s\n", mark(wake.bus), wake.bus ? "erreichbar" : "nicht erreichbar");
+    if (wake.ok())
+        std::printf("%s Aufwachen: wird erkannt (logind, PrepareForSleep)\n", mark(true));
+    else
+        std::printf(
+            "%s Aufwachen: wird nicht erkannt (%s); die Uhr zählt trotzdem richtig "
+            "weiter, gleicht aber erst beim nächsten Abgleich neu ab\n",
+            mark(false), !wake.bus ? "kein Systembus" : "logind fehlt");
+    if (calendar.ok)
+        std::printf("%s Ferienkalender: %s, reicht bis %s\n", mark(true),
+                    files.calendar.string().c_str(), dotted(calendar.coverageEnd).c_str());
+    else
+        std::printf("%s Ferienkalender: %s: %s%s\n", mark(false), files.calendar.string().c_str(),
+                    calendar.error.c_str(),
+                    calendar.coverageEnd.empty()
+                        ? ""
+                        : (" (reicht bis " + dotted(calendar.coverageEnd) + ")").c_str());
+    if (files.school)
+        std::printf("       Schuldatei: %s\n", files.school->string().c_str());
+    else
+        std::printf("       Schuldatei: keine, es gelten die eingebauten Zeiten\n");
+    std::printf(allWell ? "Alles in Ordnung.\n" : "Nicht alles in Ordnung.\n");
+    return allWell ? 0 : 1;
+}
