@@ -78,6 +78,9 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
       uptime_(std::move(uptime))
 {
     if (options_.url.isEmpty()) options_.url = QUrl(QString::fromUtf8(buildconfig::timeServiceUrl));
+    // The school file's proxy, unless the caller chose one.
+    if (!options_.configuredProxy && school_.plan().proxy)
+        options_.configuredProxy = QString::fromStdString(*school_.plan().proxy);
     now_ = wallClock_();
     if (!options_.startTimers) return;
 

@@ -63,7 +63,8 @@ public:
         QList<QSslCertificate> extraCaCerts;  // trusted besides the system's CAs (tests)
         std::chrono::milliseconds watchdog{8000};
         // The school's own proxy setting, if it has one; it wins over the
-        // environment and the desktop (see chooseProxy()).
+        // environment and the desktop (see chooseProxy()). Unset: the
+        // school plan's "Proxy".
         std::optional<QString> configuredProxy;
         bool startTimers = true;  // ticker, sync timer, wake and clock-set watchers, first sync
     };

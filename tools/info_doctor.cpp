@@ -22,7 +22,11 @@
 
 #include "calendarfile.h"
 #include "clockmodel.h"
+#include "configlookup.h"
+#include "holiday.h"
 #include "info_sync.h"
+#include "schoolfile.h"
+#include "textescape.h"
 #include "wakewatcher.h"
 
 namespace {
@@ -50,39 +54,31 @@ int badArgument(const std::string& message)
     return 2;
 }
 
-// The files the program reads. The one place to change when the lookup of
-// school and calendar files moves into the configuration.
-struct ConfigurationFiles {
+// The school file and the calendar, found and read as the program does.
+struct FilesCheck {
+    std::filesystem::path school;  // empty: none, the built-in plan
+    SchoolDecode schoolRead;
     std::filesystem::path calendar;
-    std::optional<std::filesystem::path> school;  // none: the built-in bell times
+    bool calendarOk = false;
+    std::string calendarError;
+    std::string coverageEnd;  // yyyy-MM-dd: the last day the calendar is known to cover
 };
 
-ConfigurationFiles configurationFiles()
+FilesCheck checkFiles(const std::string& today)
 {
-    return {dataDir() / "calendar.json", std::nullopt};
-}
-
-struct CalendarCheck {
-    bool ok = false;
-    std::string error;
-    std::string coverageEnd;  // yyyy-MM-dd, the last day any entry reaches
-};
-
-CalendarCheck checkCalendar(const std::filesystem::path& file, const std::string& today)
-{
-    CalendarCheck check;
-    const CalendarDecode decoded = loadCalendarFile(file);
-    if (!decoded.ok()) {
-        check.error = decoded.error;
-        return check;
-    }
-    for (const Holiday& h : decoded.holidays)
-        check.coverageEnd = std::max(check.coverageEnd, h.End);
-    if (check.coverageEnd.empty())
-        check.error = "Der Ferienkalender ist leer.";
+    FilesCheck check;
+    const std::filesystem::path data = dataDir();
+    check.school = findSchoolFile(data);
+    if (!check.school.empty()) check.schoolRead = loadSchoolFile(check.school);
+    check.coverageEnd = check.schoolRead.plan.coverageEnd;
+    check.calendar = findCalendarFile(data);
+    const CalendarDecode decoded = loadCalendarFile(check.calendar);
+    if (!decoded.ok())
+        check.calendarError = decoded.error;
     else if (check.coverageEnd < today)
-        check.error = "Der Ferienkalender ist abgelaufen.";
-    check.ok = check.error.empty();
+        check.calendarError = "Der Ferienkalender deckt nur Tage bis " + dotted(check.coverageEnd) +
+                              " ab; bitte Termine erneuern.";
+    check.calendarOk = check.calendarError.empty();
     return check;
 }
 
@@ -135,7 +131,7 @@ const char* mark(bool ok)
 
 }  // namespace
 
-int runDoctor(int argc, char** argv, const std::optional<QString>& configuredProxy)
+int runDoctor(int argc, char** argv)
 {
     QString urlText;
     QString caFile;
@@ -187,22 +183,28 @@ int runDoctor(int argc, char** argv, const std::optional<QString>& configuredPro
         if (options.extraCaCerts.isEmpty())
             return badArgument("keine Zertifikate in „" + caFile.toStdString() + "“ gefunden.");
     }
-    options.configuredProxy = configuredProxy;
-
-    const SyncReport sync = synchronizeOnce(options);
-    const SyncOutcome& outcome = sync.outcome;
+    const FilesCheck files = checkFiles(berlinToday());
+    const bool schoolOk = files.schoolRead.ok();
+    // Without a readable school file its proxy is unknown: the check would
+    // go another way than the window, so it is not made.
+    std::optional<SyncReport> sync;
+    if (schoolOk) {
+        if (files.schoolRead.plan.proxy)
+            options.configuredProxy = QString::fromStdString(*files.schoolRead.plan.proxy);
+        sync = synchronizeOnce(options);
+    }
+    const SyncOutcome outcome = sync ? sync->outcome : SyncOutcome{};
     const std::optional<std::string> detail =
-        certificateDetail(outcome, QDateTime::currentDateTimeUtc());
+        sync ? certificateDetail(outcome, QDateTime::currentDateTimeUtc()) : std::nullopt;
     const WakeCheck wake = checkWake();
-    const ConfigurationFiles files = configurationFiles();
-    const CalendarCheck calendar = checkCalendar(files.calendar, berlinToday());
-    const bool allWell = outcome.ok() && wake.ok() && calendar.ok;
+    const bool allWell = sync && outcome.ok() && wake.ok() && files.calendarOk;
 
     if (json) {
         using nlohmann::json;
         nlohmann::ordered_json service;
-        service["ok"] = outcome.ok();
-        service["url"] = sync.url;
+        service["ok"] = sync && outcome.ok();
+        service["checked"] = sync.has_value();
+        service["url"] = sync ? json(sync->url) : json();
         service["proxy"] = outcome.proxy.isEmpty() ? json() : json(outcome.proxy.toStdString());
         service["reason"] =
             outcome.failure ? json(std::string(failureCode(*outcome.failure))) : json();
@@ -216,20 +218,25 @@ int runDoctor(int argc, char** argv, const std::optional<QString>& configuredPro
         out["wakeDetection"] = wake.ok();
         nlohmann::ordered_json cal;
         cal["path"] = files.calendar.string();
-        cal["ok"] = calendar.ok;
-        cal["error"] = calendar.error.empty() ? json() : json(calendar.error);
-        cal["coverageEnd"] = calendar.coverageEnd.empty() ? json() : json(calendar.coverageEnd);
+        cal["ok"] = files.calendarOk;
+        cal["error"] = files.calendarError.empty() ? json() : json(files.calendarError);
+        cal["coverageEnd"] = files.coverageEnd;
         out["calendar"] = cal;
-        out["schoolFile"] = files.school ? json(files.school->string()) : json();
+        out["schoolFile"] = files.school.empty() ? json() : json(files.school.string());
+        out["schoolError"] = schoolOk ? json() : json(files.schoolRead.error);
         std::printf("%s\n", out.dump().c_str());
         return allWell ? 0 : 1;
     }
 
     const std::string via =
         outcome.proxy.isEmpty() ? "direkt" : "über den Proxy " + outcome.proxy.toStdString();
-    if (outcome.ok()) {
+    if (!sync) {
+        std::printf("%s Zeitdienst: nicht geprüft, weil die Schuldatei nicht lesbar ist\n",
+                    mark(false));
+    } else if (outcome.ok()) {
         std::printf("%s Zeitdienst: erreichbar (%s, %s), Umlaufzeit %s ms\n", mark(true),
-                    sync.url.c_str(), via.c_str(), formatMs(roundedMs(*outcome.roundTrip)).c_str());
+                    sync->url.c_str(), via.c_str(),
+                    formatMs(roundedMs(*outcome.roundTrip)).c_str());
         const double offset = roundedMs(*outcome.offset);
         if (offset > 0)
             std::printf("       Gerätezeit: geht %s ms vor\n", formatMs(offset).c_str());
@@ -238,7 +245,7 @@ int runDoctor(int argc, char** argv, const std::optional<QString>& configuredPro
         else
             std::printf("       Gerätezeit: geht genau\n");
     } else {
-        std::printf("%s Zeitdienst: nicht erreichbar (%s, %s)\n", mark(false), sync.url.c_str(),
+        std::printf("%s Zeitdienst: nicht erreichbar (%s, %s)\n", mark(false), sync->url.c_str(),
                     via.c_str());
         std::printf("       Grund: %s\n", std::string(failureText(*outcome.failure)).c_str());
         if (detail) std::printf("       %s.\n", detail->c_str());
@@ -252,19 +259,21 @@ int runDoctor(int argc, char** argv, const std::optional<QString>& configuredPro
             "%s Aufwachen: wird nicht erkannt (%s); die Uhr zählt trotzdem richtig "
             "weiter, gleicht aber erst beim nächsten Abgleich neu ab\n",
             mark(false), !wake.bus ? "kein Systembus" : "logind fehlt");
-    if (calendar.ok)
-        std::printf("%s Ferienkalender: %s, reicht bis %s\n", mark(true),
-                    files.calendar.string().c_str(), dotted(calendar.coverageEnd).c_str());
+    if (files.calendarOk)
+        std::printf("%s Ferienkalender: %s, deckt die Tage bis %s ab\n", mark(true),
+                    escapeControls(files.calendar.string()).c_str(),
+                    dotted(files.coverageEnd).c_str());
     else
-        std::printf("%s Ferienkalender: %s: %s%s\n", mark(false), files.calendar.string().c_str(),
-                    calendar.error.c_str(),
-                    calendar.coverageEnd.empty()
-                        ? ""
-                        : (" (reicht bis " + dotted(calendar.coverageEnd) + ")").c_str());
-    if (files.school)
-        std::printf("       Schuldatei: %s\n", files.school->string().c_str());
+        std::printf("%s Ferienkalender: %s: %s\n", mark(false),
+                    escapeControls(files.calendar.string()).c_str(),
+                    escapeControls(files.calendarError).c_str());
+    if (files.school.empty())
+        std::printf("       Schuldatei: keine, es gilt der eingebaute Klingelplan\n");
+    else if (schoolOk)
+        std::printf("       Schuldatei: %s\n", escapeControls(files.school.string()).c_str());
     else
-        std::printf("       Schuldatei: keine, es gelten die eingebauten Zeiten\n");
+        std::printf("%s Schuldatei: %s\n", mark(false),
+                    escapeControls(files.schoolRead.error).c_str());
     std::printf(allWell ? "Alles in Ordnung.\n" : "Nicht alles in Ordnung.\n");
     return allWell ? 0 : 1;
 }

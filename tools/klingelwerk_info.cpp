@@ -509,7 +509,13 @@ int dispatch(int argc, char** argv)
     if (command == "check-school") return runCheckSchool(argc - 1, argv + 1);
     if (command == "sync") {
 #if KLINGELWERK_INFO_SYNC
-        return runSync(argc - 1, argv + 1);
+        // Through the school's own proxy, as the window goes; without a
+        // readable school file that way is unknown, and no other is taken.
+        const std::optional<SchoolPlan> plan = loadPlan(findSchoolFile(dataDir()), false);
+        if (!plan) return 1;
+        std::optional<QString> proxy;
+        if (plan->proxy) proxy = QString::fromStdString(*plan->proxy);
+        return runSync(argc - 1, argv + 1, proxy);
 #else
         std::fputs(
             "klingelwerk-info: Dieser Build kann nicht mit dem Zeitdienst abgleichen "

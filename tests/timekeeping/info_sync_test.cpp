@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -117,34 +120,78 @@ TEST(InfoSync, UntrustedCertificateHasNoClockDetail)
     EXPECT_FALSE(out.contains("detail"));
 }
 
+// A school file in the user's configuration folder, removed again at the end.
+class SchoolFile {
+public:
+    explicit SchoolFile(const QByteArray& text)
+        : path_(qEnvironmentVariable("XDG_CONFIG_HOME") +
+                QStringLiteral("/klingelwerk/school.json"))
+    {
+        QDir().mkpath(QFileInfo(path_).path());
+        QFile file(path_);
+        if (file.open(QIODevice::WriteOnly)) file.write(text);
+    }
+    ~SchoolFile() { QFile::remove(path_); }
+    SchoolFile(const SchoolFile&) = delete;
+    SchoolFile& operator=(const SchoolFile&) = delete;
+
+private:
+    QString path_;
+};
+
+// The proxy comes from the environment or, winning over it, from the school
+// file; either way the tool names it without its credentials and never goes
+// direct when it is down.
 TEST(InfoSync, ProxyIsNamedWithoutCredentials)
 {
     QTcpServer down;  // a port where no proxy listens
     ASSERT_TRUE(down.listen(QHostAddress::LocalHost, 0));
     const quint16 port = down.serverPort();
     down.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HTTPS_PROXY"),
-               QStringLiteral("http://hausmeister:streng%20geheim@127.0.0.1:%1").arg(port));
-    TimeServer server;
-    for (const bool json : {true, false}) {
-        QStringList args = syncArgs(server.url());
-        if (!json) args.removeAll(QStringLiteral("--json"));
-        const ToolRun run = runTool(args, env);
-        EXPECT_EQ(run.exitCode, 1);
-        const QByteArray all = run.out + run.err;
-        EXPECT_FALSE(all.contains("geheim")) << all.toStdString();
-        EXPECT_FALSE(all.contains("hausmeister")) << all.toStdString();
-        const QByteArray shown = "http://127.0.0.1:" + QByteArray::number(port);
-        if (json) {
-            const nlohmann::json out = parsed(run);
-            EXPECT_EQ(out["reason"], "proxy");
-            EXPECT_EQ(out["proxy"], shown.toStdString());
+    const QString secret =
+        QStringLiteral("http://hausmeister:streng%20geheim@127.0.0.1:%1").arg(port);
+    for (const bool fromSchool : {false, true}) {
+        SCOPED_TRACE(fromSchool ? "school file" : "environment");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        std::optional<SchoolFile> school;
+        if (fromSchool) {
+            school.emplace(QByteArray(R"({"Proxy": ")") + secret.toUtf8() + R"("})");
+            // The environment's proxy works, but the school's own wins.
+            env.insert(QStringLiteral("HTTPS_PROXY"), QStringLiteral("http://127.0.0.1:9"));
         } else {
-            EXPECT_TRUE(run.out.contains("Proxy: " + shown + "\n")) << run.out.toStdString();
-            EXPECT_TRUE(run.out.contains("Grund: Proxy-Fehler")) << run.out.toStdString();
+            env.insert(QStringLiteral("HTTPS_PROXY"), secret);
         }
+        TimeServer server;
+        for (const bool json : {true, false}) {
+            QStringList args = syncArgs(server.url());
+            if (!json) args.removeAll(QStringLiteral("--json"));
+            const ToolRun run = runTool(args, env);
+            EXPECT_EQ(run.exitCode, 1);
+            const QByteArray all = run.out + run.err;
+            EXPECT_FALSE(all.contains("geheim")) << all.toStdString();
+            EXPECT_FALSE(all.contains("hausmeister")) << all.toStdString();
+            const QByteArray shown = "http://127.0.0.1:" + QByteArray::number(port);
+            if (json) {
+                const nlohmann::json out = parsed(run);
+                EXPECT_EQ(out["reason"], "proxy");
+                EXPECT_EQ(out["proxy"], shown.toStdString());
+            } else {
+                EXPECT_TRUE(run.out.contains("Proxy: " + shown + "\n")) << run.out.toStdString();
+                EXPECT_TRUE(run.out.contains("Grund: Proxy-Fehler")) << run.out.toStdString();
+            }
+        }
+        EXPECT_TRUE(server.seen.isEmpty());
     }
+}
+
+// A school file that cannot be read: its proxy is unknown, so no way is tried.
+TEST(InfoSync, UnreadableSchoolFileStopsTheSync)
+{
+    const SchoolFile school(R"({"State": "XY"})");
+    TimeServer server;
+    const ToolRun run = runTool(syncArgs(server.url()));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("school.json")) << run.err.toStdString();
     EXPECT_TRUE(server.seen.isEmpty());
 }
 
@@ -294,6 +341,7 @@ struct DoctorCase {
     bool logind;
     bool serviceUp;
     int exitCode;
+    const char* school = nullptr;  // the school file's text; none: no school file
     friend void PrintTo(const DoctorCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -310,6 +358,8 @@ TEST_P(Doctor, ReportsEachPartAndExitsOneUnlessAllIsWell)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (c.bus) env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address);
 
+    std::optional<SchoolFile> school;
+    if (c.school) school.emplace(c.school);
     TimeServer server;
     QUrl url = server.url();
     if (!c.serviceUp) url.setPort(1);  // nothing listens there
@@ -328,15 +378,22 @@ TEST_P(Doctor, ReportsEachPartAndExitsOneUnlessAllIsWell)
         const nlohmann::json out = parsed(run);
         ASSERT_TRUE(out.is_object()) << run.out.toStdString();
         EXPECT_EQ(out["ok"], c.exitCode == 0);
-        EXPECT_EQ(out["timeService"]["ok"], c.serviceUp);
-        EXPECT_EQ(out["timeService"]["offsetMs"].is_number(), c.serviceUp);
+        const bool schoolOk = c.school == nullptr;
+        EXPECT_EQ(out["timeService"]["checked"], schoolOk);
+        EXPECT_EQ(out["timeService"]["ok"], c.serviceUp && schoolOk);
+        EXPECT_EQ(out["timeService"]["offsetMs"].is_number(), c.serviceUp && schoolOk);
         EXPECT_TRUE(out["timeService"]["proxy"].is_null());
         EXPECT_EQ(out["systemBus"], c.bus);
         EXPECT_EQ(out["wakeDetection"], c.bus && c.logind);
         EXPECT_EQ(out["calendar"]["ok"], true);
         EXPECT_TRUE(std::string(out["calendar"]["path"]).ends_with("calendar.json"));
         EXPECT_EQ(out["calendar"]["coverageEnd"].get<std::string>().size(), 10u);
-        EXPECT_TRUE(out["schoolFile"].is_null());
+        EXPECT_EQ(out["schoolFile"].is_null(), schoolOk);
+        EXPECT_EQ(out["schoolError"].is_null(), schoolOk);
+        EXPECT_EQ(out["calendar"]["coverageEnd"], "2030-08-21");
+    }
+    if (c.school) {
+        EXPECT_TRUE(server.seen.isEmpty());
     }
 }
 
@@ -344,7 +401,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Doctor,
                          testing::Values(DoctorCase{"AllWell", true, true, true, 0},
                                          DoctorCase{"NoSystemBus", false, false, true, 1},
                                          DoctorCase{"BusWithoutLogind", true, false, true, 1},
-                                         DoctorCase{"ServiceDown", true, true, false, 1}),
+                                         DoctorCase{"ServiceDown", true, true, false, 1},
+                                         DoctorCase{"UnreadableSchoolFile", true, true, true, 1,
+                                                    R"({"State": "XY"})"}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
