@@ -14,6 +14,8 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "clockcard.h"
 #include "countdownpanel.h"
@@ -99,6 +101,18 @@ TEST_P(Scaled, HeaderControlsGrow)
         EXPECT_NEAR(after.width(), before.width() * c.factor, before.width() * c.factor * 0.1)
             << name;
     }
+    // The picker's drop-down arrow has its box at the factor too (styles size
+    // it in fixed pixels).
+    const auto arrowBox = [](ClockView* v) {
+        auto* combo = v->findChild<QComboBox*>(QStringLiteral("appearancePicker"));
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.subControls = QStyle::SC_All;
+        return combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                              QStyle::SC_ComboBoxArrow, combo);
+    };
+    EXPECT_NEAR(arrowBox(view.get()).width(), arrowBox(atOne.get()).width() * c.factor,
+                arrowBox(atOne.get()).width() * c.factor * 0.1);
     // The picker's list shows its items in the picker's font.
     auto* picker = view->findChild<QComboBox*>(QStringLiteral("appearancePicker"));
     picker->showPopup();
