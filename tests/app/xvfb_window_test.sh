@@ -211,6 +211,23 @@ reopen)
     [[ $(window_id) == "$win" ]] || fail "a second window appeared"
     app_ended "$first" && fail "the first instance ended"
     ;;
+reopen-fullscreen)
+    # A second start with --fullscreen (the projector's autostart while the
+    # clock already runs) puts the running window in full screen.
+    start_app
+    first=$app
+    wait_window
+    start_app "$binary" --fullscreen
+    expect_exit "$app" 0
+    wait_for 5 covers_screen "$win" || fail "not in full screen: $(geometry "$win") $(net_state "$win")"
+    [[ $(window_id) == "$win" ]] || fail "a second window appeared"
+    app_ended "$first" && fail "the first instance ended"
+    # A plain second start leaves full screen as it is.
+    start_app
+    expect_exit "$app" 0
+    sleep 0.3
+    covers_screen "$win" || fail "a plain second start left full screen"
+    ;;
 together)
     # Two starts at the same moment: one runs, the other hands over and ends.
     start_app
