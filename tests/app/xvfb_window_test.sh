@@ -329,6 +329,22 @@ fullscreen)
     read -r _ _ w _ <<<"$(geometry "$win")"
     (( w > 680 && w <= 1080 )) || fail "not the full layout: $(geometry "$win")"
     ;;
+fullscreen-place)
+    # Leaving full screen, the window comes back to its place, every time.
+    start_app
+    wait_window
+    sleep 1.2  # the window manager has framed and placed it
+    read -r x0 y0 _ _ <<<"$(geometry "$win")"
+    for leave in F11 Escape F11; do
+        xdotool windowactivate --sync "$win" key F11
+        wait_for 5 covers_screen "$win" || fail "F11 did not enter full screen"
+        xdotool key "$leave"
+        wait_for 5 windowed "$win" 680 || fail "$leave did not leave full screen: $(geometry "$win")"
+        sleep 1.2  # any late move of the window manager or the program has come
+        read -r x y _ _ <<<"$(geometry "$win")"
+        [[ "$x $y" == "$x0 $y0" ]] || fail "after $leave at $x,$y, not at $x0,$y0"
+    done
+    ;;
 zoom)
     start_app
     wait_window
