@@ -100,6 +100,13 @@ bool AppDelegate::applicationShouldHandleReopen()
     return true;
 }
 
+bool AppDelegate::applicationShouldHandleFullScreenReopen()
+{
+    showWindow();
+    if (auto* window = qobject_cast<MainWindow*>(window_.get())) window->setFullScreenMode(true);
+    return true;
+}
+
 void AppDelegate::showWindow()
 {
     if (window_) bringToFront(window_.get());

@@ -46,6 +46,8 @@ public:
     void applicationDidFinishLaunching();
     // A reopen request: brings the window back on screen and to the front.
     bool applicationShouldHandleReopen();
+    // A reopen request of a start with --fullscreen: the same, in full screen.
+    bool applicationShouldHandleFullScreenReopen();
     // Does nothing while there is no window.
     void showWindow();
 

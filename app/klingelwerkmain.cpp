@@ -127,7 +127,7 @@ int KlingelwerkMain::main(int argc, char** argv)
     // with the calendar it loaded, whatever the file holds now.
     std::unique_ptr<ReopenChannel> reopen = openReopenChannel();
     if (reopen) {
-        switch (reopen->handOverOrClaim()) {
+        switch (reopen->handOverOrClaim(line.fullScreen)) {
             case ReopenChannel::HandOver::taken:
                 return 0;
             case ReopenChannel::HandOver::silent:
@@ -142,9 +142,12 @@ int KlingelwerkMain::main(int argc, char** argv)
     options.fullScreen = line.fullScreen;
     options.screen = checkedScreen(line.screen);
     AppDelegate delegate(std::move(options));
-    if (reopen)
+    if (reopen) {
         QObject::connect(reopen.get(), &ReopenChannel::showRequested, &delegate,
                          &AppDelegate::applicationShouldHandleReopen);
+        QObject::connect(reopen.get(), &ReopenChannel::fullScreenRequested, &delegate,
+                         &AppDelegate::applicationShouldHandleFullScreenReopen);
+    }
     delegate.scheduleLaunch();
     return QApplication::exec();
 }

@@ -265,7 +265,14 @@ void MainWindow::setFullScreenMode(bool on)
         // move and resize fits again (a fit that changes nothing ends it).
         settle();
         if (isFullScreen()) showNormal();
-        move(windowedTopLeft_);
+        // Under X11 move() puts the window's inside at the given corner plus
+        // the frame Qt knows at the moment, which just after full screen is
+        // none: with the frame it had, the window comes back where it was
+        // instead of creeping up by a title bar at every round trip. (Other
+        // platforms give the frame back first.)
+        const QPoint knownOffset = geometry().topLeft() - pos();
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        move(windowedTopLeft_ + (x11 ? frameOffset_ - knownOffset : QPoint(0, 0)));
         fitToScreen();
     }
 }
@@ -313,8 +320,9 @@ bool MainWindow::noteFrame()
     // full screen, and for a moment after, it has none, so the last one
     // counts.
     const QSize frame = frameGeometry().size() - size();
-    if (!isVisible() || fullScreen_ || isFullScreen() || frame.isNull() || frame == frame_)
-        return false;
+    if (!isVisible() || fullScreen_ || isFullScreen() || frame.isNull()) return false;
+    frameOffset_ = geometry().topLeft() - frameGeometry().topLeft();
+    if (frame == frame_) return false;
     frame_ = frame;
     return true;
 }

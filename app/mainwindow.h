@@ -101,6 +101,7 @@ private:
     bool fitQueued_ = false;
     QDeadlineTimer settled_{0};  // expired: the window manager is done
     QSize frame_{0, 0};          // the frame's size beyond the window's, windowed
+    QPoint frameOffset_{0, 0};   // the window's inside from the frame's corner, windowed
     bool fullScreenAtStart_ = false;
     QPoint windowedTopLeft_;
     double zoom_ = 1.0;

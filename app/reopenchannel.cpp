@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,9 @@
 namespace {
 
 const QByteArray request = QByteArrayLiteral("show\n");
+const QByteArray fullScreenRequest = QByteArrayLiteral("fullscreen\n");
+// The most a client may send before its message is known not to be a request.
+const qsizetype longestRequest = std::max(request.size(), fullScreenRequest.size());
 const QByteArray answer = QByteArrayLiteral("ok\n");
 const QString socketName = QStringLiteral("klingelwerk.socket");
 
@@ -170,7 +174,24 @@ ReopenChannel::Place ReopenChannel::placeFor(const QString& runtimeDir, const QS
     return {socket, {}};
 }
 
-ReopenChannel::HandOver ReopenChannel::handOver()
+ReopenChannel::HandOver ReopenChannel::handOver(bool fullScreen)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (fullScreen) {
+        bool dropped = false;
+        const HandOver result = ask(fullScreenRequest, timeoutMs, &dropped);
+        if (!dropped) return result;
+        // An older version that knows "show" alone: at least the window comes.
+    }
+    // Both attempts share the one time limit.
+    return ask(request, timeoutMs - clock.elapsed(), nullptr);
+}
+
+// One connection, one message. `dropped` (where given) tells a connection the
+// other end closed without a byte of answer, as an older version does with a
+// message it does not know, from a silent one that never answers.
+ReopenChannel::HandOver ReopenChannel::ask(const QByteArray& message, qint64 limitMs, bool* dropped)
 {
     QElapsedTimer clock;
     clock.start();
@@ -188,7 +209,7 @@ ReopenChannel::HandOver ReopenChannel::handOver()
             ::close(fd);
             return HandOver::none;
         }
-        if (clock.elapsed() >= timeoutMs) {
+        if (clock.elapsed() >= limitMs) {
             ::close(fd);
             return HandOver::silent;
         }
@@ -202,13 +223,17 @@ ReopenChannel::HandOver ReopenChannel::handOver()
     // A socket of another user under our name is not our running instance.
     if (!fromSameUser(socket)) return HandOver::none;
     silentPid_ = peerPid(socket.socketDescriptor());
-    socket.write(request);
+    socket.write(message);
     QByteArray reply;
     while (reply.size() < answer.size()) {
-        const qint64 left = timeoutMs - clock.elapsed();
+        const qint64 left = limitMs - clock.elapsed();
         if (left <= 0) return HandOver::silent;
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(left)))
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(left))) {
+            if (dropped && reply.isEmpty() && socket.state() == QLocalSocket::UnconnectedState &&
+                clock.elapsed() < limitMs)
+                *dropped = true;
             return HandOver::silent;
+        }
         reply += socket.read(answer.size() - reply.size());
     }
     if (reply != answer) return HandOver::silent;
@@ -251,14 +276,14 @@ bool ReopenChannel::claim()
     return true;
 }
 
-ReopenChannel::HandOver ReopenChannel::handOverOrClaim()
+ReopenChannel::HandOver ReopenChannel::handOverOrClaim(bool fullScreen)
 {
     QLockFile lock(path_ + QStringLiteral(".lock"));
     // A lock held by a process that died counts as stale at once; one still
     // held after the wait belongs to a start that hangs, and must not keep
     // this one from running.
     const bool locked = lock.tryLock(timeoutMs);
-    const HandOver result = handOver();
+    const HandOver result = handOver(fullScreen);
     if (result == HandOver::none) claim();
     if (locked) lock.unlock();
     return result;
@@ -339,18 +364,22 @@ void ReopenChannel::serve(int fd)
 
 void ReopenChannel::readRequest(QLocalSocket* socket, QByteArray& received)
 {
-    if (received == request) return;  // answered; the rest is not read
-    // Never buffer more than the one request: one byte past it already
-    // tells that a message is not the request.
-    received += socket->read(request.size() + 1 - received.size());
-    if (received == request) {
+    const auto known = [&received] { return received == request || received == fullScreenRequest; };
+    if (known()) return;  // answered; the rest is not read
+    // Never buffer more than the longest request: one byte past it already
+    // tells that a message is no request.
+    received += socket->read(longestRequest + 1 - received.size());
+    if (known()) {
         // The answer goes out before the window work, and the connection
         // closes once it is sent.
         socket->write(answer);
         socket->flush();
         socket->disconnectFromServer();
-        Q_EMIT showRequested();
-    } else if (!request.startsWith(received)) {
+        if (received == fullScreenRequest)
+            Q_EMIT fullScreenRequested();
+        else
+            Q_EMIT showRequested();
+    } else if (!request.startsWith(received) && !fullScreenRequest.startsWith(received)) {
         socket->abort();
         socket->deleteLater();
     }

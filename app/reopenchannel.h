@@ -12,9 +12,12 @@ class QSocketNotifier;
 
 // Starting the program while it already runs brings the running window to the
 // front instead: the new process sends "show\n" over a per-user local socket,
-// the running one answers "ok\n", and the new one ends. The running process
-// accepts exactly that request and only from a process of the same user;
-// anything else is dropped unanswered.
+// the running one answers "ok\n", and the new one ends. A start with
+// --fullscreen sends "fullscreen\n" instead, answered the same way, which also
+// puts the running window in full screen. The running process accepts exactly
+// these requests and only from a process of the same user; anything else is
+// dropped unanswered. An older running version knows "show\n" alone and drops
+// "fullscreen\n" at once; the new process then asks it with "show\n".
 //
 // The listening socket is the channel's own rather than a QLocalServer's:
 // QLocalServer closes its socket and deletes the socket file at the first
@@ -45,13 +48,14 @@ public:
         none,    // nobody listens: this process should claim() the name and run
         silent,  // someone listens but gave no answer within timeoutMs
     };
-    HandOver handOver();
+    // `fullScreen`: ask for full screen as well (falls back to showing alone).
+    HandOver handOver(bool fullScreen = false);
     // Listens for requests. A socket left behind by a crashed run is removed;
     // false when the name cannot be taken (the program then runs without).
     bool claim();
     // Both steps under a lock, so that two starts at the same moment cannot
     // both become the running instance.
-    HandOver handOverOrClaim();
+    HandOver handOverOrClaim(bool fullScreen = false);
 
     bool listening() const { return listenFd_ >= 0; }
     const QString& path() const { return path_; }
@@ -68,8 +72,10 @@ public:
 
 Q_SIGNALS:
     void showRequested();
+    void fullScreenRequested();  // instead of showRequested(), for "fullscreen\n"
 
 private:
+    HandOver ask(const QByteArray& message, qint64 limitMs, bool* dropped);
     void acceptPending();
     void serve(int fd);
     void readRequest(QLocalSocket* socket, QByteArray& received);

@@ -495,6 +495,9 @@ void ClockView::showLayout()
     tagline_->setVisible(full_);
     dayView_->setVisible(full_);
     footer_->setVisible(full_);
+    // The compact window's height is fixed: a long name in "Danach: …" is cut
+    // to one line there rather than push the panel out of the window.
+    countdown_->setNextLines(full_ ? 2 : 1);
 }
 
 void ClockView::showPinIcon()

@@ -146,7 +146,7 @@ CountdownPanel::CountdownPanel(QWidget* parent)
     // keep to the lines the compact window has room for.
     label_->setMaxLines(2);
     greeting_->setMaxLines(2);
-    next_->setMaxLines(2);
+    next_->setMaxLines(nextLines_);
     minutes_->setTabular(true);
     seconds_->setTabular(true);
     // The numbers change every second: they paint the panel's yellow below
@@ -170,6 +170,14 @@ void CountdownPanel::setScale(qreal factor)
     updateGeometry();
     layOut();
     update();
+}
+
+void CountdownPanel::setNextLines(int lines)
+{
+    if (lines == nextLines_) return;
+    nextLines_ = lines;
+    next_->setMaxLines(lines);
+    layOut();
 }
 
 std::array<PanelPart*, 9> CountdownPanel::parts() const

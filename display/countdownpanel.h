@@ -23,6 +23,9 @@ public:
     // Laid out in points at factor 1 and painted at `factor`; 1 by default.
     void setScale(qreal factor);
     qreal scale() const { return scale_; }
+    // How many lines the "Danach: …" text may take, the last one elided; 2 by
+    // default. The compact window has room for one only.
+    void setNextLines(int lines);
 
     // Height follows the content at the given width.
     bool hasHeightForWidth() const override { return true; }
@@ -67,5 +70,6 @@ private:
     int shownMinutes_ = -1;
     int shownSeconds_ = -1;
     int height_ = 0;  // of the last layout, in points
+    int nextLines_ = 2;
     qreal scale_ = 1;
 };

@@ -4,6 +4,22 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QPainter>
+#include <QPolygonF>
+#include <QStyleOptionComboBox>
+
+namespace {
+
+// The combo box's arrow box and frame at factor 1, as Qt's own styles size
+// them (Fusion: 19 pixels for the arrow, a frame of 2), and the arrow itself:
+// a triangle 8 wide and 4 high, in the button text at 160 of 255 alpha.
+constexpr qreal comboArrowBox = 19;
+constexpr qreal comboFrame = 2;
+constexpr qreal arrowWidth = 8;
+constexpr qreal arrowHeight = 4;
+constexpr int arrowAlpha = 160;
+
+}  // namespace
 
 ScaledStyle::ScaledStyle(QObject* parent) : QProxyStyle(QApplication::style()->name())
 {
@@ -32,4 +48,48 @@ int ScaledStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
         default:
             return base;
     }
+}
+
+QRect ScaledStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                  SubControl sub, const QWidget* widget) const
+{
+    if (control != CC_ComboBox || factor_ == 1 ||
+        (sub != SC_ComboBoxArrow && sub != SC_ComboBoxEditField))
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    const QRect r = option->rect;
+    const int frame = int(std::lround(comboFrame * factor_));
+    const int arrow = int(std::lround(comboArrowBox * factor_));
+    QRect box = sub == SC_ComboBoxArrow
+                    ? QRect(r.right() - arrow + 1, r.top(), arrow, r.height())
+                    : QRect(r.left() + frame, r.top() + frame, r.width() - arrow - 2 * frame,
+                            r.height() - 2 * frame);
+    return visualRect(option->direction, r, box);
+}
+
+void ScaledStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     QPainter* painter, const QWidget* widget) const
+{
+    const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (control != CC_ComboBox || factor_ == 1 || !combo ||
+        !(combo->subControls & SC_ComboBoxArrow)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    QStyleOptionComboBox without = *combo;
+    without.subControls &= ~SC_ComboBoxArrow;
+    QProxyStyle::drawComplexControl(control, &without, painter, widget);
+
+    const QRectF box = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
+    const QPointF centre = box.center();
+    const qreal w = arrowWidth * factor_;
+    const qreal h = arrowHeight * factor_;
+    QColor color = combo->palette.buttonText().color();
+    color.setAlpha(arrowAlpha);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(color);
+    painter->drawPolygon(QPolygonF({centre + QPointF(-w / 2, -h / 2),
+                                    centre + QPointF(w / 2, -h / 2), centre + QPointF(0, h / 2)}));
+    painter->restore();
 }

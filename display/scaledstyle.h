@@ -5,7 +5,9 @@
 
 // The application's style with its lengths (indicator, frame and margin
 // widths, icon sizes) multiplied by a factor: the header's controls grow with
-// the view. Drawing stays the style's own, in vector shapes at the larger sizes.
+// the view. Drawing stays the style's own, in vector shapes at the larger
+// sizes; only the drop-down arrow of a combo box, which styles draw at a
+// fixed size of a few pixels, is drawn here, in its box at the factor.
 class ScaledStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -16,6 +18,10 @@ public:
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
 
 private:
     qreal factor_ = 1;

@@ -13,11 +13,14 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -153,6 +156,78 @@ TEST_F(ReopenTest, OnlyTheExactRequestShowsTheWindow)
     QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QLocalSocket::UnconnectedState, 3000);
     EXPECT_EQ(socket.readAll(), QByteArrayLiteral("ok\n"));
     EXPECT_EQ(shown.count(), 2);
+}
+
+// A start with --fullscreen asks the running one for full screen; it gets the
+// same answer, and the running one is asked for full screen, not only to show.
+TEST_F(ReopenTest, FullScreenStartAsksForFullScreen)
+{
+    ReopenChannel running(name());
+    ASSERT_TRUE(running.claim());
+    QSignalSpy shown(&running, &ReopenChannel::showRequested);
+    QSignalSpy fullScreen(&running, &ReopenChannel::fullScreenRequested);
+
+    auto second = std::async(std::launch::async,
+                             [this] { return ReopenChannel(name()).handOverOrClaim(true); });
+    while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(second.get(), HandOver::taken);
+    EXPECT_EQ(fullScreen.count(), 1);
+    EXPECT_EQ(shown.count(), 0);
+
+    // Its exact bytes only, as with "show".
+    for (const QByteArray& bytes :
+         {QByteArrayLiteral("fullscreen"), QByteArrayLiteral("fullscreen\nshow\n"),
+          QByteArrayLiteral("fullshow\n")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        QLocalSocket socket;
+        socket.connectToServer(name());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(bytes);
+        socket.flush();
+        if (QByteArrayLiteral("fullscreen\n").startsWith(bytes)) socket.disconnectFromServer();
+        QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QLocalSocket::UnconnectedState, 3000);
+        QTest::qWait(20);
+        EXPECT_EQ(fullScreen.count(), 1);
+        EXPECT_EQ(shown.count(), 0);
+    }
+}
+
+// A running instance of an older version knows "show\n" alone and drops any
+// other message at once: the start with --fullscreen still gets the window
+// shown, and within the usual time.
+TEST_F(ReopenTest, FullScreenStartFallsBackToShowOnAnOlderInstance)
+{
+    QLocalServer older;
+    ASSERT_TRUE(older.listen(name()));
+    QList<QByteArray> heard;
+    QObject::connect(&older, &QLocalServer::newConnection, &older, [&older, &heard] {
+        while (QLocalSocket* socket = older.nextPendingConnection()) {
+            auto received = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, received, &heard] {
+                *received += socket->read(6 - received->size());
+                if (*received == "show\n") {
+                    heard.append(*received);
+                    socket->write("ok\n");
+                    socket->flush();
+                    socket->disconnectFromServer();
+                } else if (!QByteArrayLiteral("show\n").startsWith(*received)) {
+                    heard.append(*received);
+                    socket->abort();
+                }
+            });
+        }
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    auto second =
+        std::async(std::launch::async, [this] { return ReopenChannel(name()).handOver(true); });
+    while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(second.get(), HandOver::taken);
+    EXPECT_LT(clock.elapsed(), ReopenChannel::timeoutMs);
+    EXPECT_EQ(heard, (QList<QByteArray>{"fullsc", "show\n"}));
 }
 
 TEST_F(ReopenTest, PeerUidIsTheConnectingUser)

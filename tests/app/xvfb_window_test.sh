@@ -213,6 +213,23 @@ reopen)
     [[ $(window_id) == "$win" ]] || fail "a second window appeared"
     app_ended "$first" && fail "the first instance ended"
     ;;
+reopen-fullscreen)
+    # A second start with --fullscreen (the projector's autostart while the
+    # clock already runs) puts the running window in full screen.
+    start_app
+    first=$app
+    wait_window
+    start_app "$binary" --fullscreen
+    expect_exit "$app" 0
+    wait_for 5 covers_screen "$win" || fail "not in full screen: $(geometry "$win") $(net_state "$win")"
+    [[ $(window_id) == "$win" ]] || fail "a second window appeared"
+    app_ended "$first" && fail "the first instance ended"
+    # A plain second start leaves full screen as it is.
+    start_app
+    expect_exit "$app" 0
+    sleep 0.3
+    covers_screen "$win" || fail "a plain second start left full screen"
+    ;;
 together)
     # Two starts at the same moment: one runs, the other hands over and ends.
     start_app
@@ -319,6 +336,22 @@ fullscreen)
     wait_for 5 whole_on_screen "$win" || fail "full layout off the screen: $(geometry "$win")"
     read -r _ _ w _ <<<"$(geometry "$win")"
     (( w > 680 && w <= 1080 )) || fail "not the full layout: $(geometry "$win")"
+    ;;
+fullscreen-place)
+    # Leaving full screen, the window comes back to its place, every time.
+    start_app
+    wait_window
+    sleep 1.2  # the window manager has framed and placed it
+    read -r x0 y0 _ _ <<<"$(geometry "$win")"
+    for leave in F11 Escape F11; do
+        xdotool windowactivate --sync "$win" key F11
+        wait_for 5 covers_screen "$win" || fail "F11 did not enter full screen"
+        xdotool key "$leave"
+        wait_for 5 windowed "$win" 680 || fail "$leave did not leave full screen: $(geometry "$win")"
+        sleep 1.2  # any late move of the window manager or the program has come
+        read -r x y _ _ <<<"$(geometry "$win")"
+        [[ "$x $y" == "$x0 $y0" ]] || fail "after $leave at $x,$y, not at $x0,$y0"
+    done
     ;;
 zoom)
     start_app

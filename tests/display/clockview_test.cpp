@@ -714,13 +714,16 @@ INSTANTIATE_TEST_SUITE_P(ClockView, Credit,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A tick that changes nothing the frame shows paints none of its own widgets.
-TEST(ClockView, QuietTickPaintsNothingOfTheFrame)
+// Paints of the header, logo row and footer over two quarter-second ticks
+// that change nothing of them, in the full layout at `factor`.
+int framePaintsOnQuietTicks(qreal factor)
 {
     ViewRig rig;
     auto view = rig.makeView();
     child<QPushButton>(*view, "layoutButton")->click();
+    view->setScale(factor);
     showAtContentSize(*view);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    if (!QTest::qWaitForWindowExposed(view.get())) return -1;
     settle();
 
     struct PaintCounter : QObject {
@@ -736,5 +739,19 @@ TEST(ClockView, QuietTickPaintsNothingOfTheFrame)
         child<QWidget>(*view, name)->installEventFilter(&counter);
     rig.tickTo(rig.wall + 250ms);
     rig.tickTo(rig.wall + 250ms);
-    EXPECT_EQ(counter.paints, 0);
+    return counter.paints;
+}
+
+TEST(ClockView, QuietTickPaintsNothingOfTheFrame)
+{
+    EXPECT_EQ(framePaintsOnQuietTicks(1), 0);
+}
+
+// Scaled as in full screen on a projector, a tick still paints only what changed.
+TEST(ClockView, QuietTickPaintsNothingOfTheFrameWhenScaled)
+{
+    for (const qreal factor : {1.227, 2.0, 2.8}) {
+        SCOPED_TRACE(factor);
+        EXPECT_EQ(framePaintsOnQuietTicks(factor), 0);
+    }
 }

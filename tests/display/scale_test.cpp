@@ -14,10 +14,13 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "clockcard.h"
 #include "countdownpanel.h"
 #include "dayview.h"
+#include "paneltext.h"
 #include "viewrig.h"
 
 namespace {
@@ -99,6 +102,18 @@ TEST_P(Scaled, HeaderControlsGrow)
         EXPECT_NEAR(after.width(), before.width() * c.factor, before.width() * c.factor * 0.1)
             << name;
     }
+    // The picker's drop-down arrow has its box at the factor too (styles size
+    // it in fixed pixels).
+    const auto arrowBox = [](ClockView* v) {
+        auto* combo = v->findChild<QComboBox*>(QStringLiteral("appearancePicker"));
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.subControls = QStyle::SC_All;
+        return combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                              QStyle::SC_ComboBoxArrow, combo);
+    };
+    EXPECT_NEAR(arrowBox(view.get()).width(), arrowBox(atOne.get()).width() * c.factor,
+                arrowBox(atOne.get()).width() * c.factor * 0.1);
     // The picker's list shows its items in the picker's font.
     auto* picker = view->findChild<QComboBox*>(QStringLiteral("appearancePicker"));
     picker->showPopup();
@@ -120,6 +135,60 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"LongHolidayFullAt1", true, 1, {1080, 880}, longHoliday()},
                     ScaleCase{"LongHolidayFullAt1_5", true, 1.5, {1620, 1320}, longHoliday()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A school's own plan may name a period at length: "Danach: …" then wraps.
+// The compact window's height is fixed, so there it keeps to one line, cut
+// with an ellipsis; the full layout has room for two.
+struct NextCase {
+    const char* name;
+    bool full;
+    qreal factor;
+    int lines;  // of "Danach: …"
+    friend void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LongNext : public testing::TestWithParam<NextCase> {};
+
+TEST_P(LongNext, StaysInsideTheWindow)
+{
+    const NextCase& c = GetParam();
+    ViewRig rig;
+    auto view = rig.makeView();
+    if (c.full) view->findChild<QPushButton*>(QStringLiteral("layoutButton"))->click();
+    view->setScale(c.factor);
+    settle();
+    view->resize(view->sizeHint());
+    view->show();
+    settle();
+
+    const Instant now = rig.model.now();
+    ClockState state = rig.model.school().evaluate(now);
+    ASSERT_TRUE(state.remaining.has_value());  // a lesson: the counting form, the taller one
+    state.next =
+        "Danach: Arbeitsgemeinschaft Naturwissenschaften und Technik im Schülerlabor "
+        "des Städtischen Gymnasiums mit den Partnerschulen aus Frankreich, Polen und "
+        "Tschechien, gemeinsam mit der Fachschaft Ökologie und dem Förderverein · 11:45 Uhr";
+    auto* countdown = view->findChild<CountdownPanel*>();
+    countdown->render({now, QStringLiteral("GERÄTEZEIT"), state});
+    settle();
+
+    auto* next = countdown->findChild<PanelText*>(QStringLiteral("next"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->lineCount(), c.lines);
+    EXPECT_TRUE(next->lines().last().endsWith(QChar(0x2026)));
+    const QRect panel(countdown->mapTo(view.get(), QPoint(0, 0)), countdown->size());
+    EXPECT_TRUE(view->rect().contains(panel)) << "panel at " << panel.y() << ", " << panel.height()
+                                              << " high, in a view " << view->height() << " high";
+    const QRect text(next->mapTo(countdown, QPoint(0, 0)), next->size());
+    EXPECT_TRUE(countdown->rect().contains(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClockView, LongNext,
+                         testing::Values(NextCase{"CompactAt1", false, 1, 1},
+                                         NextCase{"CompactAt2_8", false, 2.8, 1},
+                                         NextCase{"FullAt1", true, 1, 2},
+                                         NextCase{"FullAt1_5", true, 1.5, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClockView, ScaleIsClampedAndBackToOneRestoresTheLayout)
 {
