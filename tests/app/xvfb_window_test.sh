@@ -45,6 +45,19 @@ geometry() {  # prints "x y width height" of the client area, root coordinates
 net_state() { xprop -id "$1" _NET_WM_STATE; }
 above() { net_state "$1" | grep -q _NET_WM_STATE_ABOVE; }
 not_above() { ! above "$1"; }
+# The geometry once it has stopped changing: the window manager may still be
+# framing and placing the window (after a resize) when the first change shows.
+steady_geometry() {  # id
+    local last now i
+    last=$(geometry "$1")
+    for (( i = 0; i < 25; i++ )); do
+        sleep 0.3
+        now=$(geometry "$1")
+        [[ $now == "$last" ]] && break
+        last=$now
+    done
+    echo "$last"
+}
 has_width() { [[ $(geometry "$1" | awk '{print $3}') == "$2" ]]; }
 
 # The menu bar sits above the 680 × 362 content; a sane bar is 1 to 60 high.
@@ -177,7 +190,7 @@ layout)
     # window moves up just as far as needed, the left edge stays.
     # The move follows the resize once the window manager has answered.
     wait_for 5 whole_on_screen "$win" || fail "the full layout runs off the screen: $(geometry "$win")"
-    read -r x1 y1 _ h1 <<<"$(geometry "$win")"
+    read -r x1 y1 _ h1 <<<"$(steady_geometry "$win")"
     read -r _ _ _ b <<<"$(frame_extents "$win")"
     [[ $x1 == "$x0" ]] || fail "left edge moved from $x0 to $x1"
     (( y1 < y0 && y1 + h1 + b == screen_h )) || fail "moved from $y0 to $y1, bottom $(( y1 + h1 + b ))"
