@@ -179,7 +179,7 @@ pin-toggle)
 layout)
     start_app
     wait_window
-    read -r x0 y0 _ _ <<<"$(geometry "$win")"
+    read -r x0 y0 _ _ <<<"$(steady_geometry "$win")"
     # Activation focuses the first control, the pin toggle; the layout button
     # "Schultag" is the next Tab stop.
     xdotool windowactivate --sync "$win"
