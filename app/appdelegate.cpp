@@ -76,7 +76,8 @@ void AppDelegate::completeLaunch(SchoolClock school)
 {
     model_ = options_.makeModel(school);  // shares the clock's data; SchoolClock has no move
     auto* view = new ClockView(model_.get(), nullptr);
-    auto* window = new MainWindow(view, {.screen = options_.screen,
+    auto* window = new MainWindow(view, {.settingsFile = {},
+                                         .screen = options_.screen,
                                          .fullScreen = options_.fullScreen,
                                          .about = aboutFacts(school.plan())});
     window_.reset(window);

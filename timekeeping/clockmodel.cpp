@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clockmodel.h"
 
-#include <time.h>
+#include <ctime>
 
 #include <QMetaObject>
 #include <QSslConfiguration>

@@ -77,7 +77,9 @@ TEST_P(Scaled, ContentGrowsAndEveryPartStaysInside)
     EXPECT_EQ(view->findChild<CountdownPanel*>()->scale(), c.factor);
     EXPECT_EQ(view->findChild<DayView*>()->scale(), c.factor);
     EXPECT_EQ(view->findChild<ClockCard*>()->height(), int(std::ceil(142 * c.factor - 1e-6)));
-    if (c.full) EXPECT_EQ(view->findChild<DayView*>()->width(), int(std::lround(355 * c.factor)));
+    if (c.full) {
+        EXPECT_EQ(view->findChild<DayView*>()->width(), int(std::lround(355 * c.factor)));
+    }
 }
 
 // The controls of the header grow with their fonts and the style's lengths.

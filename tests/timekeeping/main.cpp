@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         if (!bus.isConnected() || !bus.registerService(QString::fromUtf8(argv[3]))) return 1;
         std::puts("owned");
         std::fflush(stdout);
-        return app.exec();
+        return QCoreApplication::exec();
     }
     // No model in these tests may see a real system bus: a wake sent by the
     // machine would start an unplanned synchronisation. Pinned before anything

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Runs a tinyproxy of its own on 127.0.0.1 with a config written here.
 class Tinyproxy {
 public:
-    Tinyproxy(QList<quint16> connectPorts, const QString& basicAuth = {})
+    explicit Tinyproxy(const QList<quint16>& connectPorts, const QString& basicAuth = {})
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"));
         if (program.isEmpty()) {
@@ -428,7 +428,7 @@ private:
                 }
                 const quint32 ip = (quint8(b[4]) << 24) | (quint8(b[5]) << 16) |
                                    (quint8(b[6]) << 8) | quint8(b[7]);
-                const quint16 port = quint16((quint8(b[8]) << 8) | quint8(b[9]));
+                const auto port = quint16((quint8(b[8]) << 8) | quint8(b[9]));
                 take(10);
                 *stage = 3;
                 auto* target = new QTcpSocket(client);

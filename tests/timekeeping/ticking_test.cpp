@@ -2,9 +2,8 @@
 // When the model ticks, and what its uptime counter counts.
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <chrono>
+#include <ctime>
 #include <random>
 
 #include <QElapsedTimer>
