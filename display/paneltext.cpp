@@ -2,9 +2,12 @@
 #include "paneltext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -299,6 +302,7 @@ void PanelText::paintEvent(QPaintEvent* event)
     if (lines_.isEmpty() && !background_.isValid()) return;
     QPainter painter(this);
     if (background_.isValid()) painter.fillRect(event->rect(), background_);
+    if (paintDigits(painter)) return;
     toPoints(painter);
     painter.setFont(used_);
     painter.setPen(color_);
@@ -312,4 +316,97 @@ void PanelText::paintEvent(QPaintEvent* event)
             painter.drawText(QPoint(x, baseline), line);
         baseline += fm.height();
     }
+}
+
+// A number that counts (an opaque tabular text of digits alone, the minutes
+// and seconds) is copied from pixmaps of its digits, each drawn once exactly
+// as the text path below draws it here: the same pixels, without shaping and
+// rasterising the text every second. Only at one device pixel per point:
+// glyphs under a scaling transform come out a shade different when drawn
+// apart (a few edge pixels at 2×), so any other factor, and a digit whose ink
+// reaches its cell's edge, takes the text path.
+bool PanelText::paintDigits(QPainter& painter)
+{
+    if (!tabular_ || !background_.isValid() || background_.alpha() != 255 || lines_.size() != 1)
+        return false;
+    const QString& line = lines_.front();
+    if (line.isEmpty() ||
+        !std::all_of(line.begin(), line.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != 1 || scale() != 1) return false;
+    if (used_ != digitFont_ || color_ != digitColor_ || background_ != digitBackground_ ||
+        ratio != digitRatio_ || scale() != digitScale_ || height() != digitHeight_) {
+        digits_.clear();
+        digitFont_ = used_;
+        digitColor_ = color_;
+        digitBackground_ = background_;
+        digitRatio_ = ratio;
+        digitScale_ = scale();
+        digitHeight_ = height();
+    }
+    // Where toPoints() puts the box's top left, in logical pixels.
+    const QPointF origin(box().left() * scale() - x(), box().top() * scale() - y());
+    const int c = cell(used_);
+    const int left = lineLeft(line);
+    std::array<std::pair<qreal, const QPixmap*>, 8> blits{};
+    if (line.size() > qsizetype(blits.size())) return false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const qreal cellLeft = (origin.x() + (left + int(i) * c) * scale()) * ratio;
+        const qreal column = std::floor(cellLeft);
+        const int phase = int(std::lround((cellLeft - column) * 64));
+        const QPixmap* pixmap = digitPixmap(line[i], origin, ratio, phase);
+        if (!pixmap) return false;
+        blits[std::size_t(i)] = {column / ratio, pixmap};
+    }
+    for (qsizetype i = 0; i < line.size(); ++i)
+        painter.drawPixmap(QPointF(blits[std::size_t(i)].first, 0), *blits[std::size_t(i)].second);
+    return true;
+}
+
+const QPixmap* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase)
+{
+    const std::pair<char16_t, int> key{digit.unicode(), phase};
+    if (const auto it = digits_.constFind(key); it != digits_.constEnd())
+        return it->isNull() ? nullptr : &*it;
+
+    // The digit drawn in the first cell of a line whose cell starts at the
+    // phase, with a cell's width to spare on either side for its ink to show.
+    const int c = cell(used_);
+    const qreal cellWidth = c * scale() * ratio;  // device pixels
+    const int spare = int(std::ceil(cellWidth)) + 1;
+    const int core = int(std::ceil(phase / 64.0 + cellWidth));
+    const int rows = int(std::ceil(height() * ratio));
+    QImage image(spare + core + spare, rows, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(background_);
+    {
+        QPainter painter(&image);
+        // The cell's left edge at spare + phase device pixels, in the
+        // painter's points as toPoints() sets them up.
+        painter.translate((spare + phase / 64.0) / ratio - origin.x(), 0);
+        painter.translate(origin);
+        painter.scale(scale(), scale());
+        painter.setFont(used_);
+        painter.setPen(color_);
+        const QFontMetrics fm = painter.fontMetrics();
+        const int advance = fm.horizontalAdvance(digit);
+        painter.drawText(QPointF((c - advance) / 2.0, QFontMetrics(used_).ascent()),
+                         QString(digit));
+    }
+    // Usable only when nothing but the background lies outside the cell's
+    // inner columns: then copies of neighbouring cells cannot differ from
+    // glyphs drawn side by side.
+    const QRgb ground = QColor(background_).rgba();
+    bool clean = true;
+    for (int y = 0; y < rows && clean; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && clean; ++x)
+            if ((x <= spare || x >= spare + core - 1) && row[x] != ground) clean = false;
+    }
+    QPixmap pixmap;
+    if (clean) pixmap = QPixmap::fromImage(image.copy(spare, 0, core, rows));
+    pixmap.setDevicePixelRatio(ratio);
+    const auto it = digits_.insert(key, pixmap);
+    return it->isNull() ? nullptr : &*it;
 }

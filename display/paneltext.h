@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHash>
 #include <QMargins>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,8 @@ private:
     int lineLeft(const QString& line) const;  // where a line starts in the box
     int cell(const QFont& font) const;
     void relayout();
+    bool paintDigits(QPainter& painter);
+    const QPixmap* digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase);
 
     QString text_;
     QFont font_;
@@ -92,4 +95,16 @@ private:
     QHash<QString, QMargins> inkCache_;
     QFont inkFont_;
     int inkWidth_ = -1;
+
+    // Digits of a counting number, each as drawn in its cell, for the font,
+    // colours, scale and device pixel ratio they were drawn at; keyed by the
+    // digit and the cell's phase on the device pixel grid (1/64 px). A null
+    // pixmap marks a digit whose ink reaches its cell's edge.
+    QHash<std::pair<char16_t, int>, QPixmap> digits_;
+    QFont digitFont_;
+    QColor digitColor_;
+    QColor digitBackground_;
+    qreal digitRatio_ = 0;
+    qreal digitScale_ = 0;
+    int digitHeight_ = -1;
 };
