@@ -7,10 +7,12 @@
 #include <utility>
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include "tabular.h"
@@ -257,9 +259,7 @@ void PanelText::measureInk()
     for (const QString& line : lines_) {
         const int x = lineLeft(line);
         const QRect hinted = fm.tightBoundingRect(line).translated(x, baseline);
-        QPainterPath outline;
-        outline.addText(QPointF(x, baseline), used_, line);
-        const QRectF exact = outline.boundingRect();
+        const QRectF exact = outlineBounds(QPointF(x, baseline), line);
         top = std::max({top, qreal(-hinted.top()), -exact.top()});
         bottom = std::max({bottom, qreal(hinted.bottom() + 1 - height), exact.bottom() - height});
         left = std::max(left, -exact.left());
@@ -409,4 +409,48 @@ const QPixmap* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio, 
     pixmap.setDevicePixelRatio(ratio);
     const auto it = digits_.insert(key, pixmap);
     return it->isNull() ? nullptr : &*it;
+}
+
+// The bounds of the text's outline as QPainterPath::addText() gives them.
+// Loading a glyph's outline runs the font's hinting program, by far the
+// dearest step of a new number: the outlines of digits are loaded once per
+// font and moved to where each digit stands.
+QRectF PanelText::outlineBounds(QPointF origin, const QString& line)
+{
+    const bool digits = !line.isEmpty() && std::all_of(line.begin(), line.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!digits) {
+        QPainterPath outline;
+        outline.addText(origin, used_, line);
+        return outline.boundingRect();
+    }
+    if (used_ != outlineFont_) {
+        outlines_.clear();
+        outlineFont_ = used_;
+    }
+    QTextLayout layout(line, used_);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    const QTextLine text = layout.createLine();
+    layout.endLayout();
+    QRectF bounds;
+    for (const QGlyphRun& run : text.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            auto it = std::find_if(outlines_.begin(), outlines_.end(), [&](const GlyphOutline& g) {
+                return g.glyph == glyphs[i] && g.font == font;
+            });
+            if (it == outlines_.end())
+                it = outlines_.insert(outlines_.end(),
+                                      GlyphOutline{font, glyphs[i], font.pathForGlyph(glyphs[i])});
+            // Positions are on the line, whose baseline lies at its ascent.
+            const QPointF at(origin.x() + positions[i].x(),
+                             origin.y() + positions[i].y() - text.ascent());
+            bounds = bounds.united(it->path.translated(at).boundingRect());
+        }
+    }
+    return bounds;
 }

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <climits>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QMargins>
+#include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +69,7 @@ private:
     QStringList breakLines(const QFont& font, int width, int maxLines) const;
     QString shownPart(int width, int lines) const;
     void measureInk();
+    QRectF outlineBounds(QPointF origin, const QString& line);
     int lineWidth(const QString& line) const;
     int lineLeft(const QString& line) const;  // where a line starts in the box
     int cell(const QFont& font) const;
@@ -95,6 +99,14 @@ private:
     QHash<QString, QMargins> inkCache_;
     QFont inkFont_;
     int inkWidth_ = -1;
+    // Outlines of the digits met so far, in outlineFont_ at the origin.
+    struct GlyphOutline {
+        QRawFont font;
+        quint32 glyph;
+        QPainterPath path;
+    };
+    std::vector<GlyphOutline> outlines_;
+    QFont outlineFont_;
 
     // Digits of a counting number, each as drawn in its cell, for the font,
     // colours, scale and device pixel ratio they were drawn at; keyed by the
