@@ -2,12 +2,17 @@
 #include "paneltext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include "tabular.h"
@@ -254,9 +259,7 @@ void PanelText::measureInk()
     for (const QString& line : lines_) {
         const int x = lineLeft(line);
         const QRect hinted = fm.tightBoundingRect(line).translated(x, baseline);
-        QPainterPath outline;
-        outline.addText(QPointF(x, baseline), used_, line);
-        const QRectF exact = outline.boundingRect();
+        const QRectF exact = outlineBounds(QPointF(x, baseline), line);
         top = std::max({top, qreal(-hinted.top()), -exact.top()});
         bottom = std::max({bottom, qreal(hinted.bottom() + 1 - height), exact.bottom() - height});
         left = std::max(left, -exact.left());
@@ -299,6 +302,7 @@ void PanelText::paintEvent(QPaintEvent* event)
     if (lines_.isEmpty() && !background_.isValid()) return;
     QPainter painter(this);
     if (background_.isValid()) painter.fillRect(event->rect(), background_);
+    if (paintDigits(painter)) return;
     toPoints(painter);
     painter.setFont(used_);
     painter.setPen(color_);
@@ -312,4 +316,141 @@ void PanelText::paintEvent(QPaintEvent* event)
             painter.drawText(QPoint(x, baseline), line);
         baseline += fm.height();
     }
+}
+
+// A number that counts (an opaque tabular text of digits alone, the minutes
+// and seconds) is copied from pixmaps of its digits, each drawn once exactly
+// as the text path below draws it here: the same pixels, without shaping and
+// rasterising the text every second. Only at one device pixel per point:
+// glyphs under a scaling transform come out a shade different when drawn
+// apart (a few edge pixels at 2×), so any other factor, and a digit whose ink
+// reaches its cell's edge, takes the text path.
+bool PanelText::paintDigits(QPainter& painter)
+{
+    if (!tabular_ || !background_.isValid() || background_.alpha() != 255 || lines_.size() != 1)
+        return false;
+    const QString& line = lines_.front();
+    if (line.isEmpty() ||
+        !std::all_of(line.begin(), line.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != 1 || scale() != 1) return false;
+    if (used_ != digitFont_ || color_ != digitColor_ || background_ != digitBackground_ ||
+        ratio != digitRatio_ || scale() != digitScale_ || height() != digitHeight_) {
+        digits_.clear();
+        digitFont_ = used_;
+        digitColor_ = color_;
+        digitBackground_ = background_;
+        digitRatio_ = ratio;
+        digitScale_ = scale();
+        digitHeight_ = height();
+    }
+    // Where toPoints() puts the box's top left, in logical pixels.
+    const QPointF origin(box().left() * scale() - x(), box().top() * scale() - y());
+    const int c = cell(used_);
+    const int left = lineLeft(line);
+    std::array<std::pair<qreal, const QPixmap*>, 8> blits{};
+    if (line.size() > qsizetype(blits.size())) return false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const qreal cellLeft = (origin.x() + (left + int(i) * c) * scale()) * ratio;
+        const qreal column = std::floor(cellLeft);
+        const int phase = int(std::lround((cellLeft - column) * 64));
+        const QPixmap* pixmap = digitPixmap(line[i], origin, ratio, phase);
+        if (!pixmap) return false;
+        blits[std::size_t(i)] = {column / ratio, pixmap};
+    }
+    for (qsizetype i = 0; i < line.size(); ++i)
+        painter.drawPixmap(QPointF(blits[std::size_t(i)].first, 0), *blits[std::size_t(i)].second);
+    return true;
+}
+
+const QPixmap* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase)
+{
+    const std::pair<char16_t, int> key{digit.unicode(), phase};
+    if (const auto it = digits_.constFind(key); it != digits_.constEnd())
+        return it->isNull() ? nullptr : &*it;
+
+    // The digit drawn in the first cell of a line whose cell starts at the
+    // phase, with a cell's width to spare on either side for its ink to show.
+    const int c = cell(used_);
+    const qreal cellWidth = c * scale() * ratio;  // device pixels
+    const int spare = int(std::ceil(cellWidth)) + 1;
+    const int core = int(std::ceil(phase / 64.0 + cellWidth));
+    const int rows = int(std::ceil(height() * ratio));
+    QImage image(spare + core + spare, rows, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(background_);
+    {
+        QPainter painter(&image);
+        // The cell's left edge at spare + phase device pixels, in the
+        // painter's points as toPoints() sets them up.
+        painter.translate((spare + phase / 64.0) / ratio - origin.x(), 0);
+        painter.translate(origin);
+        painter.scale(scale(), scale());
+        painter.setFont(used_);
+        painter.setPen(color_);
+        const QFontMetrics fm = painter.fontMetrics();
+        const int advance = fm.horizontalAdvance(digit);
+        painter.drawText(QPointF((c - advance) / 2.0, QFontMetrics(used_).ascent()),
+                         QString(digit));
+    }
+    // Usable only when nothing but the background lies outside the cell's
+    // inner columns: then copies of neighbouring cells cannot differ from
+    // glyphs drawn side by side.
+    const QRgb ground = QColor(background_).rgba();
+    bool clean = true;
+    for (int y = 0; y < rows && clean; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && clean; ++x)
+            if ((x <= spare || x >= spare + core - 1) && row[x] != ground) clean = false;
+    }
+    QPixmap pixmap;
+    if (clean) pixmap = QPixmap::fromImage(image.copy(spare, 0, core, rows));
+    pixmap.setDevicePixelRatio(ratio);
+    const auto it = digits_.insert(key, pixmap);
+    return it->isNull() ? nullptr : &*it;
+}
+
+// The bounds of the text's outline as QPainterPath::addText() gives them.
+// Loading a glyph's outline runs the font's hinting program, by far the
+// dearest step of a new number: the outlines of digits are loaded once per
+// font and moved to where each digit stands.
+QRectF PanelText::outlineBounds(QPointF origin, const QString& line)
+{
+    const bool digits = !line.isEmpty() && std::all_of(line.begin(), line.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!digits) {
+        QPainterPath outline;
+        outline.addText(origin, used_, line);
+        return outline.boundingRect();
+    }
+    if (used_ != outlineFont_) {
+        outlines_.clear();
+        outlineFont_ = used_;
+    }
+    QTextLayout layout(line, used_);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    const QTextLine text = layout.createLine();
+    layout.endLayout();
+    QRectF bounds;
+    for (const QGlyphRun& run : text.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            auto it = std::find_if(outlines_.begin(), outlines_.end(), [&](const GlyphOutline& g) {
+                return g.glyph == glyphs[i] && g.font == font;
+            });
+            if (it == outlines_.end())
+                it = outlines_.insert(outlines_.end(),
+                                      GlyphOutline{font, glyphs[i], font.pathForGlyph(glyphs[i])});
+            // Positions are on the line, whose baseline lies at its ascent.
+            const QPointF at(origin.x() + positions[i].x(),
+                             origin.y() + positions[i].y() - text.ascent());
+            bounds = bounds.united(it->path.translated(at).boundingRect());
+        }
+    }
+    return bounds;
 }

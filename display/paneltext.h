@@ -2,11 +2,15 @@
 #pragma once
 
 #include <climits>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QMargins>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -65,10 +69,13 @@ private:
     QStringList breakLines(const QFont& font, int width, int maxLines) const;
     QString shownPart(int width, int lines) const;
     void measureInk();
+    QRectF outlineBounds(QPointF origin, const QString& line);
     int lineWidth(const QString& line) const;
     int lineLeft(const QString& line) const;  // where a line starts in the box
     int cell(const QFont& font) const;
     void relayout();
+    bool paintDigits(QPainter& painter);
+    const QPixmap* digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase);
 
     QString text_;
     QFont font_;
@@ -92,4 +99,24 @@ private:
     QHash<QString, QMargins> inkCache_;
     QFont inkFont_;
     int inkWidth_ = -1;
+    // Outlines of the digits met so far, in outlineFont_ at the origin.
+    struct GlyphOutline {
+        QRawFont font;
+        quint32 glyph;
+        QPainterPath path;
+    };
+    std::vector<GlyphOutline> outlines_;
+    QFont outlineFont_;
+
+    // Digits of a counting number, each as drawn in its cell, for the font,
+    // colours, scale and device pixel ratio they were drawn at; keyed by the
+    // digit and the cell's phase on the device pixel grid (1/64 px). A null
+    // pixmap marks a digit whose ink reaches its cell's edge.
+    QHash<std::pair<char16_t, int>, QPixmap> digits_;
+    QFont digitFont_;
+    QColor digitColor_;
+    QColor digitBackground_;
+    qreal digitRatio_ = 0;
+    qreal digitScale_ = 0;
+    int digitHeight_ = -1;
 };

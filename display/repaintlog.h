@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include <QRect>
 #include <QRegion>
 
@@ -14,15 +17,20 @@ struct RepaintLog {
     {
         ++count;
         // The same few rectangles come back all the time (the colon twice a
-        // second); uniting one that a rectangle of the region already holds
-        // would only cost an allocation.
-        for (const QRect& r : region)
-            if (r.contains(rect)) return;
+        // second, the seconds every second): each is united once. The region
+        // itself is no help here, as it keeps its area cut into bands.
+        if (std::find(seen.begin(), seen.end(), rect) != seen.end()) return;
+        if (seen.size() >= 64) seen.clear();  // texts of new sizes over a long day
+        seen.push_back(rect);
         region += rect;
     }
     void clear()
     {
         count = 0;
         region = QRegion();
+        seen.clear();
     }
+
+private:
+    std::vector<QRect> seen;  // the distinct rectangles in region
 };

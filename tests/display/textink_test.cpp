@@ -16,6 +16,9 @@
 #include "countdownpanel.h"
 #include "dayview.h"
 #include "panelstest.h"
+#include "paneltext.h"
+#include "repaintlog.h"
+#include "tabular.h"
 #include "theme.h"
 
 using namespace panelstest;
@@ -257,3 +260,33 @@ TEST(LongText, MegabyteNameIsCutBeforeLayout)
 }
 
 }  // namespace
+
+// Counting numbers are copied from pixmaps of their digits: every value shows
+// the very pixels that the text drawn in its cells would.
+TEST(CountingDigits, CopiesShowWhatTheTextDraws)
+{
+    RepaintLog log;
+    QWidget panel;
+    panel.resize(400, 200);
+    const QFont font = theme::uiFont(33, QFont::Bold);
+    PanelText text(&log, &panel, font, theme::ink());
+    text.setTabular(true);
+    text.setBackground(theme::yellow());
+    const QFontMetrics fm(font);
+    for (int value = 0; value < 100; ++value) {
+        const QString digits = QString::asprintf("%02d", value);
+        text.setText(digits);
+        text.layOut(QPoint(16, 16), text.naturalWidth());
+        const QImage copied =
+            text.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage drawn(copied.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(theme::yellow());
+        QPainter painter(&drawn);
+        painter.translate(text.box().left() - text.x(), text.box().top() - text.y());
+        painter.setFont(font);
+        painter.setPen(theme::ink());
+        panel::drawTabular(painter, QPointF(0, fm.ascent()), digits, panel::digitCell(fm));
+        painter.end();
+        EXPECT_EQ(copied, drawn) << digits.toStdString();
+    }
+}
