@@ -31,9 +31,9 @@ ClockSetWatcher::~ClockSetWatcher()
 bool ClockSetWatcher::arm()
 {
     // An absolute expiry no real clock reaches: 2^32 s after the epoch (2106).
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(INT64_C(1) << 32);
-    return timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = static_cast<time_t>(INT64_C(1) << 32);
+    return timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr) == 0;
 }
 
 void ClockSetWatcher::onReadable()
