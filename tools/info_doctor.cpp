@@ -31,9 +31,6 @@
 
 namespace {
 
-constexpr const char* usage =
-    "Aufruf: klingelwerk-info doctor [--url URL] [--ca-file PEM] [--json]\n";
-
 constexpr const char* help =
     "Aufruf: klingelwerk-info doctor [--url URL] [--ca-file PEM] [--json]\n"
     "\n"
@@ -47,12 +44,6 @@ constexpr const char* help =
     "  --json          ein JSON-Objekt statt Text\n"
     "\n"
     "Rückgabewert: 0 alles in Ordnung, 1 etwas nicht, 2 falscher Aufruf.\n";
-
-int badArgument(const std::string& message)
-{
-    std::fprintf(stderr, "klingelwerk-info doctor: %s\n%s", message.c_str(), usage);
-    return 2;
-}
 
 // The school file and the calendar, found and read as the program does.
 struct FilesCheck {
@@ -133,56 +124,11 @@ const char* mark(bool ok)
 
 int runDoctor(int argc, char** argv)
 {
-    QString urlText;
-    QString caFile;
-    bool json = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto takes = [&](std::string_view name, QString& into) {
-            if (arg == name) {
-                if (i + 1 >= argc) return false;
-                into = QString::fromLocal8Bit(argv[++i]);
-                return true;
-            }
-            into = QString::fromLocal8Bit(argv[i] + name.size() + 1);
-            return true;
-        };
-        auto is = [&](std::string_view name) {
-            return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-                                   arg[name.size()] == '=');
-        };
-        if (arg == "--json") {
-            json = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(help, stdout);
-            return 0;
-        } else if (is("--url")) {
-            if (!takes("--url", urlText)) return badArgument("--url braucht eine Adresse.");
-        } else if (is("--ca-file")) {
-            if (!takes("--ca-file", caFile)) return badArgument("--ca-file braucht eine Datei.");
-        } else {
-            return badArgument("unbekanntes Argument „" + std::string(arg) + "“.");
-        }
-    }
-
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
     std::optional<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app.emplace(qtArgc, qtArgv);
-
-    ClockModel::Options options;
-    if (!urlText.isEmpty()) {
-        options.url = QUrl(urlText, QUrl::StrictMode);
-        if (!options.url.isValid() || options.url.scheme() != QLatin1String("wss") ||
-            options.url.host().isEmpty())
-            return badArgument("„" + urlText.toStdString() + "“ ist keine wss://-Adresse.");
-    }
-    if (!caFile.isEmpty()) {
-        options.extraCaCerts = QSslCertificate::fromPath(
-            caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-        if (options.extraCaCerts.isEmpty())
-            return badArgument("keine Zertifikate in „" + caFile.toStdString() + "“ gefunden.");
-    }
+    ServiceCall call = readServiceCall(argc, argv, "doctor", help, app);
+    if (call.exitNow) return *call.exitNow;
+    ClockModel::Options& options = call.options;
+    const bool json = call.json;
     const FilesCheck files = checkFiles(berlinToday());
     const bool schoolOk = files.schoolRead.ok();
     // Without a readable school file its proxy is unknown: the check would

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr const char* usage =
-    "Aufruf: klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]\n";
-
 constexpr const char* help =
     "Aufruf: klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]\n"
     "\n"
@@ -33,12 +30,6 @@ constexpr const char* help =
     "                  und bei TLS-Fehlern detail\n"
     "\n"
     "Rückgabewert: 0 erreichbar, 1 nicht erreichbar, 2 falscher Aufruf.\n";
-
-int badArgument(const std::string& message)
-{
-    std::fprintf(stderr, "klingelwerk-info sync: %s\n%s", message.c_str(), usage);
-    return 2;
-}
 
 QString germanDate(const QDateTime& time)
 {
@@ -126,11 +117,21 @@ SyncReport synchronizeOnce(ClockModel::Options options)
             model.url().toDisplayString().toStdString()};
 }
 
-int runSync(int argc, char** argv, const std::optional<QString>& configuredProxy)
+ServiceCall readServiceCall(int argc, char** argv, std::string_view command, const char* help,
+                            std::optional<QCoreApplication>& app)
 {
+    ServiceCall call;
+    auto wrong = [&](const std::string& message) {
+        const std::string name(command);
+        std::fprintf(stderr,
+                     "klingelwerk-info %s: %s\nAufruf: klingelwerk-info %s [--url URL] "
+                     "[--ca-file PEM] [--json]\n",
+                     name.c_str(), message.c_str(), name.c_str());
+        call.exitNow = 2;
+        return call;
+    };
     QString urlText;
     QString caFile;
-    bool json = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view name) -> std::optional<QString> {
@@ -145,43 +146,54 @@ int runSync(int argc, char** argv, const std::optional<QString>& configuredProxy
                                    arg[name.size()] == '=');
         };
         if (arg == "--json") {
-            json = true;
+            call.json = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(help, stdout);
-            return 0;
+            call.exitNow = 0;
+            return call;
         } else if (is("--url")) {
             const auto v = value("--url");
-            if (!v) return badArgument("--url braucht eine Adresse.");
+            if (!v) return wrong("--url braucht eine Adresse.");
             urlText = *v;
         } else if (is("--ca-file")) {
             const auto v = value("--ca-file");
-            if (!v) return badArgument("--ca-file braucht eine Datei.");
+            if (!v) return wrong("--ca-file braucht eine Datei.");
             caFile = *v;
         } else {
-            return badArgument("unbekanntes Argument „" + std::string(arg) + "“.");
+            return wrong("unbekanntes Argument „" + std::string(arg) + "“.");
         }
     }
 
     // Before anything touches TLS: loading certificates sets up Qt's TLS
-    // backend, which wants the application object to exist already.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    std::optional<QCoreApplication> app;
+    // backend, which wants the application object to exist already. Its
+    // arguments must outlive it.
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argv[0], nullptr};
     if (!QCoreApplication::instance()) app.emplace(qtArgc, qtArgv);
 
-    ClockModel::Options options;
+    ClockModel::Options& options = call.options;
     if (!urlText.isEmpty()) {
         options.url = QUrl(urlText, QUrl::StrictMode);
         if (!options.url.isValid() || options.url.scheme() != QLatin1String("wss") ||
             options.url.host().isEmpty())
-            return badArgument("„" + urlText.toStdString() + "“ ist keine wss://-Adresse.");
+            return wrong("„" + urlText.toStdString() + "“ ist keine wss://-Adresse.");
     }
     if (!caFile.isEmpty()) {
         options.extraCaCerts = QSslCertificate::fromPath(
             caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
         if (options.extraCaCerts.isEmpty())
-            return badArgument("keine Zertifikate in „" + caFile.toStdString() + "“ gefunden.");
+            return wrong("keine Zertifikate in „" + caFile.toStdString() + "“ gefunden.");
     }
+    return call;
+}
+
+int runSync(int argc, char** argv, const std::optional<QString>& configuredProxy)
+{
+    std::optional<QCoreApplication> app;
+    ServiceCall call = readServiceCall(argc, argv, "sync", help, app);
+    if (call.exitNow) return *call.exitNow;
+    ClockModel::Options& options = call.options;
+    const bool json = call.json;
     options.configuredProxy = configuredProxy;
 
     const SyncReport report = synchronizeOnce(options);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -16,6 +17,18 @@
 // was obtained, 1 when not, 2 for a bad argument. `configuredProxy` is the
 // school's own proxy setting, if any (see chooseProxy()).
 int runSync(int argc, char** argv, const std::optional<QString>& configuredProxy = std::nullopt);
+
+// What `sync` and `doctor` are called with: --url URL and --ca-file PEM (also
+// as --name=value), --json, --help. Creates the application object in `app`
+// when there is none yet, before certificates are loaded: Qt's TLS backend
+// wants it.
+struct ServiceCall {
+    ClockModel::Options options;
+    bool json = false;
+    std::optional<int> exitNow;  // 0 after --help, 2 after a wrong call: end with it
+};
+ServiceCall readServiceCall(int argc, char** argv, std::string_view command, const char* help,
+                            std::optional<QCoreApplication>& app);
 
 // One synchronisation to its end, on the real clocks; needs a QCoreApplication.
 struct SyncReport {

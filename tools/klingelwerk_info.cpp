@@ -400,29 +400,62 @@ int runState(int argc, char** argv)
     return status;
 }
 
-int runCheckCalendar(int argc, char** argv)
-{
+// What check-calendar and check-school are called with: [--strict] [FILE],
+// "--" ending the options.
+struct CheckCall {
     bool strict = false;
     std::optional<std::filesystem::path> file;
+    std::optional<int> exitNow;  // after --help or a wrong call: end with this status
+};
+
+CheckCall readCheckCall(int argc, char** argv, const char* usageLine)
+{
+    CheckCall call;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!optionsDone && arg == "--") {
             optionsDone = true;
         } else if (!optionsDone && arg == "--strict") {
-            strict = true;
+            call.strict = true;
         } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
-            return help();
+            call.exitNow = help();
+            return call;
         } else if (!optionsDone && arg.starts_with("-")) {
-            return usage(kCheckUsage, "unbekannte Option " + inQuotes(arg));
-        } else if (file) {
-            return usage(kCheckUsage, "nur eine Datei");
+            call.exitNow = usage(usageLine, "unbekannte Option " + inQuotes(arg));
+            return call;
+        } else if (call.file) {
+            call.exitNow = usage(usageLine, "nur eine Datei");
+            return call;
         } else {
-            file = std::string(arg);
+            call.file = std::string(arg);
         }
     }
-    const std::filesystem::path path = file.value_or(findCalendarFile(dataDir()));
-    const auto holidays = loadCalendar(path, file.has_value());
+    return call;
+}
+
+// The warnings of a check on stderr after the listing, and the exit status:
+// 2 with --strict when there are any, else 0.
+int reportWarnings(Output& out, const std::vector<std::string>& warnings, bool strict)
+{
+    if (warnings.empty()) {
+        out.add("Keine Auffälligkeiten.\n");
+        return 0;
+    }
+    out.flush();
+    for (const std::string& w : warnings)
+        std::fprintf(stderr, "Warnung: %s\n", escapeControls(w).c_str());
+    out.add(std::to_string(warnings.size()) + (warnings.size() == 1 ? " Warnung" : " Warnungen") +
+            (strict ? " (--strict: gelten als Fehler).\n" : ".\n"));
+    return strict ? 2 : 0;
+}
+
+int runCheckCalendar(int argc, char** argv)
+{
+    const CheckCall call = readCheckCall(argc, argv, kCheckUsage);
+    if (call.exitNow) return *call.exitNow;
+    const std::filesystem::path path = call.file.value_or(findCalendarFile(dataDir()));
+    const auto holidays = loadCalendar(path, call.file.has_value());
     if (!holidays) return 1;
     // The coverage the warnings judge by is the school's.
     const auto plan = loadPlan(findSchoolFile(dataDir()), false);
@@ -433,43 +466,18 @@ int runCheckCalendar(int argc, char** argv)
             std::to_string(holidays->size()) +
             (holidays->size() == 1 ? " Zeitraum\n" : " Zeiträume\n"));
     out.add(periodList(*holidays));
-    const std::vector<CalendarWarning> warnings = calendarWarnings(*holidays, *plan);
-    if (warnings.empty()) {
-        out.add("Keine Auffälligkeiten.\n");
-        return 0;
-    }
-    out.flush();
-    for (const CalendarWarning& w : warnings)
-        std::fprintf(stderr, "Warnung: %s\n", escapeControls(w.text).c_str());
-    out.add(std::to_string(warnings.size()) + (warnings.size() == 1 ? " Warnung" : " Warnungen") +
-            (strict ? " (--strict: gelten als Fehler).\n" : ".\n"));
-    return strict ? 2 : 0;
+    std::vector<std::string> warnings;
+    for (const CalendarWarning& w : calendarWarnings(*holidays, *plan)) warnings.push_back(w.text);
+    return reportWarnings(out, warnings, call.strict);
 }
 
 int runCheckSchool(int argc, char** argv)
 {
-    bool strict = false;
-    std::optional<std::filesystem::path> file;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg == "--strict") {
-            strict = true;
-        } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
-            return help();
-        } else if (!optionsDone && arg.starts_with("-")) {
-            return usage(kSchoolUsage, "unbekannte Option " + inQuotes(arg));
-        } else if (file) {
-            return usage(kSchoolUsage, "nur eine Datei");
-        } else {
-            file = std::string(arg);
-        }
-    }
-    const std::filesystem::path path = file.value_or(findSchoolFile(dataDir()));
+    const CheckCall call = readCheckCall(argc, argv, kSchoolUsage);
+    if (call.exitNow) return *call.exitNow;
+    const std::filesystem::path path = call.file.value_or(findSchoolFile(dataDir()));
     std::vector<std::string> warnings;
-    const auto plan = loadPlan(path, file.has_value(), &warnings);
+    const auto plan = loadPlan(path, call.file.has_value(), &warnings);
     if (!plan) return 1;
     const std::filesystem::path calendar = findCalendarFile(dataDir());
     const auto holidays = loadCalendar(calendar, false);
@@ -487,16 +495,7 @@ int runCheckSchool(int argc, char** argv)
     out.add(escapeControls(planSummary(*plan), true));
     out.add("Ferienkalender: " + escapeControls(inQuotes(calendar.string())) + "\n");
     for (std::string& w : schoolWarnings(*plan, *holidays)) warnings.push_back(std::move(w));
-    if (warnings.empty()) {
-        out.add("Keine Auffälligkeiten.\n");
-        return 0;
-    }
-    out.flush();
-    for (const std::string& w : warnings)
-        std::fprintf(stderr, "Warnung: %s\n", escapeControls(w).c_str());
-    out.add(std::to_string(warnings.size()) + (warnings.size() == 1 ? " Warnung" : " Warnungen") +
-            (strict ? " (--strict: gelten als Fehler).\n" : ".\n"));
-    return strict ? 2 : 0;
+    return reportWarnings(out, warnings, call.strict);
 }
 
 int dispatch(int argc, char** argv)
