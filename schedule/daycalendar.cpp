@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Calendar primitives: Berlin days, keys, formatting and day arithmetic.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include <unicode/smpdtfmt.h>
@@ -85,6 +86,22 @@ std::string dotted(std::string_view fileDate)
         out += *it;
     }
     return out;
+}
+
+bool isDayKey(std::string_view s)
+{
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (s[i] < '0' || s[i] > '9') return false;
+    const auto num = [&](std::size_t at, std::size_t n) {
+        int v = 0;
+        for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    return std::chrono::year_month_day{std::chrono::year(num(0, 4)),
+                                       std::chrono::month(static_cast<unsigned>(num(5, 2))),
+                                       std::chrono::day(static_cast<unsigned>(num(8, 2)))}
+        .ok();
 }
 
 std::string SchoolClock::hm(int minutes)

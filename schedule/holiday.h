@@ -18,3 +18,5 @@ struct Holiday {
 // "02.07.2026" for "2026-07-02": the pieces between '-' (empty ones dropped)
 // in reverse order, joined by '.'; the form in which file dates are shown.
 std::string dotted(std::string_view fileDate);
+// Whether `s` is a real Gregorian date written yyyy-MM-dd.
+bool isDayKey(std::string_view s);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "civil.h"
+#include "holiday.h"
 #include "jsonbounds.h"
 #include "safefile.h"
 #include "schoolclock.h"
@@ -131,22 +132,6 @@ std::optional<int> minutesOf(const std::string& s)
     const int m = (s[3] - '0') * 10 + (s[4] - '0');
     if (h > 23 || m > 59) return std::nullopt;
     return h * 60 + m;
-}
-
-bool isDayKey(const std::string& s)
-{
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (s[i] < '0' || s[i] > '9') return false;
-    const auto num = [&](std::size_t at, std::size_t n) {
-        int v = 0;
-        for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
-        return v;
-    };
-    return std::chrono::year_month_day{std::chrono::year(num(0, 4)),
-                                       std::chrono::month(static_cast<unsigned>(num(5, 2))),
-                                       std::chrono::day(static_cast<unsigned>(num(8, 2)))}
-        .ok();
 }
 
 bool isHostName(std::string_view h)

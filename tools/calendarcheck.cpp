@@ -27,22 +27,6 @@ std::string span(const Holiday& h)
     return dotted(h.Start) + " – " + dotted(h.End);
 }
 
-bool isDayKey(const std::string& s)
-{
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (s[i] < '0' || s[i] > '9') return false;
-    const auto num = [&](std::size_t at, std::size_t n) {
-        int v = 0;
-        for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
-        return v;
-    };
-    return std::chrono::year_month_day{std::chrono::year(num(0, 4)),
-                                       std::chrono::month(static_cast<unsigned>(num(5, 2))),
-                                       std::chrono::day(static_cast<unsigned>(num(8, 2)))}
-        .ok();
-}
-
 // "Sommerferien" once letter case and every kind of space (also no-break and
 // zero-width ones) are disregarded.
 bool looksLikeSommerferien(const std::string& name)
