@@ -3,16 +3,19 @@
 # not run. The caller defines fail() first. Nothing of the user's display,
 # settings or runtime files is touched, so runs may go in parallel.
 #
-# After `xsession_start WIDTHxHEIGHT`: DISPLAY is set, xvfb_pid holds the X
-# server, and "${offline[@]}" prefixes a command so that it runs without
-# network where that is allowed (the program would otherwise try the real time
-# service; X11 and the reopen channel use file-system sockets, which still work).
+# Sourcing alone gives a private folder $tmp, the list $pids of processes that
+# are ended (and removed with $tmp) at exit, wait_for, and "${offline[@]}", a
+# prefix that runs a command without network where that is allowed (the
+# program would otherwise try the real time service; X11 and the reopen
+# channel use file-system sockets, which still work). After `xsession_start
+# WIDTHxHEIGHT` DISPLAY is set too, and xvfb_pid holds the X server.
 
 tmp=$(mktemp -d)
 pids=()
 xsession_cleanup() {
     local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # A stopped process (a test may stop one) ends only once it runs again.
+    for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$tmp"
 }
@@ -28,6 +31,9 @@ wait_for() {
     done
     return 1
 }
+
+offline=()
+if unshare -n true 2>/dev/null; then offline=(unshare -n); fi
 
 xsession_start() {
     mkdir -p "$tmp/home" "$tmp/config" "$tmp/cache" "$tmp/data" "$tmp/run"
@@ -50,6 +56,4 @@ xsession_start() {
     wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
         || fail "openbox did not start"
 
-    offline=()
-    if unshare -n true 2>/dev/null; then offline=(unshare -n); fi
 }

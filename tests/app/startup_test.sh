@@ -10,34 +10,14 @@ binary=$2
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+# shellcheck source=../../tools/xsession.sh
+source "$(dirname "$0")/../../tools/xsession.sh"  # $tmp, $pids, wait_for, offline; no X
 
 mkdir -p "$tmp/home" "$tmp/config" "$tmp/run" "$tmp/tmp"
 chmod 700 "$tmp/run"
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp/tmp"
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 
-# No network where that can be had: the program would try the time service.
-offline=()
-if unshare -n true 2>/dev/null; then offline=(unshare -n); fi
-
-wait_for() {  # seconds command…
-    local limit=$(( $1 * 10 )); shift
-    local i
-    for (( i = 0; i < limit; i++ )); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 running() { kill -0 "$1" 2>/dev/null; }
 
 # Runs the program in the foreground: status in $status, output in $out.
