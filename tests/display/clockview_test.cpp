@@ -35,14 +35,6 @@ using namespace std::chrono;
 
 namespace {
 
-template <typename T>
-T* child(const ClockView& view, const char* name)
-{
-    T* found = view.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 // The "pin.fill" symbol has ink in the middle of the pin's body; "pin" only
 // its outline.
 bool pinFilled(const QCheckBox& toggle)

@@ -17,14 +17,6 @@
 
 namespace {
 
-template <typename T>
-T* child(const ClockView& view, const char* name)
-{
-    T* found = view.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 // The colour in the middle of the shown logo.
 QColor logoCentre(const ClockView& view)
 {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QRect>
 #include <QTemporaryDir>
@@ -14,6 +16,15 @@
 #include "handclock.h"
 #include "holiday.h"
 #include "qtvalues.h"
+
+// The view's child of that object name; a test failure when there is none.
+template <typename T>
+T* child(const ClockView& view, const char* name)
+{
+    T* found = view.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
 
 inline ClockModel::Options noTimers()
 {
