@@ -87,23 +87,32 @@ void settle()
     }
 }
 
+// The appearance is a stored setting of the view; pinning stays off.
+void storeViewSettings(const QString& settingsFile, bool dark)
+{
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("appearance"),
+                      dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    settings.setValue(QStringLiteral("pinned"), false);
+}
+
+// A model that shows `at` for ever: no timers, no synchronisation.
+std::unique_ptr<ClockModel> stillModel(const SchoolClock& school, Instant at)
+{
+    ClockModel::Options noSync;
+    noSync.startTimers = false;
+    auto model = std::make_unique<ClockModel>(
+        school, noSync, [at] { return at; }, [] { return 0.0; });
+    model->update();
+    return model;
+}
+
 QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dark,
               DesktopPreferences* desktop, const QString& dataDir, const QString& settingsFile)
 {
-    {
-        // The appearance is a stored setting of the view; pinning stays off.
-        QSettings settings(settingsFile, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("appearance"),
-                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        settings.setValue(QStringLiteral("pinned"), false);
-    }
-
-    ClockModel::Options noSync;
-    noSync.startTimers = false;
-    const Instant at = scene.at;
-    ClockModel model(
-        school, noSync, [at] { return at; }, [] { return 0.0; });
-    model.update();
+    storeViewSettings(settingsFile, dark);
+    const std::unique_ptr<ClockModel> still = stillModel(school, scene.at);
+    ClockModel& model = *still;
     if (model.source() != QStringLiteral("GERÄTEZEIT"))
         fail("unexpected source label " + model.source().toStdString());
     if (school.format(model.now(), "yyyy-MM-dd HH:mm") != scene.berlin)
@@ -157,17 +166,9 @@ QPixmap shootWindow(const SchoolClock& school, const Shot& shot, DesktopPreferen
                     const QString& dataDir, const QString& settingsFile)
 {
     const Scene& scene = scenes().front();
-    {
-        QSettings settings(settingsFile, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("appearance"), QStringLiteral("light"));
-        settings.setValue(QStringLiteral("pinned"), false);
-    }
-    ClockModel::Options noSync;
-    noSync.startTimers = false;
-    const Instant at = scene.at;
-    ClockModel model(
-        school, noSync, [at] { return at; }, [] { return 0.0; });
-    model.update();
+    storeViewSettings(settingsFile, false);
+    const std::unique_ptr<ClockModel> still = stillModel(school, scene.at);
+    ClockModel& model = *still;
 
     ClockView::Options options;
     options.settingsFile = settingsFile;
