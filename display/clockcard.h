@@ -45,6 +45,7 @@ public:
     QRect tileRect(int position) const;
     QRect colonRect() const;
     const RepaintLog& repaints() const { return repaints_; }
+    RepaintLog& repaints() { return repaints_; }
     void clearRepaints() { repaints_.clear(); }
 
 protected:

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
+#include <QTimer>
 
 #include <klingelwerk/buildconfig.h>
 
@@ -212,7 +215,12 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
 
     showScheme();
     showLayout();
-    connect(model_, &ClockModel::changed, this, &ClockView::scheduleRender);
+    renderTimer_ = new QTimer(this);
+    renderTimer_->setSingleShot(true);
+    renderTimer_->setInterval(0);
+    connect(renderTimer_, &QTimer::timeout, this, &ClockView::render);
+    // Every change of the model's values ends with updated().
+    connect(model_, &ClockModel::updated, this, &ClockView::renderTick);
     connect(desktop_, &DesktopPreferences::changed, this, &ClockView::scheduleRender);
     scheduleRender();
 }
@@ -448,18 +456,36 @@ bool ClockView::effectiveDark() const
     return theme::effectiveDark(appearance_, [this] { return desktop_->prefersDark(); });
 }
 
-// Both changed() signals of a tick arrive within one turn of the event loop;
-// the queued call renders once after them.
+// Changes that come in a burst (a setting and the scheme it implies) render
+// once, on the next turn. A timer rather than a queued call, so that a tick
+// in between can take it back.
 void ClockView::scheduleRender()
 {
-    if (renderPending_) return;
-    renderPending_ = true;
-    QMetaObject::invokeMethod(this, &ClockView::render, Qt::QueuedConnection);
+    if (!renderTimer_->isActive()) renderTimer_->start();
+}
+
+// Twice a second the whole cost of the program is the turns of the event loop
+// between the tick and the pixels on the screen. So the tick renders at once,
+// and each part it changed is painted now, instead of through an update
+// request that would wake the event loop for a further turn.
+void ClockView::renderTick()
+{
+    const std::array<RepaintLog*, 3> logs{&card_->repaints(), &countdown_->repaints(),
+                                          &dayView_->repaints()};
+    for (RepaintLog* log : logs) log->holding = true;
+    render();
+    for (RepaintLog* log : logs) {
+        log->holding = false;
+        for (const auto& [part, rect] : std::exchange(log->held, {})) part->repaint(rect);
+    }
+    // A rarer change (a part moved, shown or hidden) went the usual way; it
+    // is painted now as well.
+    if (isVisible()) QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 void ClockView::render()
 {
-    renderPending_ = false;
+    renderTimer_->stop();
     reduceMotion_ = desktop_->reduceMotion();
     if (const bool dark = effectiveDark(); dark != dark_) {
         dark_ = dark;

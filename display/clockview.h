@@ -25,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSettings;
+class QTimer;
 class ClockCard;
 class ClockModel;
 class CountdownPanel;
@@ -40,9 +41,10 @@ class ScaledStyle;
 // 16, and shown at scale() logical pixels per point; the window's size, level
 // and palette are the window bridge's business, which follows windowSettings().
 //
-// Each tick of the model (two changed() signals) leads to one render on the
-// next turn of the event loop, which evaluates the school day once and hands
-// the same frame to every visible panel.
+// Each tick of the model is rendered and painted on the turn of the event loop
+// that made it: one render evaluates the school day once and hands the same
+// frame to every visible panel. Every other change (a setting, the desktop's
+// scheme) renders once on the next turn.
 class ClockView : public QWidget {
     Q_OBJECT
 public:
@@ -105,6 +107,7 @@ private:
     void applyScale();
     void scheduleRender();
     void render();
+    void renderTick();
     void showScheme();
     void showLayout();
     void showPinIcon();
@@ -123,7 +126,7 @@ private:
     DesktopPreferences* desktop_ = nullptr;
     QString dataDir_;
     UrlOpener opener_;
-    bool renderPending_ = false;
+    QTimer* renderTimer_ = nullptr;  // zero, single shot: the next turn's render
     std::optional<bool> shownFull_;  // the layout the widgets were last set up for
     // The minute the date line was last made for: Berlin's offsets are whole
     // hours, so the date can only change at the turn of a minute.

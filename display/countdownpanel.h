@@ -34,6 +34,7 @@ public:
     QSize minimumSizeHint() const override;
 
     const RepaintLog& repaints() const { return repaints_; }
+    RepaintLog& repaints() { return repaints_; }
     void clearRepaints() { repaints_.clear(); }
 
 protected:

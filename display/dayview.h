@@ -41,6 +41,7 @@ public:
     QSize sizeHint() const override;
 
     const RepaintLog& repaints() const { return repaints_; }
+    RepaintLog& repaints() { return repaints_; }
     void clearRepaints() { repaints_.clear(); }
 
 protected:

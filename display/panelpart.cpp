@@ -79,8 +79,12 @@ QRect PanelPart::pixelRect(const QRectF& local) const
 void PanelPart::requestUpdate(const QRect& rect)
 {
     const QRect local = rect.isNull() ? this->rect() : pixelRect(rect).intersected(this->rect());
-    if (!isHidden()) log_->add(local.translated(pos()));
-    update(local);
+    if (isHidden()) return;  // nothing to paint until shown, which repaints it whole
+    log_->add(local.translated(pos()));
+    if (log_->holding)
+        log_->hold(this, local);
+    else
+        update(local);
 }
 
 void PanelPart::toPoints(QPainter& painter) const

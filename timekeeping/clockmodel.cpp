@@ -200,6 +200,7 @@ void ClockModel::update()
     Q_EMIT changed();
 
     if (ticker_) ticker_->start(untilNextHalfSecond(now_));
+    Q_EMIT updated();
 }
 
 void ClockModel::handleClockSet()

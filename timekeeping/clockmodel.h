@@ -88,7 +88,8 @@ public:
     Instant now() const { return now_; }
     const QString& source() const { return source_; }
 
-    // Recomputes `now` and `source`; emits changed() for each assignment.
+    // Recomputes `now` and `source`; emits changed() for each assignment,
+    // then updated().
     void update();
     // One run against the time service; returns at once, ends with update().
     // A trigger while a run is going on is dropped.
@@ -119,6 +120,7 @@ public:
 
 Q_SIGNALS:
     void changed();  // on every assignment of `now` or `source` (two per tick)
+    void updated();  // at the end of each update(), when both hold their new values
     void syncFinished(bool ok);
 
 private:

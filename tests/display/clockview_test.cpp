@@ -623,16 +623,63 @@ TEST(ClockView, OneRenderPerTickSharedByThePanels)
     EXPECT_EQ(frames[0].state, rig.model.school().evaluate(rig.model.now()));
     EXPECT_EQ(frames[0].dark, view->dark());
 
-    // Two ticks before the loop turns still make one render, of the latest time.
-    rig.wall += 250ms;
+    // A tick renders on its own turn, of its own time, and takes along a
+    // change that was waiting for the next turn; a change alone waits for it.
+    Q_EMIT rig.desktop.changed();
+    rig.wall += 500ms;
     rig.model.update();
-    rig.wall += 250ms;
-    rig.model.update();
-    settle();
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames.size(), 2u) << "no render on the tick's turn";
     EXPECT_EQ(frames[1].now, rig.wall);
     settle();
     EXPECT_EQ(frames.size(), 2u) << "render without a change";
+    Q_EMIT rig.desktop.changed();
+    Q_EMIT rig.desktop.changed();
+    EXPECT_EQ(frames.size(), 2u);
+    settle();
+    EXPECT_EQ(frames.size(), 3u);
+}
+
+// The tick's turn of the event loop paints what changed and leaves nothing
+// for a further turn: no update request waits behind it.
+TEST(ClockView, TickPaintsOnItsOwnTurn)
+{
+    ViewRig rig;
+    auto view = rig.makeView();
+    showAtContentSize(*view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+
+    struct Counter : QObject {
+        QEvent::Type type;
+        int count = 0;
+        explicit Counter(QEvent::Type t) : type(t) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == type;
+            return false;
+        }
+    };
+    Counter requests(QEvent::UpdateRequest), colon(QEvent::Paint), seconds(QEvent::Paint),
+        untouched(QEvent::Paint);
+    view->window()->installEventFilter(&requests);
+    child<QWidget>(*view, "time")->installEventFilter(&colon);
+    child<QWidget>(*view, "seconds")->installEventFilter(&seconds);
+    child<QWidget>(*view, "label")->installEventFilter(&untouched);
+
+    rig.wall += 500ms;  // 11:00:00.5: the colon turns off
+    rig.model.update();
+    EXPECT_EQ(colon.count, 1);
+    EXPECT_EQ(seconds.count, 0);
+    rig.wall += 500ms;  // 11:00:01: the colon back on, a second less to go
+    rig.model.update();
+    EXPECT_EQ(colon.count, 2);
+    EXPECT_EQ(seconds.count, 1);
+    requests.count = 0;  // the ones the ticks sent themselves
+    settle();
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(colon.count, 2);
+    EXPECT_EQ(seconds.count, 1);
+    EXPECT_EQ(untouched.count, 0);
 }
 
 TEST(ClockView, WindowSettingsCarryTheCurrentValuesOnEveryRender)
