@@ -524,6 +524,7 @@ void ClockView::showLayout()
     // The compact window's height is fixed: a long name in "Danach: …" is cut
     // to one line there rather than push the panel out of the window.
     countdown_->setNextLines(full_ ? 2 : 1);
+    if (full_ && logoPending_) showLogo();
 }
 
 void ClockView::showPinIcon()
@@ -535,6 +536,9 @@ void ClockView::showPinIcon()
 // any factor; a data folder with the bitmap only gets that, scaled.
 void ClockView::showLogo()
 {
+    // Only the full layout shows it: a compact window never reads or draws it.
+    logoPending_ = !full_;
+    if (logoPending_) return;
     const QString name = dark_ ? QStringLiteral("kvl-logo-dark") : QStringLiteral("kvl-logo");
     const QDir data(dataDir_);
     const qreal ratio = devicePixelRatioF() * scale_;

@@ -128,6 +128,7 @@ private:
     UrlOpener opener_;
     QTimer* renderTimer_ = nullptr;  // zero, single shot: the next turn's render
     std::optional<bool> shownFull_;  // the layout the widgets were last set up for
+    bool logoPending_ = false;       // the logo waits for the full layout
     // The minute the date line was last made for: Berlin's offsets are whole
     // hours, so the date can only change at the turn of a minute.
     std::optional<std::chrono::sys_time<std::chrono::minutes>> dateMinute_;
