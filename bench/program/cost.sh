@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What the running program costs. Usage: cost.sh KLINGELWERK BENCH_FIRSTFRAME
+# What the running program costs. Usage: cost.sh KLINGELWERK BENCH_FIRSTFRAME [BENCH_FLOOR]
 #
 # In a private X server (Xvfb) with a window manager (openbox), for each
 # layout, the real program runs for COST_SECONDS (default 120) beside
@@ -9,11 +9,18 @@
 # (utime + stime of /proc/PID/stat, all threads, in % of one core; and the
 # same from the scheduler's nanosecond counts in /proc/PID/task/*/schedstat)
 # and the proportional set size (Pss of /proc/PID/smaps_rollup) at its end.
+# Given BENCH_FLOOR as well, it then measures the RSS of bench_floor, a bare
+# window of the same content size with the same libraries at work: the least
+# the stack itself takes, against which the RSS goal can be judged.
 # Then COST_STARTS (default 7) starts measure the time to the first frame with
 # bench_firstframe. Goals: CPU at most 0.2 % of one core and at most 3.5 times
 # xclock's, PSS at most 40 MB, RSS at most 45 MB, first frame (median) within
 # 300 ms. With COST_PROFILE=1 the idle program also runs under `perf record`
 # (when perf is there) and the top of its report is printed.
+#
+# With COST_SCHOOL=FILE the program reads that school file: one whose lesson
+# runs now measures the countdown's changing seconds too, which the shipped
+# plan shows only during its lessons.
 #
 # On a projector (`make bench` runs this too): COST_SCREEN=1920x1080
 # COST_LAYOUTS="fullscreen-compact fullscreen-full zoom2-compact"
@@ -27,6 +34,7 @@ set -euo pipefail
 
 binary=$(realpath "$1")
 firstframe=$(realpath "$2")
+floor=${3:+$(realpath "$3")}
 seconds=${COST_SECONDS:-120}
 starts=${COST_STARTS:-7}
 read -r -a layouts <<<"${COST_LAYOUTS:-compact full}"
@@ -44,6 +52,10 @@ source "$(dirname "$0")/../../tools/xsession.sh"
 # frame), grown from the centred compact window, stays where it is.
 screen=${COST_SCREEN:-2560x1600}
 xsession_start "$screen"
+if [[ -n ${COST_SCHOOL:-} ]]; then
+    mkdir -p "$XDG_CONFIG_HOME/klingelwerk"
+    cp "$COST_SCHOOL" "$XDG_CONFIG_HOME/klingelwerk/school.json"
+fi
 screen_w=${screen%x*}
 screen_h=${screen#*x}
 xvfb=$xvfb_pid
@@ -160,6 +172,21 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
     result[$layout.clock.mem]=$(rss_private "$clock")
     result[$layout.xvfb.cpu]=$(percent $(( x1 - x0 )) "$hz" "$span")
 
+    if [[ -n $floor && ( $layout == compact || $layout == full ) ]]; then
+        local size=(680 362) logo=()
+        # The full layout draws the logo; the compact one does not.
+        [[ $layout == full ]] && size=(1080 880) logo=("$(dirname "$binary")/../share/klingelwerk/kvl-logo.svg")
+        "${offline[@]}" "$floor" "${size[@]}" "${logo[@]}" >>"$tmp/floor.log" 2>&1 &
+        local bare=$!
+        pids+=($bare)
+        wait_for 20 one_window '^bench_floor$' || fail "no bench_floor window ($(cat "$tmp/floor.log"))"
+        sleep 3
+        result[$layout.floor.rss]=$(awk '/^Rss:/ {print $2}' "/proc/$bare/smaps_rollup")
+        result[$layout.floor.size]="${size[0]} × ${size[1]}"
+        kill "$bare"
+        wait "$bare" 2>/dev/null || true
+    fi
+
     if [[ ${COST_PROFILE:-0} == 1 ]] && command -v perf >/dev/null; then
         # After the measurement, so that the profiler's own cost stays out of it.
         perf record -q -g -p "$app" -o "$tmp/perf.$layout" -- sleep 30 >/dev/null 2>&1 || true
@@ -174,7 +201,7 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
     rm -f "$XDG_RUNTIME_DIR/klingelwerk.socket"
 }
 
-echo "Klingelwerk against xclock -digital -update 1, ${seconds} s per layout, screen $screen, display $DISPLAY${offline:+, offline namespace}"
+echo "Klingelwerk against xclock -digital -update 1, ${seconds} s per layout, screen $screen, display $DISPLAY${offline:+, offline namespace}${COST_SCHOOL:+, school file $COST_SCHOOL}"
 for layout in "${layouts[@]}"; do measure "$layout"; done
 rm -f "$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf"
 
@@ -208,11 +235,18 @@ for layout in "${layouts[@]}"; do
         xclock "$clock" "${result[$layout.clock.ticks]}" "${result[$layout.clock.ns]}" \
         "$(awk -v k="${result[$layout.clock.pss]}" 'BEGIN {print k / 1024}')" "${result[$layout.clock.mem]}"
     printf '  %-12s CPU %7s %% of one core (drawing for both clients)\n' Xvfb "${result[$layout.xvfb.cpu]}"
+    if [[ -n ${result[$layout.floor.rss]:-} ]]; then
+        printf '  %-12s RSS %5.1f MB (a bare window of %s with the same libraries at work)\n' floor \
+            "$(awk -v k="${result[$layout.floor.rss]}" 'BEGIN {print k / 1024}')" "${result[$layout.floor.size]}"
+    fi
     # Against xclock on the finer scheduler counts; a yardstick of 0 makes any cost too much.
     ratio=$(awk -v a="${result[$layout.app.ns]}" -v c="${result[$layout.clock.ns]}" \
         'BEGIN {if (c > 0) printf "%.1f", a / c; else print "inf"}')
     v1=$(verdict "$cpu" 0.2); v2=$(verdict "$ratio" 3.5); v3=$(verdict "$pss" 40960)
     v5=$(verdict "${result[$layout.app.rss]}" 46080)
+    if [[ $v5 != ok && -n ${result[$layout.floor.rss]:-} ]] && (( ${result[$layout.floor.rss]} > 46080 )); then
+        v5="MISSED (the floor alone is above it)"
+    fi
     echo "  goals: CPU <= 0.2 %: $v1; <= 3.5 × xclock: $v2 (${ratio} ×); PSS <= 40 MB: $v3; RSS <= 45 MB: $v5"
     for v in "$v1" "$v2" "$v3" "$v5"; do [[ $v == ok ]] || missed=1; done
     if [[ -n ${result[$layout.profile]:-} ]]; then
