@@ -97,7 +97,18 @@ int main(int argc, char** argv)
     // (every 300 s, failing here) renders in between by design.
     bool ticked = false;
     long long others = 0;
-    QObject::connect(model.tickTimer(), &QTimer::timeout, [&] { ticked = true; });
+    // Marked when the timer's event arrives, before its timeout() runs the
+    // model's update(), which renders on the spot.
+    struct TimerWatch : QObject {
+        bool* ticked;
+        explicit TimerWatch(bool* flag) : ticked(flag) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Timer) *ticked = true;
+            return false;
+        }
+    } timerWatch(&ticked);
+    const_cast<QTimer*>(model.tickTimer())->installEventFilter(&timerWatch);
     QObject::connect(&view, &ClockView::rendered, [&](const RenderFrame& frame) {
         if (steady_clock::now() < start) return;
         if (!ticked) {
