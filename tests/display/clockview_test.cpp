@@ -659,8 +659,10 @@ TEST(ClockView, TickPaintsOnItsOwnTurn)
             return false;
         }
     };
-    Counter requests(QEvent::UpdateRequest), colon(QEvent::Paint), seconds(QEvent::Paint),
-        untouched(QEvent::Paint);
+    Counter requests(QEvent::UpdateRequest);
+    Counter colon(QEvent::Paint);
+    Counter seconds(QEvent::Paint);
+    Counter untouched(QEvent::Paint);
     view->window()->installEventFilter(&requests);
     child<QWidget>(*view, "time")->installEventFilter(&colon);
     child<QWidget>(*view, "seconds")->installEventFilter(&seconds);
