@@ -100,44 +100,29 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
     connect(ticker_, &QTimer::timeout, this, &ClockModel::update);
     ticker_->start(untilNextHalfSecond(now_));
 
+    // A step of the model on a turn of its own, for the outside sources.
+    const auto later = [self](void (ClockModel::*step)()) {
+        return [self, step] {
+            QMetaObject::invokeMethod(
+                self,
+                [self, step] {
+                    if (self) (self.data()->*step)();
+                },
+                Qt::QueuedConnection);
+        };
+    };
     syncTimer_ = new QTimer(this);
     syncTimer_->setInterval(syncInterval);
-    connect(syncTimer_, &QTimer::timeout, this, [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self) self->synchronize();
-            },
-            Qt::QueuedConnection);
-    });
+    connect(syncTimer_, &QTimer::timeout, this, later(&ClockModel::synchronize));
     syncTimer_->start();
 
     wakeObserver_ = new WakeWatcher(this);
-    connect(wakeObserver_, &WakeWatcher::woke, this, [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self) self->handleWake();
-            },
-            Qt::QueuedConnection);
-    });
+    connect(wakeObserver_, &WakeWatcher::woke, this, later(&ClockModel::handleWake));
 
     clockSetWatcher_ = new ClockSetWatcher(this);
-    connect(clockSetWatcher_, &ClockSetWatcher::clockSet, this, [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self) self->handleClockSet();
-            },
-            Qt::QueuedConnection);
-    });
+    connect(clockSetWatcher_, &ClockSetWatcher::clockSet, this, later(&ClockModel::handleClockSet));
 
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->synchronize();
-        },
-        Qt::QueuedConnection);
+    later (&ClockModel::synchronize)();
 }
 
 ClockModel::ClockModel(SchoolClock school, QObject* parent)
