@@ -7,6 +7,7 @@
 
 #include <QEnterEvent>
 #include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -91,7 +92,7 @@ public:
     {
         if (shown == colon_) return;
         colon_ = shown;
-        if (time_.size() > 2) requestUpdate(colonRect());
+        if (time_.size() > 2) requestUpdate(colonInk());
     }
 
     QSize sizeFor(int tiles) const
@@ -112,6 +113,14 @@ public:
     QRect colonRect() const
     {
         return QRect(2 * (tileWidth + tileSpacing), 0, colonWidth_, tileHeight);
+    }
+    // The part of the colon's cell that its glyph inks: all that its blinking
+    // needs to repaint, and to send to the display server twice a second
+    // (about a seventh of the cell at the design size).
+    QRect colonInk()
+    {
+        colon();
+        return colonInk_.translated(colonRect().topLeft());
     }
 
 protected:
@@ -160,6 +169,8 @@ private:
             painter.setPen(theme::yellow());
             painter.drawText(QRect(0, 0, colonWidth_, tileHeight), Qt::AlignCenter,
                              QStringLiteral(":"));
+            painter.end();
+            colonInk_ = inkIn(colonPixmap_.toImage());
         }
         return colonPixmap_;
     }
@@ -188,9 +199,35 @@ private:
         return *cache_.insert(c, pixmap);
     }
 
+    // The points of `image` (drawn on the card's ink at cacheRatio_) that
+    // differ from the ink, rounded outwards; the whole cell when none do.
+    QRect inkIn(const QImage& image) const
+    {
+        const QRgb ground = theme::ink().rgba();
+        int left = image.width();
+        int top = image.height();
+        int right = -1;
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (row[x] != ground) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        }
+        if (right < 0) return QRect(0, 0, colonWidth_, tileHeight);
+        const QRectF device(left, top, right + 1 - left, bottom + 1 - top);
+        const QRectF points(device.topLeft() / cacheRatio_, device.size() / cacheRatio_);
+        return points.toAlignedRect().intersected(QRect(0, 0, colonWidth_, tileHeight));
+    }
+
     QFont digitFont_;
     QFont colonFont_;
     int colonWidth_;
+    QRect colonInk_;  // in the colon's cell, in points
     QString time_;
     bool colon_ = true;
     QHash<QChar, QPixmap> cache_;
@@ -404,6 +441,11 @@ QRect ClockCard::tileRect(int position) const
 QRect ClockCard::colonRect() const
 {
     return tiles_->pixelRect(tiles_->colonRect()).translated(tiles_->pos());
+}
+
+QRect ClockCard::colonInkRect() const
+{
+    return tiles_->pixelRect(tiles_->colonInk()).translated(tiles_->pos());
 }
 
 void ClockCard::arrange()

@@ -41,9 +41,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Card coordinates (logical pixels) of the digit tile at `position` and of the colon (tests).
+    // Card coordinates (logical pixels) of the digit tile at `position`, of the
+    // colon's cell and of the colon's ink in it, all that its blinking repaints (tests).
     QRect tileRect(int position) const;
     QRect colonRect() const;
+    QRect colonInkRect() const;
     const RepaintLog& repaints() const { return repaints_; }
     RepaintLog& repaints() { return repaints_; }
     void clearRepaints() { repaints_.clear(); }

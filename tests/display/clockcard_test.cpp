@@ -330,7 +330,7 @@ TEST(CardRepaint, OnlyWhatChangedIsRepainted)
 
     a.card.render(frame(s, berlinMarch10(9, 41, 0, 700)));  // colon goes
     EXPECT_EQ(a.card.repaints().count, 1);
-    EXPECT_EQ(a.card.repaints().region, QRegion(a.card.colonRect()));
+    EXPECT_EQ(a.card.repaints().region, QRegion(a.card.colonInkRect()));
 
     a.card.clearRepaints();
     a.card.render(frame(state("0942", "1. Pause", 2), berlinMarch10(9, 42, 0, 700)));  // last digit
@@ -338,7 +338,7 @@ TEST(CardRepaint, OnlyWhatChangedIsRepainted)
 
     a.card.clearRepaints();
     a.card.render(frame(state("0942", "1. Pause", 2), berlinMarch10(9, 42, 0, 700), false, true));
-    EXPECT_EQ(a.card.repaints().region, QRegion(a.card.colonRect()));  // reduce motion shows it
+    EXPECT_EQ(a.card.repaints().region, QRegion(a.card.colonInkRect()));  // reduce motion shows it
 
     a.card.clearRepaints();
     a.card.render(frame(state("0945", "3. Stunde", 3), berlinMarch10(9, 45, 0, 700), false, true));

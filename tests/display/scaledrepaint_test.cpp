@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTest>
+
 #include "clockcard.h"
 #include "countdownpanel.h"
 #include "panelstest.h"
@@ -35,13 +38,21 @@ TEST_P(ScaledRepaint, ColonBlinkRepaintsTheColonAlone)
     card.setScale(f);
     card.resize(QSize(648, 142) * f);
     card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     card.render(frame(state("0941", "1. Pause", 2), berlinMarch10(9, 41, 0, 200)));
+    QCoreApplication::processEvents();
     card.clearRepaints();
     card.render(frame(state("0941", "1. Pause", 2), berlinMarch10(9, 41, 0, 700)));
-    EXPECT_EQ(card.repaints().region, QRegion(card.colonRect()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card.repaints().region, QRegion(card.colonInkRect()));
+    EXPECT_TRUE(card.colonRect().contains(card.colonInkRect()));
     // The colon's area is the factor times that of factor 1, rounded outwards.
     EXPECT_NEAR(card.colonRect().height(), 88 * f, 1.0);
-    EXPECT_FALSE(colonShownIn(grab(card), card.colonRect()));
+    // Repainting the ink alone leaves none of the colon behind, and brings all of it back.
+    EXPECT_FALSE(colonShownIn(onScreen(card), card.colonRect()));
+    card.render(frame(state("0941", "1. Pause", 2), berlinMarch10(9, 41, 1, 200)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(onScreen(card).copy(card.colonRect()), grab(card).copy(card.colonRect()));
 }
 
 TEST_P(ScaledRepaint, NextSecondRepaintsTheSecondsAlone)
