@@ -35,6 +35,12 @@ QString leading(const QString& text, qsizetype count)
     return text.left(count);
 }
 
+bool isDigits(const QString& line)
+{
+    return !line.isEmpty() &&
+           std::all_of(line.begin(), line.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 }  // namespace
 
 PanelText::PanelText(RepaintLog* log, QWidget* parent, const QFont& font, const QColor& color)
@@ -240,6 +246,7 @@ void PanelText::measureInk()
     // Numbers come back every minute: their outlines are measured once per
     // font, width and text.
     if (used_ != inkFont_ || width_ != inkWidth_ || inkCache_.size() > 128) {
+        if (used_ != inkFont_) digitInk_ = {};
         inkCache_.clear();
         inkFont_ = used_;
         inkWidth_ = width_;
@@ -258,8 +265,23 @@ void PanelText::measureInk()
     int baseline = fm.ascent();
     for (const QString& line : lines_) {
         const int x = lineLeft(line);
-        const QRect hinted = fm.tightBoundingRect(line).translated(x, baseline);
-        const QRectF exact = outlineBounds(QPointF(x, baseline), line);
+        QRect hinted;
+        QRectF exact;
+        if (tabular_ && isDigits(line)) {
+            // Each digit stands alone in its cell (drawTabular), so the ink of
+            // a new number is that of its digits, moved to their cells: no
+            // shaping and no outlines while a countdown meets new numbers.
+            const int c = cell(used_);
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const DigitInk& ink = digitInk(line[i]);
+                const qreal left = x + int(i) * c + (c - ink.advance) / 2.0;
+                exact = exact.united(ink.outline.translated(left, baseline));
+                hinted = hinted.united(ink.hinted.translated(x, baseline));
+            }
+        } else {
+            hinted = fm.tightBoundingRect(line).translated(x, baseline);
+            exact = outlineBounds(QPointF(x, baseline), line);
+        }
         top = std::max({top, qreal(-hinted.top()), -exact.top()});
         bottom = std::max({bottom, qreal(hinted.bottom() + 1 - height), exact.bottom() - height});
         left = std::max(left, -exact.left());
@@ -330,9 +352,7 @@ bool PanelText::paintDigits(QPainter& painter)
     if (!tabular_ || !background_.isValid() || background_.alpha() != 255 || lines_.size() != 1)
         return false;
     const QString& line = lines_.front();
-    if (line.isEmpty() ||
-        !std::all_of(line.begin(), line.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return false;
+    if (!isDigits(line)) return false;
     const qreal ratio = devicePixelRatioF();
     if (ratio != 1 || scale() != 1) return false;
     if (used_ != digitFont_ || color_ != digitColor_ || background_ != digitBackground_ ||
@@ -411,16 +431,27 @@ const QPixmap* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio, 
     return it->isNull() ? nullptr : &*it;
 }
 
+const PanelText::DigitInk& PanelText::digitInk(QChar digit)
+{
+    DigitInk& ink = digitInk_[std::size_t(digit.unicode() - u'0')];
+    if (ink.advance < 0) {
+        const QString one(digit);
+        const QFontMetrics fm(used_);
+        // Only the rows of the hinted glyph count (see measureInk).
+        const QRect hinted = fm.tightBoundingRect(one);
+        ink = DigitInk{outlineBounds(QPointF(0, 0), one),
+                       QRect(0, hinted.top(), 1, hinted.height()), fm.horizontalAdvance(digit)};
+    }
+    return ink;
+}
+
 // The bounds of the text's outline as QPainterPath::addText() gives them.
 // Loading a glyph's outline runs the font's hinting program, by far the
 // dearest step of a new number: the outlines of digits are loaded once per
 // font and moved to where each digit stands.
 QRectF PanelText::outlineBounds(QPointF origin, const QString& line)
 {
-    const bool digits = !line.isEmpty() && std::all_of(line.begin(), line.end(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
-    if (!digits) {
+    if (!isDigits(line)) {
         QPainterPath outline;
         outline.addText(origin, used_, line);
         return outline.boundingRect();

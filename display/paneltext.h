@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <climits>
 #include <vector>
 
@@ -70,6 +71,8 @@ private:
     QString shownPart(int width, int lines) const;
     void measureInk();
     QRectF outlineBounds(QPointF origin, const QString& line);
+    struct DigitInk;
+    const DigitInk& digitInk(QChar digit);
     int lineWidth(const QString& line) const;
     int lineLeft(const QString& line) const;  // where a line starts in the box
     int cell(const QFont& font) const;
@@ -99,6 +102,15 @@ private:
     QHash<QString, QMargins> inkCache_;
     QFont inkFont_;
     int inkWidth_ = -1;
+    // Of each digit alone at the origin on the baseline, in inkFont_: its
+    // outline's bounds, the rows of its hinted glyph (one column wide) and
+    // its advance; -1: not measured yet.
+    struct DigitInk {
+        QRectF outline;
+        QRect hinted;
+        int advance = -1;
+    };
+    std::array<DigitInk, 10> digitInk_{};
     // Outlines of the digits met so far, in outlineFont_ at the origin.
     struct GlyphOutline {
         QRawFont font;

@@ -290,3 +290,40 @@ TEST(CountingDigits, CopiesShowWhatTheTextDraws)
         EXPECT_EQ(copied, drawn) << digits.toStdString();
     }
 }
+
+// The box of a counting number holds the ink of every value at every factor,
+// also where a number of three digits runs past the width it was given.
+TEST(CountingDigits, BoxHoldsTheInkOfEveryValue)
+{
+    for (const qreal factor : {1.0, 1.5, 2.8}) {
+        RepaintLog log;
+        QWidget panel;
+        panel.resize(QSize(400, 200) * factor);
+        const QFont font = theme::uiFont(55, QFont::Bold);
+        PanelText text(&log, &panel, font, theme::ink());
+        text.setTabular(true);
+        text.setBackground(theme::yellow());
+        text.setScale(factor);
+        const QFontMetrics fm(font);
+        for (int value = 0; value < 1000; value += value < 100 ? 1 : 37) {
+            const QString digits = QString::number(value).rightJustified(2, QLatin1Char('0'));
+            text.setText(digits);
+            text.layOut(QPoint(16, 16), 2 * panel::digitCell(fm));
+            QImage drawn(panel.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            QPainter painter(&drawn);
+            painter.scale(factor, factor);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            panel::drawTabular(painter, QPointF(16, 16 + fm.ascent()), digits,
+                               panel::digitCell(fm));
+            painter.end();
+            const QRect box = text.geometry();
+            int outside = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qAlpha(drawn.pixel(x, y)) > 24 && !box.contains(x, y)) ++outside;
+            EXPECT_EQ(outside, 0) << digits.toStdString() << " at " << factor;
+        }
+    }
+}
