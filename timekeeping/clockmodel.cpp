@@ -2,11 +2,13 @@
 #include "clockmodel.h"
 
 #include <ctime>
+#include <memory>
 
 #include <QMetaObject>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
@@ -62,6 +64,7 @@ public:
     double t0 = 0;           // uptime just before the request went out
     bool open = false;       // the WebSocket handshake completed
     bool tlsFailed = false;  // the TLS layer reported an error or an alert
+    bool lookingUp = false;  // the desktop's proxy settings are being asked
     bool proxied = false;    // the connection goes through a proxy
     QString proxyShown;      // that proxy without credentials
     std::optional<CertificateWindow> certificateWindow;
@@ -217,7 +220,39 @@ void ClockModel::startRun()
         return;
     }
 
-    const ProxyChoice proxy = chooseProxy(url, options_.configuredProxy);
+    // The watchdog covers the proxy lookup too: a run ends in time, whatever hangs.
+    connect(&run_->watchdog, &QTimer::timeout, run_, [this] { onWatchdog(); });
+    run_->watchdog.start(options_.watchdog);
+
+    if (const auto proxy = explicitProxy(url, options_.configuredProxy)) {
+        openSocket(*proxy);
+        return;
+    }
+    if (!options_.systemProxy) {
+        openSocket(ProxyChoice{});
+        return;
+    }
+    // The desktop may have its proxy found on the network (WPAD, a PAC file),
+    // and Qt waits for the answer: asked on this thread, that would stop the ticks.
+    SyncRun* run = run_;
+    run->lookingUp = true;
+    auto answer = std::make_shared<ProxyChoice>();
+    QThread* lookup =
+        QThread::create([answer, url, ask = options_.systemProxy] { *answer = ask(url); });
+    connect(lookup, &QThread::finished, lookup, &QObject::deleteLater);
+    // Queued to this thread. A run that ended meanwhile (the watchdog) takes
+    // no late answer: it is gone, or about to be and no longer the current one.
+    connect(lookup, &QThread::finished, run, [this, run, answer] {
+        if (run != run_) return;
+        run->lookingUp = false;
+        openSocket(*answer);
+    });
+    lookup->start();
+}
+
+void ClockModel::openSocket(const ProxyChoice& proxy)
+{
+    const QUrl& url = options_.url;
     run_->proxied = !proxy.direct();
     run_->proxyShown = proxy.shown;
     if (!proxy.usable) {
@@ -266,9 +301,6 @@ void ClockModel::startRun()
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), run,
             [this](QAbstractSocket::SocketError error) { onBroken(error); });
     connect(socket, &QWebSocket::disconnected, run, [this] { onBroken(std::nullopt); });
-
-    connect(&run_->watchdog, &QTimer::timeout, run, [this] { onWatchdog(); });
-    run_->watchdog.start(options_.watchdog);
 
     QWebSocketHandshakeOptions handshake;
     handshake.setSubprotocols({QStringLiteral("time")});
@@ -345,6 +377,10 @@ void ClockModel::onBroken(std::optional<QAbstractSocket::SocketError> error)
 void ClockModel::onWatchdog()
 {
     if (!run_) return;
+    if (run_->lookingUp) {
+        failRun(SyncFailure::Proxy);  // the desktop's proxy settings gave no answer
+        return;
+    }
     if (QWebSocket* socket = run_->socket) {
         QObject::disconnect(socket, nullptr, run_,
                             nullptr);  // the close must not read as a broken connection

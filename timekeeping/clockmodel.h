@@ -14,6 +14,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "proxychoice.h"
 #include "replycheck.h"
 
 #include "schoolclock.h"
@@ -66,6 +67,10 @@ public:
         // environment and the desktop (see chooseProxy()). Unset: the
         // school plan's "Proxy".
         std::optional<QString> configuredProxy;
+        // Asks the desktop's proxy settings when neither the school nor the
+        // environment names a proxy; runs on a thread of its own, as it may
+        // take long (see systemProxy()). Tests hand in their own.
+        std::function<ProxyChoice(const QUrl&)> systemProxy = ::systemProxy;
         bool startTimers = true;  // ticker, sync timer, wake and clock-set watchers, first sync
     };
 
@@ -127,6 +132,7 @@ private:
     class SyncRun;
 
     void startRun();
+    void openSocket(const ProxyChoice& proxy);
     void onConnected();
     void onFrame(qint64 bytes);
     void onReply(bool isText, const QByteArray& payload);

@@ -70,8 +70,9 @@ bool bypassesProxy(const QString& host, const QString& noProxy)
     return false;
 }
 
-ProxyChoice chooseProxy(const QUrl& target, const std::optional<QString>& configured,
-                        const EnvironmentLookup& environment, bool useSystemSettings)
+std::optional<ProxyChoice> explicitProxy(const QUrl& target,
+                                         const std::optional<QString>& configured,
+                                         const EnvironmentLookup& environment)
 {
     if (configured && !configured->trimmed().isEmpty())
         return parseProxyUrl(*configured, ProxyChoice::Origin::Configured);
@@ -81,34 +82,41 @@ ProxyChoice chooseProxy(const QUrl& target, const std::optional<QString>& config
         if (value.isEmpty()) continue;
         QString noProxy = environment("no_proxy");
         if (noProxy.trimmed().isEmpty()) noProxy = environment("NO_PROXY");
-        if (bypassesProxy(target.host(), noProxy)) return {};
+        if (bypassesProxy(target.host(), noProxy)) return ProxyChoice{};
         return parseProxyUrl(value, ProxyChoice::Origin::Environment);
     }
+    return std::nullopt;
+}
 
-    if (useSystemSettings) {
-        // wss is TLS over TCP: ask as a tunnel to an https endpoint would be asked.
-        QUrl query = target;
-        query.setScheme(QStringLiteral("https"));
-        const QList<QNetworkProxy> proxies =
-            QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(query));
-        // The first entry is the desktop's answer; later ones are fallbacks
-        // (often "direct"), which are not taken behind the admin's back.
-        if (!proxies.isEmpty()) {
-            const QNetworkProxy& proxy = proxies.first();
-            if (proxy.type() != QNetworkProxy::HttpProxy &&
-                proxy.type() != QNetworkProxy::Socks5Proxy)
-                return {};  // NoProxy / DefaultProxy: the desktop says direct
-            ProxyChoice choice;
-            choice.origin = ProxyChoice::Origin::System;
-            choice.proxy = proxy;
-            QUrl shown;
-            shown.setScheme(proxy.type() == QNetworkProxy::HttpProxy ? QStringLiteral("http")
-                                                                     : QStringLiteral("socks5"));
-            shown.setHost(proxy.hostName());
-            shown.setPort(proxy.port());
-            choice.shown = shown.toString();
-            return choice;
-        }
-    }
+ProxyChoice systemProxy(const QUrl& target)
+{
+    // wss is TLS over TCP: ask as a tunnel to an https endpoint would be asked.
+    QUrl query = target;
+    query.setScheme(QStringLiteral("https"));
+    const QList<QNetworkProxy> proxies =
+        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(query));
+    // The first entry is the desktop's answer; later ones are fallbacks
+    // (often "direct"), which are not taken behind the admin's back.
+    if (proxies.isEmpty()) return {};
+    const QNetworkProxy& proxy = proxies.first();
+    if (proxy.type() != QNetworkProxy::HttpProxy && proxy.type() != QNetworkProxy::Socks5Proxy)
+        return {};  // NoProxy / DefaultProxy: the desktop says direct
+    ProxyChoice choice;
+    choice.origin = ProxyChoice::Origin::System;
+    choice.proxy = proxy;
+    QUrl shown;
+    shown.setScheme(proxy.type() == QNetworkProxy::HttpProxy ? QStringLiteral("http")
+                                                             : QStringLiteral("socks5"));
+    shown.setHost(proxy.hostName());
+    shown.setPort(proxy.port());
+    choice.shown = shown.toString();
+    return choice;
+}
+
+ProxyChoice chooseProxy(const QUrl& target, const std::optional<QString>& configured,
+                        const EnvironmentLookup& environment, bool useSystemSettings)
+{
+    if (auto choice = explicitProxy(target, configured, environment)) return *choice;
+    if (useSystemSettings) return systemProxy(target);
     return {};
 }

@@ -38,6 +38,16 @@ ProxyChoice chooseProxy(const QUrl& target, const std::optional<QString>& config
                         const EnvironmentLookup& environment = processEnvironment,
                         bool useSystemSettings = true);
 
+// Steps 1 and 2 alone: the choice when the school's setting or the
+// environment decides it (no_proxy included); nothing when the desktop's
+// settings are to be asked.
+std::optional<ProxyChoice> explicitProxy(const QUrl& target,
+                                         const std::optional<QString>& configured,
+                                         const EnvironmentLookup& environment = processEnvironment);
+// Step 3 alone. It may take long: a desktop set to find its proxy on the
+// network has a PAC file fetched, and Qt waits for it.
+ProxyChoice systemProxy(const QUrl& target);
+
 // One proxy URL as above; not usable when it is anything else.
 ProxyChoice parseProxyUrl(const QString& text, ProxyChoice::Origin origin);
 

@@ -2,9 +2,11 @@
 // Which proxy a synchronisation takes, and runs through a real tinyproxy.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include "proxychoice.h"
@@ -501,5 +504,102 @@ INSTANTIATE_TEST_SUITE_P(
                     SocksCase{"WrongCredentials", "klingel", "geheim", "klingel:falsch", false},
                     SocksCase{"CredentialsMissing", "klingel", "geheim", "", false}),
     [](const auto& info) { return info.param.name; });
+
+// A desktop whose proxy settings take long to answer (found on the network, a
+// PAC file fetched): the lookup holds until the test opens the gate, or gives
+// up after 10 s so that a lookup made on the model's own thread fails the test
+// instead of hanging it.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    bool gaveUp = false;
+    bool answered = false;
+
+    ProxyChoice ask()
+    {
+        std::unique_lock lock(mutex);
+        gaveUp = !changed.wait_for(lock, 10s, [this] { return open; });
+        answered = true;
+        return {};
+    }
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    bool hasAnswered()
+    {
+        const std::lock_guard lock(mutex);
+        return answered;
+    }
+};
+
+struct SlowCase {
+    const char* name;
+    std::chrono::milliseconds watchdog;
+    bool answerInTime;  // otherwise the watchdog ends the run first
+    friend void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SlowDesktopProxy : public testing::TestWithParam<SlowCase> {};
+
+TEST_P(SlowDesktopProxy, TheClockTicksOnWhileItIsAsked)
+{
+    const SlowCase& c = GetParam();
+    TimeServer server;
+    ASSERT_TRUE(server.listening());
+    ProxyEnvironment pinned({});  // neither the school nor the environment names one
+    auto gate = std::make_shared<Gate>();
+    FakeClockModel clocks;
+    ClockModel::Options options;
+    options.url = server.url();
+    options.extraCaCerts = TimeServer::testCa();
+    options.watchdog = c.watchdog;
+    options.startTimers = false;
+    options.systemProxy = [gate](const QUrl&) { return gate->ask(); };
+    clocks.model = std::make_unique<ClockModel>(
+        SchoolClock(), options, [&clocks] { return clocks.wall; },
+        [&clocks] { return clocks.uptime; });
+    QSignalSpy finished(clocks.model.get(), &ClockModel::syncFinished);
+
+    clocks.model->synchronize();  // returns while the desktop is still being asked
+    EXPECT_TRUE(clocks.model->syncing());
+    clocks.wall += 500ms;
+    QSignalSpy updated(clocks.model.get(), &ClockModel::updated);
+    clocks.model->update();
+    EXPECT_EQ(updated.count(), 1);
+    EXPECT_TRUE(server.seen.isEmpty());
+
+    if (c.answerInTime) {
+        gate->release();
+        ASSERT_TRUE(finished.wait(10000));
+        const SyncOutcome& outcome = clocks.model->lastOutcome();
+        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+        EXPECT_EQ(outcome.proxy, "");
+        EXPECT_EQ(server.seen.size(), 1);
+    } else {
+        ASSERT_TRUE(finished.wait(10000));
+        const SyncOutcome& outcome = clocks.model->lastOutcome();
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+        // The late answer finds the run gone and opens no connection.
+        gate->release();
+        QElapsedTimer waited;
+        waited.start();
+        while (!gate->hasAnswered() && waited.elapsed() < 5000) QCoreApplication::processEvents();
+        QTest::qWait(100);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_TRUE(server.seen.isEmpty());
+        EXPECT_FALSE(clocks.model->syncing());
+    }
+    EXPECT_FALSE(gate->gaveUp) << "the lookup held up the model's thread";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlowDesktopProxy,
+                         testing::Values(SlowCase{"AnswersLate", 5000ms, true},
+                                         SlowCase{"OutlastsTheWatchdog", 300ms, false}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
