@@ -233,18 +233,22 @@ void ClockModel::startRun()
         return;
     }
     // The desktop may have its proxy found on the network (WPAD, a PAC file),
-    // and Qt waits for the answer: asked on this thread, that would stop the ticks.
-    SyncRun* run = run_;
-    run->lookingUp = true;
+    // and Qt waits for the answer: asked on this thread, that would stop the
+    // ticks. One lookup at a time: a run that starts while an earlier one's
+    // is still out waits for that answer.
+    run_->lookingUp = true;
+    if (lookupAnswer_) return;
     auto answer = std::make_shared<ProxyChoice>();
+    lookupAnswer_ = answer;
     QThread* lookup =
         QThread::create([answer, url, ask = options_.systemProxy] { *answer = ask(url); });
     connect(lookup, &QThread::finished, lookup, &QObject::deleteLater);
-    // Queued to this thread. A run that ended meanwhile (the watchdog) takes
-    // no late answer: it is gone, or about to be and no longer the current one.
-    connect(lookup, &QThread::finished, run, [this, run, answer] {
-        if (run != run_) return;
-        run->lookingUp = false;
+    // Queued to this thread; a run that ended meanwhile (the watchdog) is no
+    // longer there to take it.
+    connect(lookup, &QThread::finished, this, [this, answer] {
+        lookupAnswer_.reset();
+        if (!run_ || !run_->lookingUp) return;
+        run_->lookingUp = false;
         openSocket(*answer);
     });
     lookup->start();

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QAbstractSocket>
@@ -157,6 +158,7 @@ private:
     Options options_;
     WallClock wallClock_;
     Uptime uptime_;
-    SyncRun* run_ = nullptr;  // the one running synchronisation, if any
+    SyncRun* run_ = nullptr;                     // the one running synchronisation, if any
+    std::shared_ptr<ProxyChoice> lookupAnswer_;  // while the desktop's proxy is being asked
     SyncOutcome lastOutcome_;
 };

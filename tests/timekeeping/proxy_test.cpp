@@ -515,10 +515,12 @@ struct Gate {
     bool open = false;
     bool gaveUp = false;
     bool answered = false;
+    int asked = 0;
 
     ProxyChoice ask()
     {
         std::unique_lock lock(mutex);
+        ++asked;
         gaveUp = !changed.wait_for(lock, 10s, [this] { return open; });
         answered = true;
         return {};
@@ -534,12 +536,18 @@ struct Gate {
         const std::lock_guard lock(mutex);
         return answered;
     }
+    int timesAsked()
+    {
+        const std::lock_guard lock(mutex);
+        return asked;
+    }
 };
 
 struct SlowCase {
     const char* name;
     std::chrono::milliseconds watchdog;
     bool answerInTime;  // otherwise the watchdog ends the run first
+    bool retry;         // then another run starts while that lookup is still out
     friend void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -584,22 +592,36 @@ TEST_P(SlowDesktopProxy, TheClockTicksOnWhileItIsAsked)
         const SyncOutcome& outcome = clocks.model->lastOutcome();
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(failureCode(*outcome.failure), "proxy");
-        // The late answer finds the run gone and opens no connection.
-        gate->release();
-        QElapsedTimer waited;
-        waited.start();
-        while (!gate->hasAnswered() && waited.elapsed() < 5000) QCoreApplication::processEvents();
-        QTest::qWait(100);
-        EXPECT_EQ(finished.count(), 1);
-        EXPECT_TRUE(server.seen.isEmpty());
-        EXPECT_FALSE(clocks.model->syncing());
+        if (c.retry) {
+            // The next run asks no second time: it takes the answer still to come.
+            clocks.model->synchronize();
+            gate->release();
+            ASSERT_TRUE(finished.wait(10000));
+            const SyncOutcome& second = clocks.model->lastOutcome();
+            ASSERT_TRUE(second.ok()) << failureCode(*second.failure);
+            EXPECT_EQ(gate->timesAsked(), 1);
+            EXPECT_EQ(server.seen.size(), 1);
+        } else {
+            // The late answer finds the run gone and opens no connection.
+            gate->release();
+            QElapsedTimer waited;
+            waited.start();
+            while (!gate->hasAnswered() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents();
+            QTest::qWait(100);
+            EXPECT_EQ(finished.count(), 1);
+            EXPECT_TRUE(server.seen.isEmpty());
+            EXPECT_FALSE(clocks.model->syncing());
+        }
     }
     EXPECT_FALSE(gate->gaveUp) << "the lookup held up the model's thread";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SlowDesktopProxy,
-                         testing::Values(SlowCase{"AnswersLate", 5000ms, true},
-                                         SlowCase{"OutlastsTheWatchdog", 300ms, false}),
+                         testing::Values(SlowCase{"AnswersLate", 5000ms, true, false},
+                                         SlowCase{"OutlastsTheWatchdog", 300ms, false, false},
+                                         SlowCase{"NextRunWaitsForTheSameAnswer", 1500ms, false,
+                                                  true}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
