@@ -319,15 +319,9 @@ TEST_P(Through, Tinyproxy)
     ProxyEnvironment pinned(env);
 
     FakeClockModel clocks;
-    ClockModel::Options options;
-    options.url = target;
-    options.extraCaCerts = TimeServer::testCa();
-    options.watchdog = 5000ms;
-    options.startTimers = false;
+    ClockModel::Options options = FakeClockModel::options(target, 5000ms);
     options.configuredProxy = configured;
-    clocks.model = std::make_unique<ClockModel>(
-        SchoolClock(), options, [&clocks] { return clocks.wall; },
-        [&clocks] { return clocks.uptime; });
+    clocks.make(options);
     ASSERT_TRUE(clocks.sync());
 
     const SyncOutcome& outcome = clocks.model->lastOutcome();
@@ -561,15 +555,9 @@ TEST_P(SlowDesktopProxy, TheClockTicksOnWhileItIsAsked)
     ProxyEnvironment pinned({});  // neither the school nor the environment names one
     auto gate = std::make_shared<Gate>();
     FakeClockModel clocks;
-    ClockModel::Options options;
-    options.url = server.url();
-    options.extraCaCerts = TimeServer::testCa();
-    options.watchdog = c.watchdog;
-    options.startTimers = false;
+    ClockModel::Options options = FakeClockModel::options(server.url(), c.watchdog);
     options.systemProxy = [gate](const QUrl&) { return gate->ask(); };
-    clocks.model = std::make_unique<ClockModel>(
-        SchoolClock(), options, [&clocks] { return clocks.wall; },
-        [&clocks] { return clocks.uptime; });
+    clocks.make(options);
     QSignalSpy finished(clocks.model.get(), &ClockModel::syncFinished);
 
     clocks.model->synchronize();  // returns while the desktop is still being asked

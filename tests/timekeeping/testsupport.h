@@ -20,15 +20,25 @@ struct FakeClockModel : HandClock {
     FakeClockModel() : HandClock{newYear + std::chrono::hours(24 * 60), 1000.0} {}
     std::unique_ptr<ClockModel> model;
 
-    void make(const QUrl& url, std::chrono::milliseconds watchdog = std::chrono::milliseconds(3000),
-              bool startTimers = false, QList<QSslCertificate> cas = TimeServer::testCa())
+    static ClockModel::Options options(
+        const QUrl& url, std::chrono::milliseconds watchdog = std::chrono::milliseconds(3000),
+        bool startTimers = false, QList<QSslCertificate> cas = TimeServer::testCa())
     {
         ClockModel::Options options;
         options.url = url;
         options.extraCaCerts = std::move(cas);
         options.watchdog = watchdog;
         options.startTimers = startTimers;
+        return options;
+    }
+    void make(const ClockModel::Options& options)
+    {
         model = std::make_unique<ClockModel>(SchoolClock(), options, wallClock(), uptimeClock());
+    }
+    void make(const QUrl& url, std::chrono::milliseconds watchdog = std::chrono::milliseconds(3000),
+              bool startTimers = false, QList<QSslCertificate> cas = TimeServer::testCa())
+    {
+        make(options(url, watchdog, startTimers, std::move(cas)));
     }
 
     // Runs one synchronisation to its end; false if it did not end in time.
