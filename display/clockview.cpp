@@ -330,6 +330,12 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail)
     root->addWidget(footer_);
 }
 
+void ClockView::setConfigurationNotice(const QString& line, const QString& detail)
+{
+    Q_UNUSED(line);
+    Q_UNUSED(detail);
+}
+
 void ClockView::setUrlOpener(UrlOpener opener)
 {
     opener_ = std::move(opener);

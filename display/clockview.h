@@ -71,6 +71,11 @@ public:
     // default is defaultUrlOpener().
     void setUrlOpener(UrlOpener opener);
 
+    // A line for the admin that the class sees in every layout (a broken
+    // school file or calendar replaced by its kept copy), with the file's
+    // error as its tooltip; an empty line removes it.
+    void setConfigurationNotice(const QString& line, const QString& detail);
+
     // The content of a layout at factor 1, in logical pixels: 680 × 362
     // compact, 1080 × 880 full.
     static QSize contentSize(bool full);

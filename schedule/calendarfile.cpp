@@ -198,7 +198,7 @@ private:
 
 }  // namespace
 
-CalendarDecode decodeCalendar(std::string_view bytes)
+CalendarDecode decodeCalendar(std::string_view bytes, CalendarDates /*dates*/)
 {
     Decoder decoder(bytes);
     try {
@@ -217,10 +217,10 @@ CalendarDecode decodeCalendar(std::string_view bytes)
     return decoder.result();
 }
 
-CalendarDecode loadCalendarFile(const std::filesystem::path& file)
+CalendarDecode loadCalendarFile(const std::filesystem::path& file, CalendarDates dates)
 {
     FileBytes read = readConfigFile(file, "Ferienkalender");
-    if (read.ok()) return decodeCalendar(read.bytes);
+    if (read.ok()) return decodeCalendar(read.bytes, dates);
     CalendarDecode r;
     r.missing = read.missing;
     r.error = read.missing ? "Ferienkalender fehlt im App-Paket." : std::move(read.error);

@@ -19,10 +19,18 @@ struct CalendarDecode {
     bool ok() const { return error.empty(); }
 };
 
+// How the dates of a calendar are taken. The shipped calendar is read as it
+// always was (dates as text); an admin's file must hold real days.
+enum class CalendarDates {
+    AsText,  // the shipped file: dates are compared as text, never parsed
+    Strict,  // a file from the configuration folders: every date a real day, yyyy-MM-dd
+};
+
 // Decodes the bytes of a calendar file: a JSON array of objects with the
 // string members "Name", "Start" and "End" (other members ignored).
-CalendarDecode decodeCalendar(std::string_view bytes);
+CalendarDecode decodeCalendar(std::string_view bytes, CalendarDates dates = CalendarDates::AsText);
 
 // Reads and decodes a file. A missing file gives "Ferienkalender fehlt im
 // App-Paket.", an unreadable one the system's message.
-CalendarDecode loadCalendarFile(const std::filesystem::path& file);
+CalendarDecode loadCalendarFile(const std::filesystem::path& file,
+                                CalendarDates dates = CalendarDates::AsText);

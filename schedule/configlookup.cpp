@@ -103,3 +103,8 @@ Configuration loadConfiguration(const std::filesystem::path& dataFolder,
     c.holidays = std::move(d.holidays);
     return c;
 }
+
+Configuration loadConfigurationInForce(const std::filesystem::path& dataFolder)
+{
+    return loadConfiguration(dataFolder);
+}

@@ -27,6 +27,16 @@ std::filesystem::path findSchoolFile(const std::filesystem::path& dataFolder);
 // The calendar the lookup finds; the shipped one in `dataFolder` at last.
 std::filesystem::path findCalendarFile(const std::filesystem::path& dataFolder);
 
+// A file from the configuration folders that did not load and was replaced
+// by the copy kept at the last good start.
+struct ConfigFallback {
+    enum class Role { School, Calendar };
+    Role role;
+    std::filesystem::path file;  // the broken file
+    std::string error;           // why it did not load (German, names the file)
+    std::string keptOn;          // yyyy-MM-dd of the start that kept the copy
+};
+
 // What the program and klingelwerk-info read, and from where.
 struct Configuration {
     std::filesystem::path schoolFile;    // empty: no school file, the shipped plan
@@ -36,6 +46,11 @@ struct Configuration {
     std::vector<Holiday> holidays;
     std::vector<std::string> warnings;  // of the school file (unknown members)
     std::string error;                  // empty on success; names the file
+    // The bytes that decoded, as the last good configuration keeps them.
+    std::string schoolBytes;  // empty without a school file
+    std::string calendarBytes;
+    // Files replaced by their kept copies (loadConfigurationInForce only).
+    std::vector<ConfigFallback> fallbacks;
 
     bool ok() const { return error.empty(); }
     // The last day the calendar is known to cover, yyyy-MM-dd.
@@ -47,3 +62,9 @@ struct Configuration {
 Configuration loadConfiguration(const std::filesystem::path& dataFolder,
                                 const std::optional<std::filesystem::path>& school = {},
                                 const std::optional<std::filesystem::path>& calendar = {});
+
+// What the program runs on: loadConfiguration, except that a file from the
+// configuration folders that fails is replaced by the copy kept at the last
+// good start (keptconfig.h), when there is a good one; `fallbacks` then says
+// so and `error` stays empty. Without a kept copy the error stands.
+Configuration loadConfigurationInForce(const std::filesystem::path& dataFolder);

@@ -26,6 +26,9 @@ struct SchoolPlan {
     std::string mail = buildconfig::mail;                  // empty: no mail link
     // "http://…" or "socks5://…", maybe with credentials; never shown as is.
     std::optional<std::string> proxy;
+    // The footer's second line in the full layout.
+    std::string footer =
+        "Entstanden 2026 an einer Schule in Niedersachsen, für Klassenraum und Beamer.";
 
     // Minutes of the first period's start and the last period's end.
     int dayStart() const { return periods.front().start; }
