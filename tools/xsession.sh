@@ -8,15 +8,53 @@
 # prefix that runs a command without network where that is allowed (the
 # program would otherwise try the real time service; X11 and the reopen
 # channel use file-system sockets, which still work). After `xsession_start
-# WIDTHxHEIGHT` DISPLAY is set too, and xvfb_pid holds the X server.
+# WIDTHxHEIGHT` DISPLAY is set too, xvfb_pid holds the X server, and a
+# session bus of the session's own runs (DBUS_SESSION_BUS_ADDRESS, bus_pid);
+# `xsession_bus` starts that bus alone, for a session without X.
 
 tmp=$(mktemp -d)
 pids=()
+bus_pid= bus_address=
+# Every process below $1, children before their parents' parents.
+xsession_descendants() {
+    local child
+    for child in $(pgrep -P "$1" 2>/dev/null); do
+        xsession_descendants "$child"
+        echo "$child"
+    done
+}
 xsession_cleanup() {
-    local pid
+    local pid i
     # A stopped process (a test may stop one) ends only once it runs again.
     for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    # The bus forked away from this shell, so its end is polled, not waited
+    # for. What it started for the programs (a document portal, the
+    # accessibility bus) is no child of it either, but carries its address as
+    # DBUS_STARTER_ADDRESS; it goes with the bus, with its own children.
+    if [ -n "$bus_pid" ]; then
+        local bus=("$bus_pid") started environ
+        mapfile -t -O 1 bus < <(xsession_descendants "$bus_pid")
+        for environ in $(grep -lzxF "DBUS_STARTER_ADDRESS=$bus_address" /proc/[0-9]*/environ 2>/dev/null); do
+            started=${environ#/proc/}
+            started=${started%/environ}
+            bus+=("$started")
+            mapfile -t -O "${#bus[@]}" bus < <(xsession_descendants "$started")
+        done
+        for pid in "${bus[@]}"; do kill "$pid" 2>/dev/null || true; done
+        for (( i = 0; i < 50; i++ )); do
+            local alive=no
+            for pid in "${bus[@]}"; do kill -0 "$pid" 2>/dev/null && alive=yes; done
+            [ "$alive" = yes ] || break
+            sleep 0.1
+        done
+        for pid in "${bus[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+    fi
+    # A document portal killed before it could unmount leaves its FUSE file
+    # system in the runtime folder, which rm cannot remove.
+    if [ -d "$tmp/run/doc" ] && mountpoint -q "$tmp/run/doc" 2>/dev/null; then
+        fusermount3 -u -z "$tmp/run/doc" 2>/dev/null || fusermount -u -z "$tmp/run/doc" 2>/dev/null || true
+    fi
     rm -rf "$tmp"
 }
 trap xsession_cleanup EXIT
@@ -35,6 +73,22 @@ wait_for() {
 offline=()
 if unshare -n true 2>/dev/null; then offline=(unshare -n); fi
 
+# A session bus for the programs of this session. Without one, a program
+# with DISPLAY set autolaunches a bus of its own, and that bus, with the
+# services it starts (a document portal mounts $XDG_RUNTIME_DIR/doc), would
+# outlive the test. Ended at exit like everything else.
+xsession_bus() {
+    local info
+    command -v dbus-daemon >/dev/null || fail "dbus-daemon is missing (Debian package dbus-daemon)"
+    info=$(dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1) \
+        || fail "dbus-daemon did not start"
+    bus_pid=$(sed -n 2p <<<"$info")
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$info")
+    [ -n "$bus_pid" ] && [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "dbus-daemon gave no address: $info"
+    bus_address=$DBUS_SESSION_BUS_ADDRESS
+}
+
 xsession_start() {
     mkdir -p "$tmp/home" "$tmp/config" "$tmp/cache" "$tmp/data" "$tmp/run"
     chmod 700 "$tmp/run"
@@ -50,6 +104,8 @@ xsession_start() {
     exec 3>&-
     wait_for 20 grep -q '[0-9]' "$tmp/displayfd" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$tmp/displayfd")"
+    # After DISPLAY: what the bus starts for a program must see this display.
+    xsession_bus
 
     openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
     pids+=($!)

@@ -17,6 +17,14 @@ need() {
   command -v "$1" > /dev/null || fail "$1 fehlt (Debian-Paket $2, steht in tools/debian-packages.txt)"
 }
 
+# Points the programs' lookup at empty folders under $1 (all three created),
+# so that no school file, calendar or kept state of this machine or its user
+# (/etc/xdg/klingelwerk/, ~/.config/klingelwerk/) takes part in a check.
+private_xdg() {
+  mkdir -p "$1/config" "$1/config-dirs" "$1/state"
+  export XDG_CONFIG_HOME="$1/config" XDG_CONFIG_DIRS="$1/config-dirs" XDG_STATE_HOME="$1/state"
+}
+
 # Width and height of a PNG file, from its IHDR chunk (bytes 16 to 23, big-endian).
 png_size() {
   local b

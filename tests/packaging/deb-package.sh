@@ -41,6 +41,7 @@ need lintian lintian
 
 rm -rf "$work"
 mkdir -p "$work"
+private_xdg "$work/xdg"
 # The package holds every target, so the whole tree is built first.
 cmake --build "$build" > "$work/build.log" 2>&1 || fail "cmake --build: $(tail -n 30 "$work/build.log")"
 cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" > "$work/cpack.log" 2>&1 ||

@@ -9,6 +9,7 @@ source "$here/common.sh"
 build=$1 work=$2 id=$3 gui=$4
 rm -rf "$work"
 mkdir -p "$work"
+private_xdg "$work/xdg"
 cmake --install "$build" --prefix "$work/first" > "$work/install.log" 2>&1 ||
   fail "cmake --install: $(cat "$work/install.log")"
 mv "$work/first" "$work/moved"
