@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                 fs::permissions(dir / "calendar.json", fs::perms::none);
                 return dir / "calendar.json";
             },
-            std::string("Ferienkalender kann nicht gelesen werden: ") + std::strerror(EACCES)}),
+            "Ferienkalender kann nicht gelesen werden: keine Leseberechtigung."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadConfigFile, ExactlyAtTheLimitAndMissing)
@@ -177,8 +177,7 @@ TEST(ReadConfigFile, ExactlyAtTheLimitAndMissing)
     EXPECT_TRUE(readConfigFile(dir / "f", "Schuldatei").ok());
     const FileBytes gone = readConfigFile(dir / "none", "Schuldatei");
     EXPECT_TRUE(gone.missing);
-    EXPECT_EQ(gone.error,
-              std::string("Schuldatei kann nicht gelesen werden: ") + std::strerror(ENOENT));
+    EXPECT_EQ(gone.error, "Schuldatei kann nicht gelesen werden: die Datei gibt es nicht.");
     fs::remove_all(dir);
 }
 
