@@ -157,7 +157,8 @@ private:
         if (dates_ == CalendarDates::Strict)
             for (int i = 1; i < 3; ++i)
                 if (!isDayKey(members_[i].value))
-                    return fail(std::string("„") + names[i] + "“ „" + quotedPart(members_[i].value) +
+                    return fail(std::string("„") + names[i] + "“ „" +
+                                quotedPart(members_[i].value) +
                                 "“ ist kein Datum der Form JJJJ-MM-TT");
         if (content_.empty())
             holidays_.push_back({std::move(members_[0].value), std::move(members_[1].value),

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <span>
 
-#include <nlohmann/json.hpp>
 #include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
+#include <nlohmann/json.hpp>
 
 #include "civil.h"
 #include "holiday.h"
@@ -224,7 +224,9 @@ std::optional<std::string> proxyProblem(std::string_view s)
 // as they are).
 std::size_t distance(std::string_view a, std::string_view b)
 {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -243,12 +245,15 @@ std::size_t distance(std::string_view a, std::string_view b)
 // German words an admin may write for a member, which no edit distance
 // brings near the English name.
 constexpr std::pair<std::string_view, std::string_view> synonyms[] = {
-    {"Bundesland", "State"}, {"Land", "State"},       {"Stunden", "Periods"},
-    {"Zeiten", "Periods"},   {"Beginn", "Start"},     {"Begin", "Start"},
-    {"Anfang", "Start"},     {"Von", "Start"},        {"Ende", "End"},
-    {"Bis", "End"},          {"Pause", "Break"},      {"Mensa", "Canteen"},
-    {"Mensazeit", "Canteen"}, {"Fusszeile", "Footer"}, {"Fußzeile", "Footer"},
-    {"Abdeckung", "Coverage"}, {"EMail", "Mail"},     {"E-Mail", "Mail"},
+    {"Bundesland", "State"},  {"Land", "State"},
+    {"Stunden", "Periods"},   {"Zeiten", "Periods"},
+    {"Beginn", "Start"},      {"Begin", "Start"},
+    {"Anfang", "Start"},      {"Von", "Start"},
+    {"Ende", "End"},          {"Bis", "End"},
+    {"Pause", "Break"},       {"Mensa", "Canteen"},
+    {"Mensazeit", "Canteen"}, {"Fusszeile", "Footer"},
+    {"Fußzeile", "Footer"},   {"Abdeckung", "Coverage"},
+    {"EMail", "Mail"},        {"E-Mail", "Mail"},
 };
 
 // The known name a typo most likely meant, or nothing when none is close:
@@ -273,9 +278,9 @@ std::optional<std::string_view> nearestName(std::string_view name,
     return best;
 }
 
-constexpr std::string_view topMembers[] = {"State",  "Periods",      "SummerEveEnd",
-                                           "Coverage", "WebURL",     "MinistryHost",
-                                           "Mail",   "Proxy",        "Footer"};
+constexpr std::string_view topMembers[] = {"State",    "Periods", "SummerEveEnd",
+                                           "Coverage", "WebURL",  "MinistryHost",
+                                           "Mail",     "Proxy",   "Footer"};
 constexpr std::string_view periodMembers[] = {"Name", "Start", "End", "Break", "Canteen"};
 constexpr std::string_view coverageMembers[] = {"Start", "End"};
 
@@ -288,8 +293,8 @@ std::string stateCode(const std::string& s)
     const icu::UnicodeString given = icu::UnicodeString::fromUTF8(s);
     for (const char* code : codes)
         if (given.caseCompare(icu::UnicodeString::fromUTF8(code), U_FOLD_CASE_DEFAULT) == 0 ||
-            given.caseCompare(icu::UnicodeString::fromUTF8(stateName(code)),
-                              U_FOLD_CASE_DEFAULT) == 0)
+            given.caseCompare(icu::UnicodeString::fromUTF8(stateName(code)), U_FOLD_CASE_DEFAULT) ==
+                0)
             return code;
     return {};
 }

@@ -14,7 +14,7 @@
 // it most likely meant; members whose name begins with '_' are comments.
 struct SchoolDecode {
     SchoolPlan plan;
-    std::string error;  // empty on success
+    std::string error;                  // empty on success
     std::vector<std::string> warnings;  // notes that keep the plan; none at present
     bool missing = false;
 
