@@ -22,7 +22,7 @@ constexpr int maxDepth = maxJsonDepth;
 // members themselves.
 class Decoder : public nlohmann::json_sax<nlohmann::json> {
 public:
-    explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
+    Decoder(std::string_view bytes, CalendarDates dates) : bytes_(bytes), dates_(dates) {}
 
     CalendarDecode result()
     {
@@ -154,6 +154,12 @@ private:
         }
         if (characterCount(members_[0].value) > maxNameCharacters)
             return fail("„Name“ ist länger als " + std::to_string(maxNameCharacters) + " Zeichen");
+        if (dates_ == CalendarDates::Strict)
+            for (int i = 1; i < 3; ++i)
+                if (!isDayKey(members_[i].value))
+                    return fail(std::string("„") + names[i] + "“ „" +
+                                quotedPart(members_[i].value) +
+                                "“ ist kein Datum der Form JJJJ-MM-TT");
         if (content_.empty())
             holidays_.push_back({std::move(members_[0].value), std::move(members_[1].value),
                                  std::move(members_[2].value)});
@@ -186,6 +192,7 @@ private:
     }
 
     std::string_view bytes_;
+    CalendarDates dates_;
     const CondensedJson* positions_ = nullptr;
     int depth_ = 0;
     int index_ = 0;    // 1-based position of the current entry
@@ -198,9 +205,9 @@ private:
 
 }  // namespace
 
-CalendarDecode decodeCalendar(std::string_view bytes, CalendarDates /*dates*/)
+CalendarDecode decodeCalendar(std::string_view bytes, CalendarDates dates)
 {
-    Decoder decoder(bytes);
+    Decoder decoder(bytes, dates);
     try {
         const CondensedJson text(bytes);
         decoder.setPositions(&text);

@@ -27,7 +27,10 @@ enum class CalendarDates {
 };
 
 // Decodes the bytes of a calendar file: a JSON array of objects with the
-// string members "Name", "Start" and "End" (other members ignored).
+// string members "Name", "Start" and "End" (other members ignored). Strict
+// refuses the first Start or End, in file order, that is no real day
+// ("Ferienkalender, Eintrag 4: „Start“ „03.08.2026“ ist kein Datum der Form
+// JJJJ-MM-TT.").
 CalendarDecode decodeCalendar(std::string_view bytes, CalendarDates dates = CalendarDates::AsText);
 
 // Reads and decodes a file. A missing file gives "Ferienkalender fehlt im

@@ -71,12 +71,22 @@ struct SchoolClock::Impl {
     std::vector<std::string> bounds;
     std::vector<int> pointWinner;
     std::vector<int> gapWinner;
+    // The notice's next entry as a search: the entry indices sorted by
+    // Start, and firstFrom[p] the smallest index among byStart[p…] (-1 past
+    // the end), so the first entry in file order starting after a key is
+    // firstFrom[number of Starts up to the key].
+    std::vector<int> byStart;
+    std::vector<int> firstFrom;
+    // The Starts of the entries named "Sommerferien", sorted (views into
+    // holidays, which never changes after construction).
+    std::vector<std::string_view> summerStarts;
 
     mutable std::mutex cacheMutex;
     mutable std::shared_ptr<const DayEntry> cache;
 
     Impl(std::vector<Holiday> list, SchoolPlan plan);
     void makeAfterTexts();
+    void makeIndex();
 
     const Holiday* holidayAt(std::string_view key) const;
     std::optional<std::string> offAt(std::int64_t days, const civil::Date& date) const;

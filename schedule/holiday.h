@@ -5,8 +5,10 @@
 #include <string_view>
 
 // One school-holiday period exactly as written in the calendar file.
-// Start and End are day keys (yyyy-MM-dd), both inclusive; they are compared
-// as text and never parsed, so a malformed date only compares wrongly.
+// Start and End are day keys (yyyy-MM-dd), both inclusive, compared as text.
+// A calendar read with CalendarDates::Strict (an admin's file) holds only
+// real days; the shipped one is read as text and never parsed, so a
+// malformed date there only compares wrongly.
 struct Holiday {
     std::string Name;
     std::string Start;

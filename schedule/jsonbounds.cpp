@@ -109,3 +109,12 @@ std::size_t CondensedJson::original(std::size_t at) const
                          [](std::size_t value, const auto& shift) { return value < shift.first; });
     return it == shifts_.begin() ? at : at + std::prev(it)->second;
 }
+
+std::string quotedPart(std::string_view s)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && ++characters > maxQuotedCharacters)
+            return std::string(s.substr(0, i)) + "…";
+    return std::string(s);
+}

@@ -32,6 +32,11 @@ private:
 // `at`; `at` may be bytes.size() for the end of the input.
 std::pair<std::size_t, std::size_t> lineColumn(std::string_view bytes, std::size_t at);
 
+// A value or member name as a message quotes it: a longer one than this
+// would fill the alert, so it is cut at a character and ends in "…".
+inline constexpr std::size_t maxQuotedCharacters = 40;
+std::string quotedPart(std::string_view s);
+
 // What nlohmann's English message says, in German.
 std::string syntaxProblem(const std::string& what);
 

@@ -7,17 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <new>
 
 namespace {
-
-std::string systemText(int err)
-{
-    char buf[256];
-    // GNU strerror_r returns the text, which need not be in buf.
-    return strerror_r(err, buf, sizeof buf);
-}
 
 const char* kindOf(mode_t mode)
 {
@@ -63,6 +55,51 @@ private:
 
 }  // namespace
 
+// The system's own texts are English on most school machines (and on the
+// projector), so each reason an admin meets gets German words of its own.
+std::string fileErrorText(int err)
+{
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            return "keine Leseberechtigung";
+        case ENOENT:
+            return "die Datei gibt es nicht";
+        case ENOTDIR:
+            return "ein Teil des Pfads ist kein Verzeichnis";
+        case ELOOP:
+            return "zu viele symbolische Verknüpfungen (vielleicht ein Kreis)";
+        case EISDIR:
+            return "das ist ein Verzeichnis";
+        case EIO:
+            return "Ein-/Ausgabefehler des Datenträgers";
+        case ENAMETOOLONG:
+            return "der Pfad ist zu lang";
+        case EMFILE:
+        case ENFILE:
+            return "zu viele offene Dateien";
+        case ENOMEM:
+            return "nicht genug Arbeitsspeicher";
+        case ENXIO:
+        case ENODEV:
+            return "das Gerät gibt es nicht";
+        case EOVERFLOW:
+        case EFBIG:
+            return "die Datei ist zu groß";
+        case ESTALE:
+            return "die Netzwerkfreigabe ist nicht mehr erreichbar";
+        case ETXTBSY:
+        case EBUSY:
+            return "die Datei ist gerade belegt";
+        case EAGAIN:
+            return "die Datei ist gerade gesperrt";
+        case EINTR:
+            return "das Lesen wurde unterbrochen";
+        default:
+            return "Systemfehler " + std::to_string(err);
+    }
+}
+
 std::size_t characterCount(std::string_view utf8)
 {
     std::size_t n = 0;
@@ -81,7 +118,7 @@ FileBytes readConfigFile(const std::filesystem::path& file, std::string_view rol
         return std::move(r);
     };
     const auto systemError = [&](int err) {
-        return fail(who + " kann nicht gelesen werden: " + systemText(err));
+        return fail(who + " kann nicht gelesen werden: " + fileErrorText(err) + ".");
     };
     const auto notRegular = [&](mode_t mode) {
         return fail(who + " ist keine normale Datei, sondern " + kindOf(mode) + ".");
@@ -123,7 +160,7 @@ FileBytes readConfigFile(const std::filesystem::path& file, std::string_view rol
     try {
         r.bytes.resize(std::min(static_cast<std::size_t>(st.st_size) + 1, ceiling));
     } catch (const std::bad_alloc&) {
-        return fail(who + " kann nicht gelesen werden: nicht genug Arbeitsspeicher.");
+        return fail(who + " kann nicht gelesen werden: " + fileErrorText(ENOMEM) + ".");
     }
     for (;;) {
         if (have == r.bytes.size()) {
@@ -131,7 +168,7 @@ FileBytes readConfigFile(const std::filesystem::path& file, std::string_view rol
             try {
                 r.bytes.resize(std::min(std::max<std::size_t>(2 * have, 4096), ceiling));
             } catch (const std::bad_alloc&) {
-                return fail(who + " kann nicht gelesen werden: nicht genug Arbeitsspeicher.");
+                return fail(who + " kann nicht gelesen werden: " + fileErrorText(ENOMEM) + ".");
             }
         }
         const ssize_t n = ::read(fd.get(), r.bytes.data() + have, r.bytes.size() - have);

@@ -28,6 +28,10 @@ inline constexpr std::size_t maxConfigFileBytes = std::size_t{1} << 20;
 FileBytes readConfigFile(const std::filesystem::path& file, std::string_view role,
                          std::size_t limit = maxConfigFileBytes);
 
+// Why a file cannot be read, in German, for the errno `err` ("keine
+// Leseberechtigung" for EACCES); "Systemfehler N" for the rare rest.
+std::string fileErrorText(int err);
+
 // Code points of UTF-8 text (continuation bytes not counted).
 std::size_t characterCount(std::string_view utf8);
 

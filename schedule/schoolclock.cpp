@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "berlin.h"
 #include "clockparts.h"
@@ -27,35 +28,62 @@ SchoolClock::Impl::Impl(std::vector<Holiday> list, SchoolPlan p)
     : holidays(std::move(list)), plan(std::move(p))
 {
     makeAfterTexts();
+    makeIndex();
+}
+
+// One sweep over the sorted bounds keeps the set of the entries that cover
+// the current region; its smallest index is the first match in file order.
+// A calendar of tens of thousands of entries (a hostile one) so costs
+// milliseconds at start-up, not seconds on every new day.
+void SchoolClock::Impl::makeIndex()
+{
     for (const Holiday& h : holidays) {
         bounds.push_back(h.Start);
         bounds.push_back(h.End);
     }
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    auto first = [this](auto matches) {
-        for (std::size_t i = 0; i < holidays.size(); ++i)
-            if (matches(holidays[i])) return static_cast<int>(i);
-        return -1;
+    const auto boundOf = [this](const std::string& text) {
+        return static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), text) -
+                                        bounds.begin());
     };
-    for (std::size_t j = 0; j <= bounds.size(); ++j) {
-        if (j < bounds.size()) {
-            const std::string& k = bounds[j];
-            pointWinner.push_back(
-                first([&](const Holiday& h) { return h.Start <= k && k <= h.End; }));
-        }
-        // Start and End are bounds themselves, so for every text strictly
-        // inside the gap, Start <= text exactly when Start <= bounds[j-1],
-        // and text <= End exactly when bounds[j] <= End.
-        if (j == 0 || j == bounds.size()) {
-            gapWinner.push_back(-1);
-        } else {
-            const std::string& below = bounds[j - 1];
-            const std::string& above = bounds[j];
-            gapWinner.push_back(
-                first([&](const Holiday& h) { return h.Start <= below && above <= h.End; }));
-        }
+    // Entry indices by the bound they start at and by the one they end at;
+    // an entry whose End sorts before its Start matches no text at all.
+    std::vector<std::vector<int>> startsAt(bounds.size());
+    std::vector<std::vector<int>> endsAt(bounds.size());
+    for (std::size_t i = 0; i < holidays.size(); ++i) {
+        const Holiday& h = holidays[i];
+        if (h.End < h.Start) continue;
+        startsAt[boundOf(h.Start)].push_back(static_cast<int>(i));
+        endsAt[boundOf(h.End)].push_back(static_cast<int>(i));
     }
+    std::set<int> active;
+    const auto first = [&active] { return active.empty() ? -1 : *active.begin(); };
+    pointWinner.reserve(bounds.size());
+    gapWinner.reserve(bounds.size() + 1);
+    for (std::size_t j = 0; j < bounds.size(); ++j) {
+        // Texts just below bounds[j]: covered by entries that started at a
+        // lower bound and end at bounds[j] or above.
+        gapWinner.push_back(first());
+        active.insert(startsAt[j].begin(), startsAt[j].end());
+        pointWinner.push_back(first());
+        for (int i : endsAt[j]) active.erase(i);
+    }
+    gapWinner.push_back(-1);
+
+    byStart.resize(holidays.size());
+    for (std::size_t i = 0; i < holidays.size(); ++i) byStart[i] = static_cast<int>(i);
+    std::stable_sort(byStart.begin(), byStart.end(), [this](int a, int b) {
+        return holidays[static_cast<std::size_t>(a)].Start <
+               holidays[static_cast<std::size_t>(b)].Start;
+    });
+    firstFrom.assign(holidays.size() + 1, -1);
+    for (std::size_t p = holidays.size(); p-- > 0;)
+        firstFrom[p] = firstFrom[p + 1] < 0 ? byStart[p] : std::min(byStart[p], firstFrom[p + 1]);
+
+    for (const Holiday& h : holidays)
+        if (h.Name == "Sommerferien") summerStarts.emplace_back(h.Start);
+    std::sort(summerStarts.begin(), summerStarts.end());
 }
 
 const Holiday* SchoolClock::Impl::holidayAt(std::string_view key) const
@@ -115,8 +143,13 @@ std::string SchoolClock::Impl::noticeAt(std::string_view key) const
     if (key < std::string_view(plan.coverageStart) || key > std::string_view(plan.coverageEnd))
         return notCovered;
     if (const Holiday* h = holidayAt(key)) return noticeAbout(*h);
-    for (const Holiday& h : holidays)
-        if (key < std::string_view(h.Start)) return noticeAbout(h);
+    // The first entry in file order that starts after the key.
+    const auto after =
+        std::upper_bound(byStart.begin(), byStart.end(), key, [this](std::string_view k, int i) {
+            return k < holidays[static_cast<std::size_t>(i)].Start;
+        });
+    if (const int next = firstFrom[static_cast<std::size_t>(after - byStart.begin())]; next >= 0)
+        return noticeAbout(holidays[static_cast<std::size_t>(next)]);
     return "Ferientermine bis " + dotted(plan.coverageEnd) + ".";
 }
 
@@ -124,9 +157,7 @@ bool SchoolClock::Impl::eveAt(std::int64_t days) const
 {
     char k[10];
     civil::key(civil::dateFromDays(days + 1), k);
-    for (const Holiday& h : holidays)
-        if (h.Name == "Sommerferien" && std::string_view(h.Start) == civil::keyView(k)) return true;
-    return false;
+    return std::binary_search(summerStarts.begin(), summerStarts.end(), civil::keyView(k));
 }
 
 SchoolClock::SchoolClock(std::vector<Holiday> holidays, SchoolPlan plan)

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 
+#include <unicode/stringoptions.h>
+#include <unicode/unistr.h>
 #include <nlohmann/json.hpp>
 
 #include "civil.h"
@@ -14,7 +17,8 @@
 
 namespace {
 
-using json = nlohmann::json;
+// Ordered, so that the first unknown member named is the first in the file.
+using json = nlohmann::ordered_json;
 
 // A real school file holds some hundred values; more only cost memory.
 constexpr std::size_t maxValues = 4096;
@@ -22,6 +26,12 @@ constexpr std::size_t maxValues = 4096;
 std::string inQuotes(std::string_view s)
 {
     return "„" + std::string(s) + "“";
+}
+
+// Members whose name begins with "_" are the admin's comments.
+bool isComment(std::string_view name)
+{
+    return name.starts_with('_');
 }
 
 // Builds the document as nlohmann's own SAX parser does, but stops at the
@@ -56,6 +66,7 @@ public:
     {
         if (!count()) return false;
         std::vector<std::string>& seen = keys_.back();
+        if (isComment(k)) return dom_.key(k);  // ignored, so a repeat is no guess
         if (std::find(seen.begin(), seen.end(), k) != seen.end()) {
             problem = "fehlerhaft: „" + k + "“ steht doppelt in einem Objekt";
             return false;
@@ -122,14 +133,15 @@ const char* typeName(const json& v)
     }
 }
 
-// "HH:MM" with 00..23 and 00..59, as minutes.
+// "HH:MM" or "H:MM" with hours 0..23 and minutes 00..59, as minutes.
 std::optional<int> minutesOf(const std::string& s)
 {
-    if (s.size() != 5 || s[2] != ':') return std::nullopt;
-    for (std::size_t i : {0u, 1u, 3u, 4u})
-        if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    const int h = (s[0] - '0') * 10 + (s[1] - '0');
-    const int m = (s[3] - '0') * 10 + (s[4] - '0');
+    const std::size_t colon = s.size() - 3;
+    if ((s.size() != 4 && s.size() != 5) || s[colon] != ':') return std::nullopt;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (i != colon && (s[i] < '0' || s[i] > '9')) return std::nullopt;
+    const int h = colon == 1 ? s[0] - '0' : (s[0] - '0') * 10 + (s[1] - '0');
+    const int m = (s[colon + 1] - '0') * 10 + (s[colon + 2] - '0');
     if (h > 23 || m > 59) return std::nullopt;
     return h * 60 + m;
 }
@@ -150,25 +162,141 @@ bool hasSpaceOrControl(std::string_view s)
                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
 }
 
-// scheme://[user[:password]@]host[:port][/]
-bool isProxyUrl(const std::string& s)
+bool hasControl(std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8.
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
+}
+
+// What is wrong with a proxy address of the form
+// scheme://[user[:password]@]host[:port][/], or nothing. The value holds a
+// password, and the message goes onto the projector: it names the part that
+// is wrong and quotes nothing of it: without an '@', what looks like the host
+// may be a user name. The user part ends at the last '@', as a password may
+// hold '@' itself.
+std::optional<std::string> proxyProblem(std::string_view s)
 {
     std::string_view rest;
-    for (std::string_view scheme : {"http://", "socks5://"})
-        if (s.starts_with(scheme)) rest = std::string_view(s).substr(scheme.size());
-    if (rest.empty() || hasSpaceOrControl(rest)) return false;
-    if (rest.ends_with('/')) rest.remove_suffix(1);
-    if (rest.find('/') != std::string_view::npos) return false;
-    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-    if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
-        const std::string_view port = rest.substr(colon + 1);
-        if (port.empty() || port.size() > 5 ||
-            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-            std::stoi(std::string(port)) > 65535)
-            return false;
-        rest = rest.substr(0, colon);
+    std::string_view scheme;
+    for (std::string_view known : {"http://", "socks5://"})
+        if (s.starts_with(known)) {
+            scheme = known;
+            rest = s.substr(known.size());
+        }
+    if (scheme.empty())
+        return s.find("://") == std::string_view::npos
+                   ? "vor dem Rechner fehlt „http://“ oder „socks5://“"
+                   : "das Schema ist weder http noch socks5";
+    if (hasSpaceOrControl(rest)) return "die Adresse enthält Leer- oder Steuerzeichen";
+    std::string_view hostPort = rest;
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
+        const std::string_view user = rest.substr(0, at);
+        if (user.find_first_of("/?#") != std::string_view::npos)
+            return "Benutzername oder Passwort enthalten „/“, „?“ oder „#“; diese Zeichen "
+                   "bitte als %2F, %3F und %23 schreiben";
+        hostPort = rest.substr(at + 1);
     }
-    return isHostName(rest);
+    if (hostPort.ends_with('/')) hostPort.remove_suffix(1);
+    const auto slash = hostPort.find('/');
+    std::string_view host = hostPort.substr(0, std::min(hostPort.find(':'), slash));
+    if (host.empty()) return "der Rechnername fehlt";
+    if (!isHostName(host))
+        return "der Rechnername ist ungültig (erlaubt sind Buchstaben, Ziffern, „.“ und „-“)";
+    if (slash != std::string_view::npos)
+        return "nach dem Rechner folgt ein Pfad; erlaubt ist höchstens ein „/“ am Ende";
+    if (host.size() == hostPort.size()) return std::nullopt;
+    const std::string_view port = hostPort.substr(host.size() + 1);
+    if (port.empty()) return "nach dem „:“ fehlt die Portnummer";
+    if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "die Portnummer ist keine Zahl";
+    if (port.size() > 5 || std::stoi(std::string(port)) > 65535)
+        return "die Portnummer ist größer als 65535";
+    return std::nullopt;
+}
+
+// Case-blind Levenshtein distance of two ASCII names (other bytes compared
+// as they are).
+std::size_t distance(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// German words an admin may write for a member, which no edit distance
+// brings near the English name.
+constexpr std::pair<std::string_view, std::string_view> synonyms[] = {
+    {"Bundesland", "State"},  {"Land", "State"},
+    {"Stunden", "Periods"},   {"Zeiten", "Periods"},
+    {"Beginn", "Start"},      {"Begin", "Start"},
+    {"Anfang", "Start"},      {"Von", "Start"},
+    {"Ende", "End"},          {"Bis", "End"},
+    {"Pause", "Break"},       {"Mensa", "Canteen"},
+    {"Mensazeit", "Canteen"}, {"Fusszeile", "Footer"},
+    {"Fußzeile", "Footer"},   {"Abdeckung", "Coverage"},
+    {"EMail", "Mail"},        {"E-Mail", "Mail"},
+};
+
+// The known name a typo most likely meant, or nothing when none is close:
+// a synonym, else the nearest name by case-blind edit distance, at most 1
+// for names of up to four letters and 2 for longer ones (ties: the first in
+// the list).
+std::optional<std::string_view> nearestName(std::string_view name,
+                                            std::span<const std::string_view> known)
+{
+    for (const auto& [word, meant] : synonyms)
+        if (distance(name, word) == 0 &&
+            std::find(known.begin(), known.end(), meant) != known.end())
+            return meant;
+    const std::size_t limit = name.size() <= 4 ? 1 : 2;
+    std::optional<std::string_view> best;
+    std::size_t bestDistance = limit + 1;
+    for (std::string_view k : known)
+        if (const std::size_t d = distance(name, k); d < bestDistance) {
+            best = k;
+            bestDistance = d;
+        }
+    return best;
+}
+
+constexpr std::string_view topMembers[] = {"State",    "Periods", "SummerEveEnd",
+                                           "Coverage", "WebURL",  "MinistryHost",
+                                           "Mail",     "Proxy",   "Footer"};
+constexpr std::string_view periodMembers[] = {"Name", "Start", "End", "Break", "Canteen"};
+constexpr std::string_view coverageMembers[] = {"Start", "End"};
+
+// The state for "BY", "by", "Bayern" or "BAYERN"; empty when none.
+std::string stateCode(const std::string& s)
+{
+    static constexpr std::array<const char*, 16> codes = {"BW", "BY", "BE", "BB", "HB", "HH",
+                                                          "HE", "MV", "NI", "NW", "RP", "SL",
+                                                          "SN", "ST", "SH", "TH"};
+    const icu::UnicodeString given = icu::UnicodeString::fromUTF8(s);
+    for (const char* code : codes)
+        if (given.caseCompare(icu::UnicodeString::fromUTF8(code), U_FOLD_CASE_DEFAULT) == 0 ||
+            given.caseCompare(icu::UnicodeString::fromUTF8(stateName(code)), U_FOLD_CASE_DEFAULT) ==
+                0)
+            return code;
+    return {};
 }
 
 class Checker {
@@ -182,20 +310,19 @@ public:
     {
         if (!doc_.is_object())
             return fail(label_ + " muss ein JSON-Objekt sein, ist aber " + typeName(doc_) + ".");
-        static const char* known[] = {"State",  "Periods",      "SummerEveEnd", "Coverage",
-                                      "WebURL", "MinistryHost", "Mail",         "Proxy"};
-        for (const auto& [k, v] : doc_.items())
-            if (std::find(std::begin(known), std::end(known), k) == std::end(known))
-                out_.warnings.push_back(label_ + ": unbekannter Eintrag " + inQuotes(k) +
-                                        " wird nicht beachtet.");
+        // A typo would otherwise leave the shipped value in force unnoticed;
+        // it comes first, as it is the likely cause of any later problem.
+        unknownMembers(doc_, label_ + ": ", topMembers);
+        if (!ok()) return;
         SchoolPlan& p = out_.plan;
         if (const json* v = text("State")) {
             const std::string s = v->get<std::string>();
-            if (!civil::knownState(s))
-                return fail(at("State") + inQuotes(s) +
+            const std::string code = stateCode(s);
+            if (code.empty())
+                return fail(at("State") + inQuotes(quotedPart(s)) +
                             " ist kein Bundesland; erlaubt sind BW, BY, BE, BB, HB, HH, HE, MV, "
                             "NI, NW, RP, SL, SN, ST, SH, TH.");
-            p.state = s;
+            p.state = code;
         }
         if (!ok()) return;
         if (doc_.contains("Periods")) periods(doc_["Periods"]);
@@ -207,7 +334,7 @@ public:
                 std::any_of(p.periods.begin(), p.periods.end(),
                             [&](const Slot& s) { return !s.pause && s.end == *m; });
             if (!endsLesson)
-                return fail(at("SummerEveEnd") + v->get<std::string>() +
+                return fail(at("SummerEveEnd") + SchoolClock::hm(*m) +
                             " ist nicht das Ende einer Unterrichtsstunde.");
             p.summerEveEnd = *m;
         } else if (ok() && doc_.contains("Periods")) {
@@ -249,11 +376,24 @@ public:
         if (!ok()) return;
         if (const json* v = text("Proxy")) {
             const std::string s = v->get<std::string>();
-            if (!isProxyUrl(s))
-                return fail(at("Proxy") + inQuotes(proxyForDisplay(s)) +
-                            " ist keine Proxy-Adresse der Form http://rechner:port oder "
-                            "socks5://rechner:port.");
+            if (const auto problem = proxyProblem(s))
+                return fail(at("Proxy") +
+                            "keine Proxy-Adresse der Form http://rechner:port oder "
+                            "socks5://rechner:port – " +
+                            *problem + ".");
             p.proxy = s;
+        }
+        if (!ok()) return;
+        if (const json* v = text("Footer")) {
+            const std::string s = v->get<std::string>();
+            if (characterCount(s) > maxFooterCharacters)
+                return fail(at("Footer") + "länger als " + std::to_string(maxFooterCharacters) +
+                            " Zeichen.");
+            if (hasControl(s))
+                return fail(at("Footer") +
+                            "enthält ein Steuerzeichen (etwa einen Zeilenumbruch); die Fußzeile "
+                            "ist eine Zeile.");
+            p.footer = s;
         }
     }
 
@@ -269,7 +409,28 @@ private:
     }
     static std::string notATime(const std::string& s)
     {
-        return inQuotes(s) + " ist keine Uhrzeit der Form HH:MM.";
+        return inQuotes(quotedPart(s)) + " ist keine Uhrzeit der Form HH:MM.";
+    }
+
+    // The first member of `object` not in `known`, as an error after
+    // `where`; members beginning with '_' are the file's comments.
+    void unknownMembers(const json& object, const std::string& where,
+                        std::span<const std::string_view> known)
+    {
+        for (const auto& [k, v] : object.items()) {
+            if (k.starts_with('_') || std::find(known.begin(), known.end(), k) != known.end())
+                continue;
+            std::string text = where + inQuotes(quotedPart(k)) + " ist kein Eintrag der Schuldatei";
+            if (const auto meant = nearestName(k, known)) {
+                text += " – gemeint ist wohl " + inQuotes(*meant) + "?";
+            } else {
+                text += "; bekannt sind ";
+                for (std::size_t i = 0; i < known.size(); ++i)
+                    text += (i ? ", " : "") + inQuotes(known[i]);
+                text += ".";
+            }
+            return fail(text);
+        }
     }
 
     // The member as a string, null when absent; an error for another type.
@@ -297,10 +458,8 @@ private:
             const std::string entry = where + ", Eintrag " + std::to_string(i + 1);
             const json& e = list[i];
             if (!e.is_object()) return fail(entry + ": kein Objekt, sondern " + typeName(e) + ".");
-            for (const auto& [k, v] : e.items())
-                if (k != "Name" && k != "Start" && k != "End" && k != "Break" && k != "Canteen")
-                    out_.warnings.push_back(entry + ": unbekannter Eintrag " + inQuotes(k) +
-                                            " wird nicht beachtet.");
+            unknownMembers(e, entry + ": ", periodMembers);
+            if (!ok()) return;
             Slot s;
             std::string times[2];
             for (const auto& [member, field] :
@@ -321,8 +480,8 @@ private:
             const auto end = minutesOf(times[1]);
             if (!end) return fail(entry + ", „End“: " + notATime(times[1]));
             if (*end <= *start)
-                return fail(entry + ", „End“: " + times[1] + " liegt nicht nach dem Beginn " +
-                            times[0] + ".");
+                return fail(entry + ", „End“: " + SchoolClock::hm(*end) +
+                            " liegt nicht nach dem Beginn " + SchoolClock::hm(*start) + ".");
             for (const auto& [member, field] :
                  {std::pair{"Break", &s.pause}, {"Canteen", &s.canteen}}) {
                 const auto it = e.find(member);
@@ -340,7 +499,7 @@ private:
             s.start = *start;
             s.end = *end;
             if (!out.empty() && out.back().end != s.start)
-                return fail(entry + ", „Start“: " + times[0] +
+                return fail(entry + ", „Start“: " + SchoolClock::hm(s.start) +
                             (s.start > out.back().end ? " lässt eine Lücke nach "
                                                       : " überschneidet sich mit ") +
                             inQuotes(out.back().name) + " (bis " + SchoolClock::hm(out.back().end) +
@@ -359,6 +518,8 @@ private:
         if (it == doc_.end()) return;
         const std::string where = label_ + ", „Coverage“";
         if (!it->is_object()) return fail(where + ": kein Objekt, sondern " + typeName(*it) + ".");
+        unknownMembers(*it, where + ": ", coverageMembers);
+        if (!ok()) return;
         std::string days[2] = {out_.plan.coverageStart, out_.plan.coverageEnd};
         int i = 0;
         for (const char* member : {"Start", "End"}) {
@@ -366,17 +527,13 @@ private:
             if (m != it->end()) {
                 if (!m->is_string() || !isDayKey(m->get<std::string>()))
                     return fail(where + ", " + inQuotes(member) + ": " +
-                                (m->is_string() ? inQuotes(m->get<std::string>())
+                                (m->is_string() ? inQuotes(quotedPart(m->get<std::string>()))
                                                 : std::string(typeName(*m))) +
                                 " ist kein Datum der Form JJJJ-MM-TT.");
                 days[i] = m->get<std::string>();
             }
             ++i;
         }
-        for (const auto& [k, v] : it->items())
-            if (k != "Start" && k != "End")
-                out_.warnings.push_back(where + ": unbekannter Eintrag " + inQuotes(k) +
-                                        " wird nicht beachtet.");
         if (days[1] < days[0])
             return fail(where + ": Ende " + dotted(days[1]) + " liegt vor dem Beginn " +
                         dotted(days[0]) + ".");

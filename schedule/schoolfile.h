@@ -10,11 +10,12 @@
 
 // The outcome of reading a school file: the plan (members absent from the
 // file keep the shipped values), or a German message naming the place of the
-// first problem. Unknown members are warnings, not errors.
+// first problem. An unknown member is an error too, naming the known member
+// it most likely meant; members whose name begins with '_' are comments.
 struct SchoolDecode {
     SchoolPlan plan;
-    std::string error;  // empty on success
-    std::vector<std::string> warnings;
+    std::string error;                  // empty on success
+    std::vector<std::string> warnings;  // notes that keep the plan; none at present
     bool missing = false;
 
     bool ok() const { return error.empty(); }
@@ -29,3 +30,5 @@ SchoolDecode loadSchoolFile(const std::filesystem::path& file);
 
 // At most this many periods; the day view shows up to 18 without clipping.
 inline constexpr std::size_t maxPeriods = 24;
+// The footer is one line; the same bound as the names of holidays and periods.
+inline constexpr std::size_t maxFooterCharacters = 200;

@@ -46,8 +46,9 @@ std::string proxyForDisplay(const std::string& proxy)
 {
     const auto scheme = proxy.find("://");
     const auto from = scheme == std::string::npos ? 0 : scheme + 3;
-    const auto slash = proxy.find('/', from);
-    const auto at = proxy.rfind('@', slash == std::string::npos ? proxy.size() : slash);
+    // The last '@' ends the user part, also when the password holds '/' or
+    // '@' unencoded: hiding too much is the safe mistake.
+    const auto at = proxy.rfind('@');
     if (at == std::string::npos || at < from) return proxy;
     return proxy.substr(0, from) + "***@" + proxy.substr(at + 1);
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -158,6 +159,63 @@ BENCHMARK(BM_EvaluateCold_SummerFirstMorning);
 BENCHMARK(BM_EvaluateCold_Saturday);
 BENCHMARK(BM_EvaluateCold_Outside);
 
+// A calendar of `size` entries: the shipped ones first, then one-day entries
+// outside the shipped window (a hostile file's worth, every tenth date
+// written as no real date), so that every answer inside the window stays
+// the shipped one and only the size of the searches differs.
+const std::vector<Holiday>& calendarOf(std::size_t size)
+{
+    static std::map<std::size_t, std::vector<Holiday>> made;
+    std::vector<Holiday>& list = made[size];
+    if (!list.empty()) return list;
+    list = shipped().holidays();
+    for (std::size_t i = 0; list.size() < size; ++i) {
+        const int year = i % 2 ? 1950 + static_cast<int>(i % 75) : 2031 + static_cast<int>(i % 69);
+        char day[16];
+        std::snprintf(day, sizeof day, i % 10 == 9 ? "%d-%d-%d" : "%04d-%02d-%02d", year,
+                      static_cast<int>(1 + i / 2 % 12), static_cast<int>(1 + i / 24 % 28));
+        list.push_back({i % 3 ? "Brückentag" : "Sommerferien", day, day});
+    }
+    return list;
+}
+
+void BM_BuildClock(benchmark::State& state)
+{
+    const auto& list = calendarOf(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        const SchoolClock clock(list);
+        benchmark::DoNotOptimize(clock);
+    }
+}
+BENCHMARK(BM_BuildClock)->Arg(37)->Arg(20'000)->Unit(benchmark::kMicrosecond);
+
+// A new school day on every call, as in the cold runs above.
+void BM_EvaluateColdEntries(benchmark::State& state)
+{
+    const SchoolClock clock(calendarOf(static_cast<std::size_t>(state.range(0))));
+    const std::vector<Instant> days = lessons();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clock.evaluate(days[i]));
+        i = (i + 1) % days.size();
+    }
+}
+BENCHMARK(BM_EvaluateColdEntries)->Arg(37)->Arg(20'000);
+
+// The next school day from the first morning of the summer holidays: the
+// longest walk over holidays.
+void BM_NextStartEntries(benchmark::State& state)
+{
+    const SchoolClock clock(calendarOf(static_cast<std::size_t>(state.range(0))));
+    const std::vector<Instant> days = summerMornings();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clock.nextStart(days[i]));
+        i = (i + 1) % days.size();
+    }
+}
+BENCHMARK(BM_NextStartEntries)->Arg(37)->Arg(20'000);
+
 // The console report, followed by each evaluate figure as a multiple of the
 // yardstick and whether it meets its goal.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -183,6 +241,22 @@ public:
             const double goal = isWarm ? 0.25 : 20.0;
             std::printf("%-40s %9.1f ns  %6.3f x  (goal <= %g: %s)\n", name.c_str(), ns, ratio,
                         goal, ratio <= goal ? "met" : "MISSED");
+        }
+        // A hostile calendar must not make a new day dearer: 20,000 entries
+        // at most 1.5 times the cost of the shipped 37. Building the clock
+        // only grows as n log n; its figure is shown for the record.
+        std::printf("\n");
+        for (const char* name :
+             {"BM_BuildClock", "BM_EvaluateColdEntries", "BM_NextStartEntries"}) {
+            const auto small = ns_.find(std::string(name) + "/37");
+            const auto big = ns_.find(std::string(name) + "/20000");
+            if (small == ns_.end() || big == ns_.end() || small->second <= 0) continue;
+            const double ratio = big->second / small->second;
+            if (std::string_view(name) == "BM_BuildClock")
+                std::printf("%-40s %6.1f x the 37 entries' cost\n", name, ratio);
+            else
+                std::printf("%-40s %6.3f x the 37 entries' cost  (goal <= 1.5: %s)\n", name, ratio,
+                            ratio <= 1.5 ? "met" : "MISSED");
         }
     }
 

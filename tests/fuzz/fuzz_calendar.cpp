@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry for the calendar decoder. Besides "no crash, no hang", it
 // checks that a result is all-or-nothing, that whatever we accept a plain
-// nlohmann document parse accepts too with the same entries, and that a
-// SchoolClock built from the entries answers holiday() like a linear pass.
+// nlohmann document parse accepts too with the same entries, that the strict
+// reading accepts a subset of the same entries (each date a real day), and
+// that a SchoolClock built from the entries answers holiday(), the notice
+// and the summer eve like a linear pass.
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -47,6 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CalendarDecode d = decodeCalendar(bytes);
     check(!d.missing);
     check(d.ok() || d.holidays.empty());
+    const CalendarDecode strict = decodeCalendar(bytes, CalendarDates::Strict);
+    check(strict.ok() || strict.holidays.empty());
+    if (strict.ok()) {
+        check(d.ok() && strict.holidays == d.holidays);
+        for (const Holiday& h : strict.holidays) check(isDayKey(h.Start) && isDayKey(h.End));
+    } else if (d.ok()) {
+        check(strict.error.find("ist kein Datum der Form JJJJ-MM-TT.") != std::string::npos);
+    }
     if (!d.ok()) return 0;
 
     const auto doc = viaDocument(bytes);
@@ -64,6 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
         check(clock.holiday(t) == linear);
+        const std::string tomorrow = clock.key(clock.add(t, 1));
+        bool eve = false;
+        for (const Holiday& h : d.holidays)
+            eve = eve || (h.Name == "Sommerferien" && h.Start == tomorrow);
+        check(clock.summerEve(t) == eve);
+        if (!linear && k >= clock.plan().coverageStart && k <= clock.plan().coverageEnd) {
+            std::string notice = "Ferientermine bis 21.08.2030.";
+            for (const Holiday& h : d.holidays)
+                if (k < h.Start) {
+                    notice = h.Name + ": " + dotted(h.Start) + " – " + dotted(h.End);
+                    break;
+                }
+            check(clock.calendarNotice(t) == notice);
+        }
         clock.evaluate(t);
     }
     return 0;

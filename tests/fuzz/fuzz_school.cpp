@@ -2,7 +2,8 @@
 // libFuzzer entry for the school-file decoder. Besides "no crash, no hang",
 // it checks that a result is all-or-nothing, that an accepted plan keeps the
 // rules the decoder promises (periods back to back, at least one lesson, the
-// summer-eve end at a lesson's end, coverage in order, a known state), and
+// summer-eve end at a lesson's end, coverage in order, a known state code, a
+// footer of one short line, a proxy only with a scheme), and
 // that a clock on the plan evaluates every minute of a day within the plan.
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "civil.h"
+#include "safefile.h"
 #include "schoolclock.h"
 #include "schoolfile.h"
 
@@ -28,11 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const SchoolDecode d = decodeSchool(bytes);
     check(!d.missing);
+    const SchoolPlan& p = d.plan;
     if (!d.ok()) {
         check(d.plan == SchoolPlan{} && d.warnings.empty());
         return 0;
     }
-    const SchoolPlan& p = d.plan;
+    check(d.warnings.empty());
+    check(civil::knownState(p.state));
+    check(characterCount(p.footer) <= maxFooterCharacters);
+    check(std::none_of(p.footer.begin(), p.footer.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }));
+    if (p.proxy) check(p.proxy->starts_with("http://") || p.proxy->starts_with("socks5://"));
     check(!p.periods.empty() && p.periods.size() <= maxPeriods);
     check(std::any_of(p.periods.begin(), p.periods.end(), [](const Slot& s) { return !s.pause; }));
     for (std::size_t i = 0; i < p.periods.size(); ++i) {

@@ -229,6 +229,85 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ferienkalender ist zu tief verschachtelt (mehr als 64 Ebenen)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- strict dates: an admin's calendar holds only real days ----------------------
+
+struct DatesCase {
+    const char* name;
+    std::string bytes;
+    std::string strict;  // the error under Strict; empty: accepted
+    std::string asText;  // the error under AsText, which accepts what it always did
+};
+
+void PrintTo(const DatesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string day(const char* name, const std::string& start, const std::string& end)
+{
+    return std::string(R"({"Name": ")") + name + R"(", "Start": ")" + start + R"(", "End": ")" +
+           end + R"("})";
+}
+
+const std::string notADay = " ist kein Datum der Form JJJJ-MM-TT.";
+
+class StrictDates : public ::testing::TestWithParam<DatesCase> {};
+
+TEST_P(StrictDates, InBothModes)
+{
+    const DatesCase& c = GetParam();
+    const CalendarDecode strict = decodeCalendar(c.bytes, CalendarDates::Strict);
+    EXPECT_EQ(strict.error, c.strict);
+    if (!c.strict.empty()) EXPECT_TRUE(strict.holidays.empty()) << "never a partial list";
+    const CalendarDecode asText = decodeCalendar(c.bytes, CalendarDates::AsText);
+    EXPECT_EQ(asText.error, c.asText);
+    EXPECT_EQ(decodeCalendar(c.bytes).error, asText.error) << "AsText is the default";
+    if (c.strict.empty()) EXPECT_EQ(strict.holidays, asText.holidays);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, StrictDates,
+    ::testing::Values(
+        DatesCase{"goodFile", "[" + entryA + "," + entryB + "]", "", ""},
+        DatesCase{"leapDay", "[" + day("a", "2028-02-29", "2028-02-29") + "]", "", ""},
+        // Backwards entries match no day; they are no error of the dates.
+        DatesCase{"endBeforeStart", "[" + day("a", "2026-08-12", "2026-07-02") + "]", "", ""},
+        DatesCase{"germanDateInTheFourthEntry",
+                  "[" + entryA + "," + entryB + "," + entryA + "," +
+                      day("Sommerferien", "03.08.2026", "2026-09-12") + "]",
+                  entry + "4: „Start“ „03.08.2026“" + notADay, ""},
+        DatesCase{"february30", "[" + day("a", "2026-02-01", "2026-02-30") + "]",
+                  entry + "1: „End“ „2026-02-30“" + notADay, ""},
+        DatesCase{"notALeapYear", "[" + day("a", "2027-02-29", "2027-03-01") + "]",
+                  entry + "1: „Start“ „2027-02-29“" + notADay, ""},
+        DatesCase{"noLeadingZeros", "[" + day("a", "2026-8-3", "2026-08-12") + "]",
+                  entry + "1: „Start“ „2026-8-3“" + notADay, ""},
+        DatesCase{"month13", "[" + day("a", "2026-13-01", "2026-13-02") + "]",
+                  entry + "1: „Start“ „2026-13-01“" + notADay, ""},
+        DatesCase{"withATime", "[" + day("a", "2026-08-03T08:00", "2026-08-12") + "]",
+                  entry + "1: „Start“ „2026-08-03T08:00“" + notADay, ""},
+        DatesCase{"trailingSpace", "[" + day("a", "2026-08-03", "2026-08-12 ") + "]",
+                  entry + "1: „End“ „2026-08-12 “" + notADay, ""},
+        DatesCase{"empty", "[" + day("a", "", "") + "]", entry + "1: „Start“ „“" + notADay, ""},
+        DatesCase{"longTextIsCut", "[" + day("a", std::string(50, '9'), "2026-08-12") + "]",
+                  entry + "1: „Start“ „" + std::string(40, '9') + "…“" + notADay, ""},
+        DatesCase{"startBeforeEnd", "[" + day("a", "x", "y") + "]",
+                  entry + "1: „Start“ „x“" + notADay, ""},
+        DatesCase{"nameCheckedFirst", "[" + day(std::string(201, 'n').c_str(), "x", "y") + "]",
+                  entry + "1: „Name“ ist länger als 200 Zeichen.",
+                  entry + "1: „Name“ ist länger als 200 Zeichen."},
+        DatesCase{"earlierEntryWins",
+                  "[" + day("a", "2026-02-30", "2026-03-01") + R"(, {"Name": 1}])",
+                  entry + "1: „Start“ „2026-02-30“" + notADay,
+                  entry + "2: „Name“ ist keine Zeichenkette, sondern eine Zahl."},
+        DatesCase{"laterEntryLoses",
+                  R"([{"Name": "a", "Start": "2026-02-01"}, )" + day("b", "x", "y") + "]",
+                  entry + "1: „End“ fehlt.", entry + "1: „End“ fehlt."},
+        DatesCase{"syntaxOutranks", "[" + day("a", "x", "y") + ",]",
+                  syntax + "Zeile 1, Spalte 42: unerwartetes „]“.",
+                  syntax + "Zeile 1, Spalte 42: unerwartetes „]“."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Decode, BigInputsEndInAResult)
 {
     // 10 MB each: deep nesting stops at the limit, long valid files decode.
@@ -318,7 +397,15 @@ TEST_F(LoadFile, NotADirectoryIsNotMissing)
     const CalendarDecode d = loadCalendarFile(file / "calendar.json");
     EXPECT_FALSE(d.missing);
     EXPECT_EQ(d.error,
-              std::string("Ferienkalender kann nicht gelesen werden: ") + std::strerror(ENOTDIR));
+              "Ferienkalender kann nicht gelesen werden: ein Teil des Pfads ist kein Verzeichnis.");
+}
+
+TEST_F(LoadFile, StrictDatesThroughTheFile)
+{
+    const auto file = write("calendar.json", "[" + entryA + "," + day("b", "2026-8-3", "x") + "]");
+    EXPECT_EQ(loadCalendarFile(file, CalendarDates::Strict).error,
+              entry + "2: „Start“ „2026-8-3“" + notADay);
+    EXPECT_TRUE(loadCalendarFile(file).ok());
 }
 
 TEST_F(LoadFile, DecodesContents)

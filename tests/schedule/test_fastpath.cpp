@@ -5,6 +5,7 @@
 // calendar, at every bell, and at random instants over the whole range of
 // Instant.
 
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -169,6 +170,132 @@ TEST(FastPath, SyntheticListsWithOddEntries)
                 for (Instant d : {reference::add(day, -1), day, reference::add(day, 1)})
                     expectSame(clock, d);
             }
+}
+
+// The searches built when a clock is made (first match, next entry, summer
+// eve) against the linear passes of the reference, on small calendars made
+// to trip them.
+struct IndexCase {
+    const char* name;
+    std::vector<Holiday> list;
+};
+
+void PrintTo(const IndexCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CalendarIndex : public ::testing::TestWithParam<IndexCase> {};
+
+TEST_P(CalendarIndex, AnswersLikeTheLinearPass)
+{
+    const std::vector<Holiday>& list = GetParam().list;
+    const SchoolClock clock(list);
+    for (Instant day = berlinAt(2026, 2, 20, 12); day < berlinAt(2026, 5, 10, 12);
+         day = reference::add(day, 1)) {
+        SCOPED_TRACE(reference::key(day));
+        ASSERT_EQ(clock.holiday(day), reference::holiday(list, day));
+        ASSERT_EQ(clock.calendarNotice(day), reference::calendarNotice(list, day));
+        ASSERT_EQ(clock.summerEve(day), reference::summerEve(list, day));
+        ASSERT_EQ(clock.off(day), reference::off(list, day));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FastPath, CalendarIndex,
+    ::testing::Values(
+        IndexCase{"empty", {}},
+        IndexCase{"overlapFirstWins",
+                  {{"A", "2026-03-01", "2026-03-20"}, {"B", "2026-03-10", "2026-03-31"}}},
+        IndexCase{"overlapLaterStartFirstInFile",
+                  {{"B", "2026-03-10", "2026-03-31"}, {"A", "2026-03-01", "2026-03-20"}}},
+        IndexCase{"nestedOuterFirst",
+                  {{"Außen", "2026-03-01", "2026-03-31"}, {"Innen", "2026-03-10", "2026-03-12"}}},
+        IndexCase{"nestedInnerFirst",
+                  {{"Innen", "2026-03-10", "2026-03-12"}, {"Außen", "2026-03-01", "2026-03-31"}}},
+        IndexCase{"equalBounds",
+                  {{"A", "2026-03-05", "2026-03-05"},
+                   {"B", "2026-03-05", "2026-03-05"},
+                   {"C", "2026-03-05", "2026-03-06"},
+                   {"D", "2026-03-04", "2026-03-05"}}},
+        IndexCase{"endMeetsStart",
+                  {{"A", "2026-03-01", "2026-03-10"}, {"B", "2026-03-10", "2026-03-20"}}},
+        IndexCase{"endBeforeStart",
+                  {{"Rückwärts", "2026-03-20", "2026-03-10"},
+                   {"A", "2026-03-15", "2026-03-16"},
+                   {"Sommerferien", "2026-04-02", "2026-04-01"}}},
+        IndexCase{"nonDatesAsText",
+                  {{"Kurz", "2026-3-5", "2026-03-07"},
+                   {"Wort", "März", "x"},
+                   {"Leer", "", "2026-03-02"},
+                   {"Anhang", "2026-03-10x", "2026-03-12"},
+                   {"Alles", "", "~"}}},
+        IndexCase{"nextEntryByFileOrder",
+                  {{"C", "2026-05-01", "2026-05-02"},
+                   {"A", "2026-03-01", "2026-03-02"},
+                   {"B", "2026-04-01", "2026-04-02"},
+                   {"A2", "2026-03-01", "2026-03-03"}}},
+        IndexCase{"summerEveDuplicatesAndLookalikes",
+                  {{"Sommerferien", "2026-03-10", "2026-03-20"},
+                   {"Sommerferien", "2026-03-10", "2026-03-12"},
+                   {"sommerferien", "2026-04-10", "2026-04-20"},
+                   {"Sommerferien ", "2026-04-15", "2026-04-20"},
+                   {"Herbst", "2026-03-09", "2026-03-30"},
+                   {"Sommerferien", "2026-03-25", "2026-03-24"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A hostile calendar: 20,000 entries with random overlaps, backwards ones and
+// texts that are no dates, checked against the linear pass on a few thousand
+// days.
+TEST(FastPath, LargeGeneratedCalendar)
+{
+    std::mt19937 rng(424242);
+    std::uniform_int_distribution<int> dayIn(
+        static_cast<int>(
+            std::chrono::sys_days(std::chrono::year(2000) / 1 / 1).time_since_epoch().count()),
+        static_cast<int>(
+            std::chrono::sys_days(std::chrono::year(2060) / 1 / 1).time_since_epoch().count()));
+    // About one and a half entries on a day: overlaps, and free gaps between
+    // them where the notice names the next entry.
+    std::uniform_int_distribution<int> length(0, 3);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const auto keyOf = [](int days) {
+        const std::chrono::year_month_day d{std::chrono::sys_days(std::chrono::days(days))};
+        char k[16];
+        std::snprintf(k, sizeof k, "%04d-%02u-%02u", static_cast<int>(d.year()),
+                      static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
+        return std::string(k);
+    };
+    const char* names[] = {"Sommerferien", "Herbstferien", "Brückentag", "Sommerferien 2"};
+    std::vector<Holiday> list;
+    list.reserve(20'000);
+    for (int i = 0; i < 20'000; ++i) {
+        const int start = dayIn(rng);
+        Holiday h{names[percent(rng) % 4], keyOf(start), keyOf(start + length(rng))};
+        if (const int p = percent(rng); p < 4)
+            std::swap(h.Start, h.End);
+        else if (p < 6)
+            h.Start.erase(5, 1);  // "2026-7-02"-like texts
+        else if (p < 7)
+            h.End += "x";
+        list.push_back(std::move(h));
+    }
+    const SchoolClock clock(list);
+    std::uniform_int_distribution<int> hour(0, 23);
+    Instant day = berlinAt(2025, 12, 1, 12);
+    for (int i = 0; i < 3000; ++i, day = reference::add(day, 1)) {
+        const Instant at = day + std::chrono::hours(hour(rng) - 12);
+        SCOPED_TRACE(reference::format(at, "yyyy-MM-dd HH:mm"));
+        ASSERT_EQ(clock.holiday(at), reference::holiday(list, at));
+        ASSERT_EQ(clock.calendarNotice(at), reference::calendarNotice(list, at));
+        ASSERT_EQ(clock.summerEve(at), reference::summerEve(list, at));
+        ASSERT_EQ(clock.off(at), reference::off(list, at));
+    }
+    // The whole evaluation on a few days; the reference's next school day
+    // is a slow linear walk.
+    for (Instant at : {berlinAt(2026, 3, 2, 9), berlinAt(2027, 7, 1, 16, 40),
+                       berlinAt(2030, 8, 20, 7, 30), berlinAt(2031, 2, 2, 12)})
+        ASSERT_EQ(clock.evaluate(at), reference::evaluate(list, at));
 }
 
 TEST(FastPath, ThreadsShareOneClock)

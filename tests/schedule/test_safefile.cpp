@@ -149,18 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
                         return dir / "calendar.json";
                     },
                     "Ferienkalender, Eintrag 2: „Name“ ist länger als 200 Zeichen."},
-        HostileCase{
-            "unreadable",
-            [](const fs::path& dir, std::string& skip) {
-                if (::geteuid() == 0) {
-                    skip = "root reads files without read permission";
-                    return fs::path();
-                }
-                writeFile(dir / "calendar.json", "[]");
-                fs::permissions(dir / "calendar.json", fs::perms::none);
-                return dir / "calendar.json";
-            },
-            std::string("Ferienkalender kann nicht gelesen werden: ") + std::strerror(EACCES)}),
+        HostileCase{"unreadable",
+                    [](const fs::path& dir, std::string& skip) {
+                        if (::geteuid() == 0) {
+                            skip = "root reads files without read permission";
+                            return fs::path();
+                        }
+                        writeFile(dir / "calendar.json", "[]");
+                        fs::permissions(dir / "calendar.json", fs::perms::none);
+                        return dir / "calendar.json";
+                    },
+                    "Ferienkalender kann nicht gelesen werden: keine Leseberechtigung."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadConfigFile, ExactlyAtTheLimitAndMissing)
@@ -177,8 +176,63 @@ TEST(ReadConfigFile, ExactlyAtTheLimitAndMissing)
     EXPECT_TRUE(readConfigFile(dir / "f", "Schuldatei").ok());
     const FileBytes gone = readConfigFile(dir / "none", "Schuldatei");
     EXPECT_TRUE(gone.missing);
-    EXPECT_EQ(gone.error,
-              std::string("Schuldatei kann nicht gelesen werden: ") + std::strerror(ENOENT));
+    EXPECT_EQ(gone.error, "Schuldatei kann nicht gelesen werden: die Datei gibt es nicht.");
+    fs::remove_all(dir);
+}
+
+// The reasons an admin meets, in German: the system's own texts are English
+// on most school machines. Root reads any file, so the mapping is tested
+// here rather than through a file without permissions.
+struct ErrnoCase {
+    const char* name;
+    int err;
+    std::string text;
+};
+
+void PrintTo(const ErrnoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FileErrors : public ::testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(FileErrors, InGerman)
+{
+    EXPECT_EQ(fileErrorText(GetParam().err), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errno, FileErrors,
+    ::testing::Values(
+        ErrnoCase{"access", EACCES, "keine Leseberechtigung"},
+        ErrnoCase{"permission", EPERM, "keine Leseberechtigung"},
+        ErrnoCase{"missing", ENOENT, "die Datei gibt es nicht"},
+        ErrnoCase{"notADirectory", ENOTDIR, "ein Teil des Pfads ist kein Verzeichnis"},
+        ErrnoCase{"loop", ELOOP, "zu viele symbolische Verknüpfungen (vielleicht ein Kreis)"},
+        ErrnoCase{"isADirectory", EISDIR, "das ist ein Verzeichnis"},
+        ErrnoCase{"io", EIO, "Ein-/Ausgabefehler des Datenträgers"},
+        ErrnoCase{"nameTooLong", ENAMETOOLONG, "der Pfad ist zu lang"},
+        ErrnoCase{"processFiles", EMFILE, "zu viele offene Dateien"},
+        ErrnoCase{"systemFiles", ENFILE, "zu viele offene Dateien"},
+        ErrnoCase{"memory", ENOMEM, "nicht genug Arbeitsspeicher"},
+        ErrnoCase{"stale", ESTALE, "die Netzwerkfreigabe ist nicht mehr erreichbar"},
+        ErrnoCase{"rest", EXDEV, "Systemfehler " + std::to_string(EXDEV)},
+        ErrnoCase{"unknownNumber", 9999, "Systemfehler 9999"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileErrors, NoSystemTextInTheMessage)
+{
+    // A real failure through the reader: a path through a plain file.
+    std::string pattern = (fs::temp_directory_path() / "klingelwerk-errno-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    writeFile(dir / "f", "{}");
+    const FileBytes r = readConfigFile(dir / "f" / "school.json", "Schuldatei „x“");
+    EXPECT_EQ(r.error,
+              "Schuldatei „x“ kann nicht gelesen werden: ein Teil des Pfads ist kein "
+              "Verzeichnis.");
+    EXPECT_EQ(r.error.find(std::strerror(ENOTDIR)), std::string::npos);
+    EXPECT_FALSE(r.missing);
     fs::remove_all(dir);
 }
 

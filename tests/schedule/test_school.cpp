@@ -266,6 +266,17 @@ std::string periods(const std::string& list, const std::string& more = "")
 
 const std::string one = R"({"Name": "1. Stunde", "Start": "08:00", "End": "08:45"})";
 
+// {"member": "value"} with the value's quotes and backslashes escaped.
+std::string objectWith(const char* member, const std::string& value)
+{
+    std::string escaped;
+    for (char c : value) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return std::string("{\"") + member + "\": \"" + escaped + "\"}";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Decode, SchoolErrors,
     ::testing::Values(
@@ -349,8 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSchool{"mailWithoutAt", R"({"Mail": "it.schule.example"})",
                   "Schuldatei, „Mail“: „it.schule.example“ ist keine Mail-Adresse."},
         BadSchool{"proxyHidesCredentials", R"({"Proxy": "ftp://uhr:geheim@proxy.example"})",
-                  "Schuldatei, „Proxy“: „ftp://***@proxy.example“ ist keine Proxy-Adresse der "
-                  "Form http://rechner:port oder socks5://rechner:port."},
+                  "Schuldatei, „Proxy“: keine Proxy-Adresse der Form http://rechner:port oder "
+                  "socks5://rechner:port – das Schema ist weder http noch socks5."},
         BadSchool{"memberTwice", R"({"State": "BY", "State": "NI"})",
                   "Schuldatei ist fehlerhaft: „State“ steht doppelt in einem Objekt."},
         BadSchool{"tooDeep", R"({"X": )" + std::string(70, '[') + std::string(70, ']') + "}",
@@ -363,27 +374,277 @@ INSTANTIATE_TEST_SUITE_P(
                           return s;
                       }() +
                       "]}",
-                  "Schuldatei ist mehr als 4096 Werte."}),
+                  "Schuldatei ist mehr als 4096 Werte."},
+        // A typo in a member name would leave the shipped value in force unseen.
+        BadSchool{"unknownNearName", R"({"Perioden": []})",
+                  "Schuldatei: „Perioden“ ist kein Eintrag der Schuldatei – gemeint ist wohl "
+                  "„Periods“?"},
+        BadSchool{"unknownOnlyByCase", R"({"state": "BY"})",
+                  "Schuldatei: „state“ ist kein Eintrag der Schuldatei – gemeint ist wohl "
+                  "„State“?"},
+        BadSchool{"unknownOneLetterOff", R"({"Stat": "BY"})",
+                  "Schuldatei: „Stat“ ist kein Eintrag der Schuldatei – gemeint ist wohl "
+                  "„State“?"},
+        BadSchool{"unknownGermanWord", R"({"Fußzeile": "x"})",
+                  "Schuldatei: „Fußzeile“ ist kein Eintrag der Schuldatei – gemeint ist wohl "
+                  "„Footer“?"},
+        BadSchool{"unknownWithoutNearName", R"({"Farbe": "rot"})",
+                  "Schuldatei: „Farbe“ ist kein Eintrag der Schuldatei; bekannt sind „State“, "
+                  "„Periods“, „SummerEveEnd“, „Coverage“, „WebURL“, „MinistryHost“, „Mail“, "
+                  "„Proxy“, „Footer“."},
+        BadSchool{"unknownShortNameNeedsOneEdit", R"({"Ml": "x"})",
+                  "Schuldatei: „Ml“ ist kein Eintrag der Schuldatei; bekannt sind „State“, "
+                  "„Periods“, „SummerEveEnd“, „Coverage“, „WebURL“, „MinistryHost“, „Mail“, "
+                  "„Proxy“, „Footer“."},
+        BadSchool{"unknownLongNameCut", "{\"" + std::string(60, 'x') + "\": 1}",
+                  "Schuldatei: „" + std::string(40, 'x') +
+                      "…“ ist kein Eintrag der Schuldatei; bekannt sind „State“, „Periods“, "
+                      "„SummerEveEnd“, „Coverage“, „WebURL“, „MinistryHost“, „Mail“, „Proxy“, "
+                      "„Footer“."},
+        BadSchool{"unknownBeforeOtherProblems", R"({"State": "XY", "Stat": "BY"})",
+                  "Schuldatei: „Stat“ ist kein Eintrag der Schuldatei – gemeint ist wohl "
+                  "„State“?"},
+        BadSchool{"unknownInAPeriod",
+                  periods(one + R"(, {"Name": "2. Stunde", "Start": "08:45", "End": "09:30"},
+                                 {"Name": "3. Stunde", "Begin": "09:30", "End": "10:15"})"),
+                  "Schuldatei, „Periods“, Eintrag 3: „Begin“ ist kein Eintrag der Schuldatei – "
+                  "gemeint ist wohl „Start“?"},
+        BadSchool{"pauseMeansBreak",
+                  periods(R"({"Name": "1. Stunde", "Start": "08:00", "End": "08:45",
+                             "Pause": true})",
+                          R"(, "SummerEveEnd": "08:45")"),
+                  "Schuldatei, „Periods“, Eintrag 1: „Pause“ ist kein Eintrag der Schuldatei – "
+                  "gemeint ist wohl „Break“?"},
+        BadSchool{"periodTypo",
+                  periods(R"({"Name": "P", "Start": "08:00", "End": "08:45", "Brake": true})"),
+                  "Schuldatei, „Periods“, Eintrag 1: „Brake“ ist kein Eintrag der Schuldatei – "
+                  "gemeint ist wohl „Break“?"},
+        BadSchool{"periodWithoutNearName",
+                  periods(R"({"Name": "P", "Start": "08:00", "End": "08:45", "Raum": "A1"})"),
+                  "Schuldatei, „Periods“, Eintrag 1: „Raum“ ist kein Eintrag der Schuldatei; "
+                  "bekannt sind „Name“, „Start“, „End“, „Break“, „Canteen“."},
+        BadSchool{"coverageNearName", R"({"Coverage": {"Ende": "2027-08-31"}})",
+                  "Schuldatei, „Coverage“: „Ende“ ist kein Eintrag der Schuldatei – gemeint ist "
+                  "wohl „End“?"},
+        BadSchool{"coverageWithoutNearName", R"({"Coverage": {"Schuljahr": "2026"}})",
+                  "Schuldatei, „Coverage“: „Schuljahr“ ist kein Eintrag der Schuldatei; bekannt "
+                  "sind „Start“, „End“."},
+        BadSchool{"stateUnknownName", R"({"State": "Bayer"})",
+                  "Schuldatei, „State“: „Bayer“ ist kein Bundesland; erlaubt sind BW, BY, BE, "
+                  "BB, HB, HH, HE, MV, NI, NW, RP, SL, SN, ST, SH, TH."},
+        BadSchool{"timeOneDigitMinute", periods(R"({"Name": "P", "Start": "8:0", "End": "08:45"})"),
+                  "Schuldatei, „Periods“, Eintrag 1, „Start“: „8:0“ ist keine Uhrzeit der Form "
+                  "HH:MM."},
+        BadSchool{"timeThreeDigitHour",
+                  periods(R"({"Name": "P", "Start": "008:00", "End": "08:45"})"),
+                  "Schuldatei, „Periods“, Eintrag 1, „Start“: „008:00“ ist keine Uhrzeit der "
+                  "Form HH:MM."},
+        BadSchool{"timeMinute60", R"({"SummerEveEnd": "9:60"})",
+                  "Schuldatei, „SummerEveEnd“: „9:60“ ist keine Uhrzeit der Form HH:MM."},
+        BadSchool{"timeShortGap", periods(R"({"Name": "1", "Start": "8:00", "End": "8:45"},
+                             {"Name": "2", "Start": "8:50", "End": "9:35"})"),
+                  "Schuldatei, „Periods“, Eintrag 2, „Start“: 08:50 lässt eine Lücke nach „1“ "
+                  "(bis 08:45); die Zeiten folgen lückenlos aufeinander, eine Lücke wird als "
+                  "Pause eingetragen."},
+        BadSchool{"footerTooLong",
+                  R"({"Footer": ")" +
+                      [] {
+                          std::string s;
+                          for (int i = 0; i < 201; ++i) s += "ä";
+                          return s;
+                      }() +
+                      R"("})",
+                  "Schuldatei, „Footer“: länger als 200 Zeichen."},
+        BadSchool{"footerNewline", R"({"Footer": "Zeile 1\nZeile 2"})",
+                  "Schuldatei, „Footer“: enthält ein Steuerzeichen (etwa einen Zeilenumbruch); "
+                  "die Fußzeile ist eine Zeile."},
+        BadSchool{"footerC1Control", R"({"Footer": "a\u0085b"})",
+                  "Schuldatei, „Footer“: enthält ein Steuerzeichen (etwa einen Zeilenumbruch); "
+                  "die Fußzeile ist eine Zeile."},
+        BadSchool{"footerNotText", R"({"Footer": false})",
+                  "Schuldatei, „Footer“: keine Zeichenkette, sondern ein Wahrheitswert."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SchoolFile, UnknownMembersAreWarnings)
+TEST(SchoolFile, CommentsAtEveryLevel)
 {
     const SchoolDecode d = decodeSchool(
-        R"({"Stat": "BY", "Periods": [{"Name": "1. Stunde", "Start": "08:00", "End": "08:45",
-            "Pause": true}], "SummerEveEnd": "08:45"})");
+        R"({"_": "Schulzeiten ab August", "_Stand": {"von": "Frau Meyer"}, "State": "BY",
+            "Periods": [{"_Raum": "A1", "Name": "1. Stunde", "Start": "08:00", "End": "08:45"}],
+            "SummerEveEnd": "08:45", "Coverage": {"_Quelle": "KM", "End": "2027-08-31"}})");
     ASSERT_TRUE(d.ok()) << d.error;
-    EXPECT_EQ(d.warnings,
-              (std::vector<std::string>{
-                  "Schuldatei: unbekannter Eintrag „Stat“ wird nicht beachtet.",
-                  "Schuldatei, „Periods“, Eintrag 1: unbekannter Eintrag „Pause“ wird nicht "
-                  "beachtet."}));
-    EXPECT_EQ(d.plan.state, "NI");
+    EXPECT_TRUE(d.warnings.empty());
+    EXPECT_EQ(d.plan.state, "BY");
+    EXPECT_EQ(d.plan.periods, (std::vector<Slot>{{"1. Stunde", 480, 525}}));
+    EXPECT_EQ(d.plan.coverageEnd, "2027-08-31");
 }
+
+struct StateForm {
+    const char* name;
+    const char* given;
+    const char* code;
+};
+
+void PrintTo(const StateForm& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StateForms : public ::testing::TestWithParam<StateForm> {};
+
+TEST_P(StateForms, MeanOneState)
+{
+    const SchoolDecode d = decodeSchool(std::string(R"({"State": ")") + GetParam().given + R"("})");
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_EQ(d.plan.state, GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    School, StateForms,
+    ::testing::Values(StateForm{"code", "BY", "BY"}, StateForm{"lowerCode", "by", "BY"},
+                      StateForm{"mixedCode", "nW", "NW"}, StateForm{"name", "Bayern", "BY"},
+                      StateForm{"lowerName", "bayern", "BY"},
+                      StateForm{"upperName", "NIEDERSACHSEN", "NI"},
+                      StateForm{"hyphenatedName", "Nordrhein-Westfalen", "NW"},
+                      StateForm{"lowerHyphenatedName", "nordrhein-westfalen", "NW"},
+                      StateForm{"umlautUpper", "THÜRINGEN", "TH"},
+                      StateForm{"umlautLower", "baden-württemberg", "BW"},
+                      StateForm{"nameLikeAnother", "Sachsen-Anhalt", "ST"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SchoolFile, TimesWithOneHourDigit)
+{
+    const SchoolDecode d = decodeSchool(
+        R"({"Periods": [{"Name": "1. Stunde", "Start": "8:00", "End": "8:45"},
+                        {"Name": "2. Stunde", "Start": "08:45", "End": "9:30"},
+                        {"Name": "3. Stunde", "Start": "9:30", "End": "10:15"}],
+            "SummerEveEnd": "9:30"})");
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_EQ(d.plan.periods,
+              (std::vector<Slot>{
+                  {"1. Stunde", 480, 525}, {"2. Stunde", 525, 570}, {"3. Stunde", 570, 615}}));
+    EXPECT_EQ(d.plan.summerEveEnd, 570);
+    // Midnight in both forms, up to the last minute of the day.
+    for (const char* midnight : {"0:00", "00:00"}) {
+        const SchoolDecode e =
+            decodeSchool(std::string(R"({"Periods": [{"Name": "S", "Start": ")") + midnight +
+                         R"(", "End": "23:59"}], "SummerEveEnd": "23:59"})");
+        ASSERT_TRUE(e.ok()) << midnight << ": " << e.error;
+        EXPECT_EQ(e.plan.periods.front(), (Slot{"S", 0, 1439}));
+    }
+}
+
+struct FooterCase {
+    const char* name;
+    std::string given;
+};
+
+void PrintTo(const FooterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FooterForms : public ::testing::TestWithParam<FooterCase> {};
+
+TEST_P(FooterForms, Kept)
+{
+    const SchoolDecode d = decodeSchool(objectWith("Footer", GetParam().given));
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_EQ(d.plan.footer, GetParam().given);
+}
+
+INSTANTIATE_TEST_SUITE_P(School, FooterForms,
+                         ::testing::Values(FooterCase{"text",
+                                                      "Gymnasium am Markt · Raum 104 – „Uhr 2“"},
+                                           FooterCase{"emptyHidesTheLine", ""},
+                                           FooterCase{"exactly200Characters",
+                                                      [] {
+                                                          std::string s;
+                                                          for (int i = 0; i < 200; ++i) s += "ß";
+                                                          return s;
+                                                      }()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SchoolFile, FooterAbsentIsTheShippedLine)
+{
+    EXPECT_EQ(decodeSchool("{}").plan.footer,
+              "Entstanden 2026 an einer Schule in Niedersachsen, für Klassenraum und Beamer.");
+}
+
+// A wrong proxy value must not put its password onto the projector.
+struct ProxyCase {
+    const char* name;
+    std::string value;
+    std::string problem;
+    std::vector<std::string> secrets;  // none of these may appear in the message
+};
+
+void PrintTo(const ProxyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProxyMessages : public ::testing::TestWithParam<ProxyCase> {};
+
+TEST_P(ProxyMessages, SayWhatIsWrongAndQuoteNothing)
+{
+    const ProxyCase& c = GetParam();
+    const SchoolDecode d = decodeSchool(objectWith("Proxy", c.value));
+    EXPECT_EQ(d.error,
+              "Schuldatei, „Proxy“: keine Proxy-Adresse der Form http://rechner:port oder "
+              "socks5://rechner:port – " +
+                  c.problem + ".");
+    for (const std::string& secret : c.secrets)
+        EXPECT_EQ(d.error.find(secret), std::string::npos) << secret;
+    EXPECT_FALSE(d.plan.proxy);
+}
+
+const std::vector<std::string> teacher = {"lehrer", "geh", "eimB", "heim"};
+
+INSTANTIATE_TEST_SUITE_P(
+    School, ProxyMessages,
+    ::testing::Values(
+        ProxyCase{"slashInPassword", "http://lehrer:geh/eimB@proxy.schule:3128",
+                  "Benutzername oder Passwort enthalten „/“, „?“ oder „#“; diese Zeichen bitte "
+                  "als %2F, %3F und %23 schreiben",
+                  teacher},
+        ProxyCase{"hashInPassword", "http://lehrer:geh#eimB@proxy.schule:3128",
+                  "Benutzername oder Passwort enthalten „/“, „?“ oder „#“; diese Zeichen bitte "
+                  "als %2F, %3F und %23 schreiben",
+                  teacher},
+        ProxyCase{"atInPasswordPortTooBig", "http://lehrer:geh@eimB@proxy.schule:99999",
+                  "die Portnummer ist größer als 65535", teacher},
+        ProxyCase{"colonInPasswordNoScheme", "lehrer:geh:eimB@proxy.schule:3128",
+                  "vor dem Rechner fehlt „http://“ oder „socks5://“", teacher},
+        ProxyCase{"unknownScheme", "https://lehrer:geh/eimB@proxy.schule:3128",
+                  "das Schema ist weder http noch socks5", teacher},
+        ProxyCase{"upperCaseScheme", "HTTP://lehrer:geheim@proxy.schule:3128",
+                  "das Schema ist weder http noch socks5", teacher},
+        ProxyCase{"noHost", "http://lehrer:geh@eimB@", "der Rechnername fehlt", teacher},
+        ProxyCase{"noHostBeforePort", "socks5://lehrer:geheim@:1080", "der Rechnername fehlt",
+                  teacher},
+        ProxyCase{"badHost", "http://lehrer:geheim@proxy_schule:3128",
+                  "der Rechnername ist ungültig (erlaubt sind Buchstaben, Ziffern, „.“ und „-“)",
+                  teacher},
+        // Without '@' the password stands where the port belongs.
+        ProxyCase{"passwordAsPort", "http://lehrer:geheim", "die Portnummer ist keine Zahl",
+                  teacher},
+        ProxyCase{"portEmpty", "http://lehrer:ge:heim@proxy.schule:",
+                  "nach dem „:“ fehlt die Portnummer", teacher},
+        ProxyCase{"portTooLong", "http://lehrer:geheim@proxy.schule:003128",
+                  "die Portnummer ist größer als 65535", teacher},
+        ProxyCase{"path", "http://lehrer:geheim@proxy.schule:3128/proxy.pac",
+                  "nach dem Rechner folgt ein Pfad; erlaubt ist höchstens ein „/“ am Ende",
+                  teacher},
+        ProxyCase{"space", "http://lehrer:geh eimB@proxy.schule:3128",
+                  "die Adresse enthält Leer- oder Steuerzeichen", teacher}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SchoolFile, ProxyForms)
 {
-    for (const char* good : {"http://proxy.example:3128", "socks5://10.0.0.1:1080",
-                             "http://user:p%40ss@proxy.example:8080/", "http://proxy"}) {
+    for (const char* good :
+         {"http://proxy.example:3128", "socks5://10.0.0.1:1080",
+          "http://user:p%40ss@proxy.example:8080/", "http://proxy",
+          "http://user:p@ss:w@proxy.example:8080", "socks5://a:b%2Fc@proxy.example:0"}) {
         const SchoolDecode d = decodeSchool(std::string(R"({"Proxy": ")") + good + "\"}");
         EXPECT_TRUE(d.ok()) << good << ": " << d.error;
     }
