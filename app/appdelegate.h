@@ -5,12 +5,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
 #include <QWidget>
 
 #include "clockmodel.h"
+#include "configlookup.h"
 #include "schoolclock.h"
 
 // The application's one delegate: runs the launch once the event loop has
@@ -44,7 +46,8 @@ public:
     // The launch handler: loads the calendar and completes the launch, or
     // shows why it cannot and ends the event loop with status 1.
     void applicationDidFinishLaunching();
-    // A reopen request: brings the window back on screen and to the front.
+    // A reopen request: brings the window back on screen and to the front;
+    // before there is one, the start-up alert, while it is open.
     bool applicationShouldHandleReopen();
     // A reopen request of a start with --fullscreen: the same, in full screen.
     bool applicationShouldHandleFullScreenReopen();
@@ -54,7 +57,7 @@ public:
     static constexpr int failedStartStatus = 1;
 
 private:
-    void completeLaunch(SchoolClock school);
+    void completeLaunch(SchoolClock school, const std::vector<ConfigFallback>& fallbacks);
     void failLaunch(const std::string& reason);
 
     Options options_;
