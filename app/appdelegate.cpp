@@ -96,8 +96,8 @@ void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFal
             lines.append(QString::fromStdString(fallbackLine(f)));
             details.append(QString::fromStdString(f.error));
         }
-        view->setConfigurationNotice(lines.join(QLatin1Char('\n')),
-                                     details.join(QLatin1Char('\n')));
+        notice_ = {lines.join(QLatin1Char('\n')), details.join(QLatin1Char('\n'))};
+        view->setConfigurationNotice(notice_.line, notice_.detail);
     }
     auto* window = new MainWindow(view, {.settingsFile = {},
                                          .screen = options_.screen,

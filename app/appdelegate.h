@@ -40,6 +40,13 @@ public:
 
     QWidget* window() const { return window_.get(); }
     ClockModel* model() const { return model_.get(); }
+    // What the view was handed about files replaced by their kept copies;
+    // empty when the configuration loaded as it is.
+    struct Notice {
+        QString line;
+        QString detail;
+    };
+    const Notice& configurationNotice() const { return notice_; }
 
     // Queues the launch handler, to run once the event loop is running.
     void scheduleLaunch();
@@ -64,4 +71,5 @@ private:
     // Declared before the window, which shows the model and so must go first.
     std::unique_ptr<ClockModel> model_;
     std::unique_ptr<QWidget> window_;
+    Notice notice_;
 };
