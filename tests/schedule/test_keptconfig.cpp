@@ -2,7 +2,6 @@
 // The kept copy of the last good configuration, and the start that falls
 // back on it when an admin's file breaks.
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
