@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "appdelegate.h"
 
+#include <cstdio>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QStringList>
 
 #include "calendarfile.h"
 #include "clockview.h"
 #include "configlookup.h"
+#include "keptconfig.h"
 #include "mainwindow.h"
 #include "windowbridge.h"
 
@@ -62,20 +66,39 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     }
     // The school file and calendar an admin put in the configuration folders,
-    // else the shipped ones; a broken one stops the start like a broken
-    // calendar always did.
-    Configuration config = loadConfiguration(options_.dataDir);
+    // else the shipped ones. A broken one of the admin's runs on the copy kept
+    // at the last good start; only without one does it stop the start.
+    Configuration config = loadConfigurationInForce(options_.dataDir);
     if (!config.ok()) {
-        failLaunch(config.error);
+        std::string reason = config.error;
+        if (config.errorInConfigFolders) reason += " Bitte die IT-Betreuung informieren.";
+        failLaunch(reason);
         return;
     }
-    completeLaunch(SchoolClock(std::move(config.holidays), std::move(config.plan)));
+    const std::vector<ConfigFallback> fallbacks = std::move(config.fallbacks);
+    completeLaunch(SchoolClock(config.holidays, config.plan), fallbacks);
+    // A start on a kept copy keeps nothing: that would date the old copy today.
+    if (fallbacks.empty()) {
+        std::string error;
+        if (!keepConfiguration(config, model_->school().key(model_->now()), &error))
+            std::fprintf(stderr, "klingelwerk: %s\n", error.c_str());
+    }
 }
 
-void AppDelegate::completeLaunch(SchoolClock school)
+void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFallback>& fallbacks)
 {
     model_ = options_.makeModel(school);  // shares the clock's data; SchoolClock has no move
     auto* view = new ClockView(model_.get(), nullptr);
+    if (!fallbacks.empty()) {
+        QStringList lines;
+        QStringList details;
+        for (const ConfigFallback& f : fallbacks) {
+            lines.append(QString::fromStdString(fallbackLine(f)));
+            details.append(QString::fromStdString(f.error));
+        }
+        notice_ = {lines.join(QLatin1Char('\n')), details.join(QLatin1Char('\n'))};
+        view->setConfigurationNotice(notice_.line, notice_.detail);
+    }
     auto* window = new MainWindow(view, {.settingsFile = {},
                                          .screen = options_.screen,
                                          .fullScreen = options_.fullScreen,
@@ -98,6 +121,11 @@ void AppDelegate::failLaunch(const std::string& reason)
 bool AppDelegate::applicationShouldHandleReopen()
 {
     showWindow();
+    // While the start-up alert is open, it is what the second start's user
+    // came for: the reason the clock is not there.
+    if (!window_) {
+        if (QWidget* alert = QApplication::activeModalWidget()) bringToFront(alert);
+    }
     return true;
 }
 

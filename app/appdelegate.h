@@ -5,12 +5,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
 #include <QWidget>
 
 #include "clockmodel.h"
+#include "configlookup.h"
 #include "schoolclock.h"
 
 // The application's one delegate: runs the launch once the event loop has
@@ -38,13 +40,21 @@ public:
 
     QWidget* window() const { return window_.get(); }
     ClockModel* model() const { return model_.get(); }
+    // What the view was handed about files replaced by their kept copies;
+    // empty when the configuration loaded as it is.
+    struct Notice {
+        QString line;
+        QString detail;
+    };
+    const Notice& configurationNotice() const { return notice_; }
 
     // Queues the launch handler, to run once the event loop is running.
     void scheduleLaunch();
     // The launch handler: loads the calendar and completes the launch, or
     // shows why it cannot and ends the event loop with status 1.
     void applicationDidFinishLaunching();
-    // A reopen request: brings the window back on screen and to the front.
+    // A reopen request: brings the window back on screen and to the front;
+    // before there is one, the start-up alert, while it is open.
     bool applicationShouldHandleReopen();
     // A reopen request of a start with --fullscreen: the same, in full screen.
     bool applicationShouldHandleFullScreenReopen();
@@ -54,11 +64,12 @@ public:
     static constexpr int failedStartStatus = 1;
 
 private:
-    void completeLaunch(SchoolClock school);
+    void completeLaunch(SchoolClock school, const std::vector<ConfigFallback>& fallbacks);
     void failLaunch(const std::string& reason);
 
     Options options_;
     // Declared before the window, which shows the model and so must go first.
     std::unique_ptr<ClockModel> model_;
     std::unique_ptr<QWidget> window_;
+    Notice notice_;
 };

@@ -12,6 +12,19 @@ constexpr double sameStep = 1e-6;
 // Below this a window is no use, whatever the screen.
 constexpr double smallestScale = 0.25;
 
+// Whether the frame at `topLeft` lies inside `area`, in 64 bits: a stored
+// position comes from a settings file and may sit at the limits of int, where
+// a QRect's right edge would overflow.
+bool containsFrame(const QRect& area, QPoint topLeft, QSize frame)
+{
+    using Wide = long long;
+    const Wide left = topLeft.x();
+    const Wide top = topLeft.y();
+    return left >= area.x() && top >= area.y() &&
+           left + frame.width() <= Wide{area.x()} + area.width() &&
+           top + frame.height() <= Wide{area.y()} + area.height();
+}
+
 }  // namespace
 
 double validZoom(double value)
@@ -81,7 +94,7 @@ std::optional<QPoint> restoredTopLeft(const std::optional<QPoint>& stored,
     if (!wanted.isEmpty() && wanted != storedScreen) return std::nullopt;
     for (const ScreenArea& screen : screens) {
         if (screen.name != storedScreen) continue;
-        if (screen.available.contains(QRect(*stored, frame))) return stored;
+        if (containsFrame(screen.available, *stored, frame)) return stored;
         return std::nullopt;
     }
     return std::nullopt;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "calendarfile.h"
+#include "keptconfig.h"
+#include "safefile.h"
 #include "schoolfile.h"
 
 namespace {
@@ -68,6 +70,83 @@ std::filesystem::path findCalendarFile(const std::filesystem::path& dataFolder)
     return dataFolder / "calendar.json";
 }
 
+namespace {
+
+// One file's outcome, so that the program can replace either alone.
+struct SchoolPart {
+    SchoolPlan plan;
+    std::vector<std::string> warnings;
+    std::string bytes;
+    std::string error;
+};
+
+SchoolPart loadSchool(const std::filesystem::path& file)
+{
+    SchoolPart part;
+    const std::string label = "Schuldatei „" + file.string() + "“";
+    FileBytes read = readConfigFile(file, label);
+    if (!read.ok()) {
+        part.error = std::move(read.error);
+        return part;
+    }
+    SchoolDecode s = decodeSchool(read.bytes, label);
+    if (!s.ok()) {
+        part.error = std::move(s.error);
+        return part;
+    }
+    part.plan = std::move(s.plan);
+    part.warnings = std::move(s.warnings);
+    part.bytes = std::move(read.bytes);
+    return part;
+}
+
+struct CalendarPart {
+    std::vector<Holiday> holidays;
+    std::string bytes;
+    std::string error;
+};
+
+CalendarDates datesOf(bool shipped)
+{
+    return shipped ? CalendarDates::AsText : CalendarDates::Strict;
+}
+
+CalendarPart loadCalendar(const std::filesystem::path& file, bool shipped)
+{
+    CalendarPart part;
+    FileBytes read = readConfigFile(file, "Ferienkalender");
+    CalendarDecode d;
+    if (read.ok()) {
+        d = decodeCalendar(read.bytes, datesOf(shipped));
+    } else {
+        d.missing = read.missing;
+        d.error = read.missing ? "Ferienkalender fehlt im App-Paket." : std::move(read.error);
+    }
+    if (!d.ok()) {
+        // The shipped calendar's messages stay as they always were; an
+        // admin's file is named.
+        part.error = std::move(d.error);
+        if (!shipped) {
+            const std::string named = "Ferienkalender „" + file.string() + "“";
+            if (d.missing)
+                part.error = named + " fehlt.";
+            else if (part.error.starts_with("Ferienkalender"))
+                part.error = named + part.error.substr(std::string_view("Ferienkalender").size());
+        }
+        return part;
+    }
+    part.holidays = std::move(d.holidays);
+    part.bytes = std::move(read.bytes);
+    return part;
+}
+
+bool isShippedSchool(const std::filesystem::path& file, const std::filesystem::path& dataFolder)
+{
+    return file == dataFolder / "school.json";
+}
+
+}  // namespace
+
 Configuration loadConfiguration(const std::filesystem::path& dataFolder,
                                 const std::optional<std::filesystem::path>& school,
                                 const std::optional<std::filesystem::path>& calendar)
@@ -75,36 +154,103 @@ Configuration loadConfiguration(const std::filesystem::path& dataFolder,
     Configuration c;
     c.schoolFile = school ? *school : findSchoolFile(dataFolder);
     if (!c.schoolFile.empty()) {
-        SchoolDecode s = loadSchoolFile(c.schoolFile);
-        if (!s.ok()) {
-            c.error = s.error;
+        SchoolPart s = loadSchool(c.schoolFile);
+        if (!s.error.empty()) {
+            c.error = std::move(s.error);
+            c.errorInConfigFolders = !isShippedSchool(c.schoolFile, dataFolder);
             return c;
         }
         c.plan = std::move(s.plan);
         c.warnings = std::move(s.warnings);
+        c.schoolBytes = std::move(s.bytes);
     }
 
     c.calendarFile = calendar ? *calendar : findCalendarFile(dataFolder);
     c.calendarShipped = c.calendarFile == dataFolder / "calendar.json";
-    CalendarDecode d = loadCalendarFile(c.calendarFile);
-    if (!d.ok()) {
-        // The shipped calendar's messages stay as they always were; an
-        // admin's file is named.
-        c.error = d.error;
-        if (!c.calendarShipped) {
-            const std::string named = "Ferienkalender „" + c.calendarFile.string() + "“";
-            if (d.missing)
-                c.error = named + " fehlt.";
-            else if (c.error.starts_with("Ferienkalender"))
-                c.error = named + c.error.substr(std::string_view("Ferienkalender").size());
-        }
+    CalendarPart d = loadCalendar(c.calendarFile, c.calendarShipped);
+    if (!d.error.empty()) {
+        c.error = std::move(d.error);
+        c.errorInConfigFolders = !c.calendarShipped;
         return c;
     }
     c.holidays = std::move(d.holidays);
+    c.calendarBytes = std::move(d.bytes);
     return c;
 }
 
 Configuration loadConfigurationInForce(const std::filesystem::path& dataFolder)
 {
-    return loadConfiguration(dataFolder);
+    Configuration c = loadConfiguration(dataFolder);
+    if (c.ok()) return c;
+
+    // Both files on their own: either may be replaced, or both.
+    c.error.clear();
+    c.errorInConfigFolders = false;
+    std::optional<std::string> schoolError;
+    if (!c.schoolFile.empty()) {
+        SchoolPart s = loadSchool(c.schoolFile);
+        if (s.error.empty()) {
+            c.plan = std::move(s.plan);
+            c.warnings = std::move(s.warnings);
+            c.schoolBytes = std::move(s.bytes);
+        } else {
+            schoolError = std::move(s.error);
+        }
+    }
+    c.calendarFile = findCalendarFile(dataFolder);
+    c.calendarShipped = c.calendarFile == dataFolder / "calendar.json";
+    CalendarPart d = loadCalendar(c.calendarFile, c.calendarShipped);
+    std::optional<std::string> calendarError;
+    if (d.error.empty()) {
+        c.holidays = std::move(d.holidays);
+        c.calendarBytes = std::move(d.bytes);
+    } else {
+        calendarError = std::move(d.error);
+    }
+
+    // The error as loadConfiguration gives it: the school file's first.
+    const auto standing = [&] {
+        Configuration failed;
+        failed.schoolFile = c.schoolFile;
+        if (schoolError) {
+            failed.error = *schoolError;
+            failed.errorInConfigFolders = !isShippedSchool(c.schoolFile, dataFolder);
+        } else {
+            failed.calendarFile = c.calendarFile;
+            failed.calendarShipped = c.calendarShipped;
+            failed.error = *calendarError;
+            failed.errorInConfigFolders = !c.calendarShipped;
+        }
+        return failed;
+    };
+    // The shipped files have no older copy to go back to: whatever they
+    // held came with the package, and a broken package is no admin's rollout.
+    if (schoolError && isShippedSchool(c.schoolFile, dataFolder)) return standing();
+    if (calendarError && c.calendarShipped) return standing();
+    const std::optional<KeptConfiguration> kept = readKeptConfiguration();
+    if (!kept) return standing();
+
+    if (schoolError) {
+        c.warnings.clear();
+        c.plan = SchoolPlan{};
+        c.schoolBytes.clear();
+        if (kept->school) {
+            SchoolDecode s = decodeSchool(*kept->school);
+            if (!s.ok()) return standing();  // read back once already; only a race gets here
+            c.plan = std::move(s.plan);
+            c.warnings = std::move(s.warnings);
+            c.schoolBytes = *kept->school;
+        }
+        c.fallbacks.push_back(
+            {ConfigFallback::Role::School, c.schoolFile, *schoolError, kept->keptOn});
+    }
+    if (calendarError) {
+        CalendarDecode k = decodeCalendar(kept->calendar, datesOf(kept->calendarShipped));
+        if (!k.ok()) return standing();
+        c.holidays = std::move(k.holidays);
+        c.calendarBytes = kept->calendar;
+        c.fallbacks.push_back(
+            {ConfigFallback::Role::Calendar, c.calendarFile, *calendarError, kept->keptOn});
+    }
+    return c;
 }

@@ -46,6 +46,7 @@ struct Configuration {
     std::vector<Holiday> holidays;
     std::vector<std::string> warnings;  // of the school file (unknown members)
     std::string error;                  // empty on success; names the file
+    bool errorInConfigFolders = false;  // the error is of a file an admin put there
     // The bytes that decoded, as the last good configuration keeps them.
     std::string schoolBytes;  // empty without a school file
     std::string calendarBytes;

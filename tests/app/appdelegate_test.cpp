@@ -10,13 +10,17 @@
 #include <vector>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "calendarfile.h"
 #include "clockview.h"
+#include "configlookup.h"
+#include "keptconfig.h"
 #include "testsupport.h"
 
 namespace {
@@ -72,6 +76,8 @@ protected:
         return QApplication::exec();
     }
 
+    // First: the folders are private before any delegate exists.
+    PrivateXdg xdg;
     QTemporaryDir dir;
     std::vector<Shown> alerts;
 };
@@ -224,10 +230,11 @@ TEST_F(DelegateTest, BrokenSchoolFileStopsTheStartNamingTheFile)
     AppDelegate delegate(options());
     EXPECT_EQ(runLaunch(delegate), 1);
     ASSERT_EQ(alerts.size(), 1u);
+    // No good start before: nothing kept to fall back on.
     EXPECT_EQ(alerts[0].informative.toStdString(),
               "Schuldatei „" + config.file("school.json").string() +
                   "“, „State“: „XY“ ist kein Bundesland; erlaubt sind BW, BY, BE, BB, HB, HH, "
-                  "HE, MV, NI, NW, RP, SL, SN, ST, SH, TH.");
+                  "HE, MV, NI, NW, RP, SL, SN, ST, SH, TH. Bitte die IT-Betreuung informieren.");
     EXPECT_EQ(delegate.window(), nullptr);
 }
 
@@ -248,8 +255,9 @@ TEST_F(DelegateTest, SchoolFileAndCalendarFromTheConfigurationFolder)
     EXPECT_EQ(school.plan().periods.at(0).name, "Block 1");
     ASSERT_EQ(school.holidays().size(), 1u);
     EXPECT_EQ(school.holidays()[0].Start, "2026-08-03");
-    // A broken calendar there is named too.
+    // A broken calendar there is named too (once nothing is kept).
     std::ofstream(config.file("calendar.json")) << "[";
+    std::filesystem::remove_all(xdg.path("state"));
     alerts.clear();
     AppDelegate second(options());
     EXPECT_EQ(runLaunch(second), 1);
@@ -257,6 +265,185 @@ TEST_F(DelegateTest, SchoolFileAndCalendarFromTheConfigurationFolder)
     EXPECT_TRUE(alerts[0].informative.startsWith(QString::fromStdString(
         "Ferienkalender „" + config.file("calendar.json").string() + "“ ist kein gültiges JSON")))
         << alerts[0].informative.toStdString();
+    EXPECT_TRUE(
+        alerts[0].informative.endsWith(QStringLiteral(". Bitte die IT-Betreuung informieren.")));
+}
+
+// A model fixed at 10:00 Berlin time on `day`, like quietModel.
+AppDelegate::ModelFactory modelOn(std::chrono::sys_days day)
+{
+    return [day](SchoolClock school) {
+        ClockModel::Options options;
+        options.startTimers = false;
+        const Instant fixed = day + std::chrono::hours{8};
+        return std::make_unique<ClockModel>(
+            std::move(school), options, [fixed] { return fixed; }, [] { return 100.0; });
+    };
+}
+
+const char* const goodSchool =
+    R"({"State": "BY", "Periods": [{"Name": "Block 1", "Start": "08:00", "End": "09:30"}],
+        "SummerEveEnd": "09:30"})";
+const char* const brokenSchool = "{\n  \"State\": \"XY\"\n}\n";
+
+TEST_F(DelegateTest, BrokenSchoolFileRunsOnTheKeptPlanAndTellsTheView)
+{
+    ConfigHome config;
+    writeCalendar("[]");
+    std::ofstream(config.file("school.json")) << goodSchool;
+    {
+        AppDelegate good(options());
+        ASSERT_EQ(runLaunch(good), running);
+        EXPECT_TRUE(good.configurationNotice().line.isEmpty());
+    }
+    // The good start kept its files, dated by the device's Berlin day.
+    std::optional<KeptConfiguration> kept = readKeptConfiguration();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->keptOn, "2026-03-10");
+    EXPECT_EQ(kept->school, std::string(goodSchool));
+
+    // A broken rollout, months later.
+    std::ofstream(config.file("school.json"), std::ios::trunc) << brokenSchool;
+    AppDelegate::Options o = options();
+    o.makeModel = modelOn(std::chrono::year{2026} / 9 / 14);
+    AppDelegate delegate(o);
+    ASSERT_EQ(runLaunch(delegate), running);
+    EXPECT_TRUE(alerts.empty());
+    ASSERT_NE(delegate.model(), nullptr);
+    EXPECT_EQ(delegate.model()->school().plan().state, "BY");
+    EXPECT_EQ(delegate.model()->school().plan().periods.at(0).name, "Block 1");
+    EXPECT_EQ(delegate.configurationNotice().line,
+              QStringLiteral("Schuldatei fehlerhaft – es gilt die letzte gültige vom 10.03.2026. "
+                             "Bitte die IT-Betreuung informieren."));
+    EXPECT_EQ(delegate.configurationNotice().detail.toStdString(),
+              loadConfiguration(dir.path().toStdString()).error);
+    // Keeping nothing on a fallback: the copy stays dated by its good start.
+    kept = readKeptConfiguration();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->keptOn, "2026-03-10");
+    EXPECT_EQ(kept->school, std::string(goodSchool));
+}
+
+TEST_F(DelegateTest, BothAdminFilesBrokenGiveTwoLines)
+{
+    ConfigHome config;
+    writeCalendar("[]");
+    std::ofstream(config.file("school.json")) << goodSchool;
+    std::ofstream(config.file("calendar.json"))
+        << R"([{"Name": "Sommerferien", "Start": "2026-08-03", "End": "2026-09-14"}])";
+    {
+        AppDelegate good(options());
+        ASSERT_EQ(runLaunch(good), running);
+    }
+    std::ofstream(config.file("school.json"), std::ios::trunc) << brokenSchool;
+    std::ofstream(config.file("calendar.json"), std::ios::trunc) << "[";
+    AppDelegate delegate(options());
+    ASSERT_EQ(runLaunch(delegate), running);
+    EXPECT_TRUE(alerts.empty());
+    ASSERT_EQ(delegate.model()->school().holidays().size(), 1u);
+    EXPECT_EQ(delegate.model()->school().holidays()[0].Name, "Sommerferien");
+    EXPECT_EQ(delegate.configurationNotice().line,
+              QStringLiteral("Schuldatei fehlerhaft – es gilt die letzte gültige vom 10.03.2026. "
+                             "Bitte die IT-Betreuung informieren.\n"
+                             "Ferienkalender fehlerhaft – es gilt der letzte gültige vom "
+                             "10.03.2026. Bitte die IT-Betreuung informieren."));
+    const QStringList details = delegate.configurationNotice().detail.split(QLatin1Char('\n'));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_TRUE(details[0].startsWith(QStringLiteral("Schuldatei „"))) << details[0].toStdString();
+    EXPECT_TRUE(details[1].startsWith(QStringLiteral("Ferienkalender „")))
+        << details[1].toStdString();
+}
+
+TEST_F(DelegateTest, BrokenKeptCopyIsNoFallback)
+{
+    ConfigHome config;
+    writeCalendar("[]");
+    std::ofstream(config.file("school.json")) << goodSchool;
+    {
+        AppDelegate good(options());
+        ASSERT_EQ(runLaunch(good), running);
+    }
+    // The kept school file damaged on disk.
+    const std::filesystem::path folder = keptConfigurationFolder();
+    int damaged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.path().filename().string().starts_with("school-")) continue;
+        std::ofstream(entry.path(), std::ios::trunc) << R"({"State": )";
+        ++damaged;
+    }
+    ASSERT_EQ(damaged, 1);
+    std::ofstream(config.file("school.json"), std::ios::trunc) << brokenSchool;
+    AppDelegate delegate(options());
+    EXPECT_EQ(runLaunch(delegate), 1);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].text, QStringLiteral("Klingelwerk konnte nicht gestartet werden"));
+    EXPECT_TRUE(alerts[0].informative.startsWith(
+        QString::fromStdString("Schuldatei „" + config.file("school.json").string() + "“")));
+    EXPECT_TRUE(
+        alerts[0].informative.endsWith(QStringLiteral(" Bitte die IT-Betreuung informieren.")));
+}
+
+TEST_F(DelegateTest, ShippedCalendarMissingKeepsItsTextDespiteAKeptCopy)
+{
+    writeCalendar("[]");
+    {
+        AppDelegate good(options());
+        ASSERT_EQ(runLaunch(good), running);
+    }
+    ASSERT_TRUE(readKeptConfiguration());
+    std::filesystem::remove(calendarPath());
+    AppDelegate delegate(options());
+    EXPECT_EQ(runLaunch(delegate), 1);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].informative, QStringLiteral("Ferienkalender fehlt im App-Paket."));
+}
+
+TEST_F(DelegateTest, UnwritableStateFolderDoesNotStopTheStart)
+{
+    // The state folder's place is taken by a file: nothing can be kept.
+    std::ofstream(xdg.path("state")) << "";
+    writeCalendar("[]");
+    AppDelegate delegate(options());
+    EXPECT_EQ(runLaunch(delegate), running);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_FALSE(readKeptConfiguration());
+}
+
+TEST_F(DelegateTest, ReopenBringsTheOpenFailureAlertBack)
+{
+    // No calendar at all: the real alert, which a second start must surface.
+    AppDelegate::Options o = options();
+    o.alert = nullptr;
+    AppDelegate delegate(o);
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Andere"));
+    bool minimizedAfter = true;
+    bool activeAfter = false;
+    bool sawAlert = false;
+    // Polls for the alert, which opens inside the launch.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || sawAlert) return;
+        sawAlert = true;
+        poll.stop();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        // The user put it away and went on with another window.
+        box->setWindowState(Qt::WindowMinimized);
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+        EXPECT_TRUE(delegate.applicationShouldHandleReopen());
+        activeAfter = QTest::qWaitFor([&] { return QApplication::activeWindow() == box; });
+        minimizedAfter = box->isMinimized();
+        box->accept();
+    });
+    poll.start(10);
+    EXPECT_EQ(runLaunch(delegate), 1);
+    EXPECT_TRUE(sawAlert);
+    EXPECT_TRUE(activeAfter);
+    EXPECT_FALSE(minimizedAfter);
+    EXPECT_EQ(delegate.window(), nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ source "$(dirname "$0")/../../tools/xsession.sh"  # $tmp, $pids, wait_for, offli
 mkdir -p "$tmp/home" "$tmp/config" "$tmp/run" "$tmp/tmp"
 chmod 700 "$tmp/run"
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" TMPDIR="$tmp/tmp"
+# Nothing of this machine's configuration, and the kept copy in the run's own folder.
+export XDG_CONFIG_DIRS="$tmp/xdg" XDG_STATE_HOME="$tmp/state"
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 
 running() { kill -0 "$1" 2>/dev/null; }

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QEvent>
 #include <QObject>
+#include <QTemporaryDir>
 
 #include "clockmodel.h"
 
@@ -39,3 +45,38 @@ inline std::unique_ptr<ClockModel> quietModel(SchoolClock school)
     return std::make_unique<ClockModel>(
         std::move(school), options, [fixed] { return fixed; }, [] { return 100.0; });
 }
+
+// Points the configuration and state folders (XDG_CONFIG_HOME,
+// XDG_CONFIG_DIRS, XDG_STATE_HOME) at a fresh folder of its own for its
+// lifetime: a delegate keeps its configuration there, and tests run in
+// parallel must neither see nor leave another's kept copy.
+class PrivateXdg {
+public:
+    PrivateXdg()
+    {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_STATE_HOME"}) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        ::setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", path("xdg").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", path("state").c_str(), 1);
+    }
+    ~PrivateXdg()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+    PrivateXdg(const PrivateXdg&) = delete;
+    PrivateXdg& operator=(const PrivateXdg&) = delete;
+
+    std::string path(const char* sub) const { return (root_.path() + '/' + sub).toStdString(); }
+
+private:
+    QTemporaryDir root_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};

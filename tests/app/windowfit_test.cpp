@@ -248,3 +248,66 @@ TEST(WindowFit, StoredPlaceComesBackOnlyWholeOnItsScreen)
 }
 
 }  // namespace
+
+namespace {
+
+// A settings file may hold any int; near the limits the frame's far edge
+// lies beyond int, and must still count as off the screen, not wrap round.
+TEST(WindowFit, StoredPlaceAtTheLimitsOfIntStaysOffTheScreen)
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    const QList<ScreenArea> screens = {{"DP-1", {0, 0, 1920, 1050}},
+                                       {"LEFT", {-1280, 0, 1280, 800}},
+                                       {"FAR", {most - 2000, most - 1000, 2000, 1000}}};
+    const QSize frame(680, 411);
+    const std::vector<RestoreCase> cases = {
+        {.name = "x at INT_MAX",
+         .stored = QPoint(most, 0),
+         .storedScreen = "DP-1",
+         .wanted = "",
+         .restored = std::nullopt},
+        {.name = "y at INT_MAX",
+         .stored = QPoint(0, most),
+         .storedScreen = "DP-1",
+         .wanted = "",
+         .restored = std::nullopt},
+        {.name = "both at INT_MAX",
+         .stored = QPoint(most, most),
+         .storedScreen = "FAR",
+         .wanted = "",
+         .restored = std::nullopt},
+        {.name = "x at INT_MIN",
+         .stored = QPoint(least, 0),
+         .storedScreen = "LEFT",
+         .wanted = "",
+         .restored = std::nullopt},
+        {.name = "both at INT_MIN",
+         .stored = QPoint(least, least),
+         .storedScreen = "DP-1",
+         .wanted = "",
+         .restored = std::nullopt},
+        {.name = "left screen's own corner",
+         .stored = QPoint(-1280, 0),
+         .storedScreen = "LEFT",
+         .wanted = "",
+         .restored = QPoint(-1280, 0)},
+        // The far screen's right edge is INT_MAX itself: 680 + 411 fit exactly.
+        {.name = "ending on INT_MAX",
+         .stored = QPoint(most - 680, most - 411),
+         .storedScreen = "FAR",
+         .wanted = "",
+         .restored = QPoint(most - 680, most - 411)},
+        {.name = "one past INT_MAX",
+         .stored = QPoint(most - 679, most - 411),
+         .storedScreen = "FAR",
+         .wanted = "",
+         .restored = std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(windowfit::restoredTopLeft(c.stored, c.storedScreen, frame, screens, c.wanted),
+                  c.restored)
+            << c.name;
+}
+
+}  // namespace

@@ -20,6 +20,8 @@ source "$(dirname "$0")/../../tools/xsession.sh"
 xsession_start "$screen_size"
 # The system configuration folders too: nothing of this machine's /etc/xdg.
 export XDG_CONFIG_DIRS="$tmp/xdg"
+# And the state folder, where a good start keeps its configuration.
+export XDG_STATE_HOME="$tmp/state"
 
 # --- helpers ----------------------------------------------------------------
 # Starts the program in the background; its pid in $app.
@@ -437,6 +439,50 @@ second-school)
     start_app
     wait_window
     app_ended "$app" && fail "the program ended"
+    ;;
+kept-school)
+    # A good rollout, then a broken one: the second start runs on the copy the
+    # first one kept, with a window and no alert.
+    mkdir -p "$XDG_CONFIG_DIRS/klingelwerk"
+    printf '%s' '{"State": "BY", "Periods": [
+        {"Name": "1. Stunde", "Start": "08:00", "End": "08:45"}], "SummerEveEnd": "08:45"}' \
+        >"$XDG_CONFIG_DIRS/klingelwerk/school.json"
+    start_app
+    wait_window
+    quit_app
+    [[ -f $XDG_STATE_HOME/klingelwerk/kept.json ]] || fail "nothing kept: $(ls -la "$XDG_STATE_HOME" 2>&1)"
+    printf '{"State": "XY"}' >"$XDG_CONFIG_DIRS/klingelwerk/school.json"
+    : >"$tmp/app.log"
+    start_app
+    wait_window
+    sleep 0.5
+    one_window || fail "more than the clock's window: an alert?"
+    app_ended "$app" && fail "the program ended: $(cat "$tmp/app.log")"
+    check_content "$win" 680 362
+    quit_app
+    ;;
+reopen-alert)
+    # A second start while the first start's failure alert is open brings
+    # that alert back instead of ending without a trace.
+    mkdir -p "$XDG_CONFIG_DIRS/klingelwerk"
+    printf '{"State": "XY"}' >"$XDG_CONFIG_DIRS/klingelwerk/school.json"
+    start_app
+    first=$app
+    wait_for 20 one_window || fail "no alert appeared ($(cat "$tmp/app.log"))"
+    alert=$(window_id)
+    xdotool windowminimize --sync "$alert"
+    wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Klingelwerk\$' | grep -q ." \
+        || fail "the alert did not go away"
+    start_app
+    expect_exit "$app" 0
+    wait_for 5 one_window || fail "the alert did not come back"
+    [[ $(window_id) == "$alert" ]] || fail "another window than the alert came"
+    app_ended "$first" && fail "the first instance ended"
+    for (( i = 0; i < 20; i++ )); do
+        xdotool windowactivate --sync "$alert" key Return 2>/dev/null || true
+        wait_for 1 app_ended "$first" && break
+    done
+    expect_exit "$first" 1
     ;;
 *)
     fail "unknown case"
