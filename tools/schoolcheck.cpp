@@ -127,14 +127,16 @@ std::optional<std::string> readabilityWarning(const std::filesystem::path& file,
             folder /= piece;
             struct stat dir {};
             if (::stat(folder.c_str(), &dir) != 0 || (dir.st_mode & S_IXOTH)) continue;
-            return what + inQuotes(file.string()) + " liegt im Ordner " +
-                   inQuotes(folder.string()) + ", der nur für " + ownerName(dir.st_uid) +
-                   " lesbar ist" + consequence;
+            std::string text = what + inQuotes(file.string());
+            text += " liegt im Ordner " + inQuotes(folder.string());
+            text += ", der nur für " + ownerName(dir.st_uid) + " lesbar ist" + consequence;
+            return text;
         }
     }
     if (st.st_mode & S_IROTH) return std::nullopt;
-    return what + inQuotes(file.string()) + " ist nur für " + ownerName(st.st_uid) + " lesbar" +
-           consequence;
+    std::string text = what + inQuotes(file.string());
+    text += " ist nur für " + ownerName(st.st_uid) + " lesbar" + consequence;
+    return text;
 }
 
 std::optional<std::string> coverageWarning(const SchoolPlan& plan, std::string_view today)
