@@ -172,9 +172,11 @@ std::filesystem::path shippedCalendar()
 // other, configured or named on the command line, must hold real days.
 bool isShippedCalendar(const std::filesystem::path& file)
 {
-    std::error_code ec;
-    return std::filesystem::weakly_canonical(file, ec) ==
-           std::filesystem::weakly_canonical(shippedCalendar(), ec);
+    std::error_code fileError;
+    std::error_code shippedError;
+    const auto real = std::filesystem::weakly_canonical(file, fileError);
+    const auto shipped = std::filesystem::weakly_canonical(shippedCalendar(), shippedError);
+    return !fileError && !shippedError && real == shipped;
 }
 
 // The calendar as the program reads it, or a German message on stderr.
