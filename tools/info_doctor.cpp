@@ -14,7 +14,6 @@
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QSslCertificate>
-#include <QTimeZone>
 #include <QUrl>
 #include <QVariant>
 
@@ -25,6 +24,9 @@
 #include "configlookup.h"
 #include "holiday.h"
 #include "info_sync.h"
+#include "instanttext.h"
+#include "keptconfig.h"
+#include "schoolcheck.h"
 #include "schoolfile.h"
 #include "textescape.h"
 #include "wakewatcher.h"
@@ -37,7 +39,9 @@ constexpr const char* help =
     "Prüft in einem Durchgang, was die Uhr zum Arbeiten braucht: den Zeitdienst\n"
     "(über den Proxy, den auch das Fenster nimmt), die Abweichung der Gerätezeit,\n"
     "den Systembus und das Aufwach-Signal von logind, welche Dateien gelesen werden\n"
-    "und bis wann der Ferienkalender reicht.\n"
+    "(und ob statt einer fehlerhaften die zuletzt gültige Fassung gilt), ob andere\n"
+    "Benutzer sie lesen können und bis wann der Ferienkalender reicht (Warnung ab\n"
+    "90 Tagen vor dem Ende).\n"
     "\n"
     "  --url URL       anderer Zeitdienst (nur wss://…); sonst der eingebaute\n"
     "  --ca-file PEM   Zertifikate, denen zusätzlich zu denen des Systems vertraut wird\n"
@@ -45,32 +49,97 @@ constexpr const char* help =
     "\n"
     "Rückgabewert: 0 alles in Ordnung, 1 etwas nicht, 2 falscher Aufruf.\n";
 
-// The school file and the calendar, found and read as the program does.
+// The school file and the calendar the clock runs on, found and read as the
+// program does, kept copies included.
 struct FilesCheck {
     std::filesystem::path school;  // empty: none, the built-in plan
-    SchoolDecode schoolRead;
+    bool schoolOk = true;          // the school file (or its absence) holds
+    std::string schoolError;
     std::filesystem::path calendar;
     bool calendarOk = false;
     std::string calendarError;
-    std::string coverageEnd;  // yyyy-MM-dd: the last day the calendar is known to cover
+    bool proxyKnown = false;  // a plan is in force, so its proxy is the window's
+    SchoolPlan plan;          // in force; the shipped one when nothing holds
+    std::vector<ConfigFallback> fallbacks;
+    std::vector<std::string> warnings;  // the classroom cannot read a file; coverage ends soon
+    std::string coverageEnd() const { return plan.coverageEnd; }
 };
+
+const ConfigFallback* fallbackFor(const FilesCheck& check, ConfigFallback::Role role)
+{
+    for (const ConfigFallback& f : check.fallbacks)
+        if (f.role == role) return &f;
+    return nullptr;
+}
 
 FilesCheck checkFiles(const std::string& today)
 {
     FilesCheck check;
     const std::filesystem::path data = dataDir();
-    check.school = findSchoolFile(data);
-    if (!check.school.empty()) check.schoolRead = loadSchoolFile(check.school);
-    check.coverageEnd = check.schoolRead.plan.coverageEnd;
-    check.calendar = findCalendarFile(data);
-    const CalendarDecode decoded = loadCalendarFile(check.calendar);
-    if (!decoded.ok())
+    Configuration config = loadConfigurationInForce(data);
+    bool shipped = true;
+    if (config.ok()) {
+        check.school = config.schoolFile;
+        check.calendar = config.calendarFile;
+        shipped = config.calendarShipped;
+        check.plan = std::move(config.plan);
+        check.fallbacks = std::move(config.fallbacks);
+        check.proxyKnown = true;
+        check.calendarOk = true;
+        if (const ConfigFallback* f = fallbackFor(check, ConfigFallback::Role::School)) {
+            check.schoolOk = false;
+            check.schoolError = f->error;
+        }
+        if (const ConfigFallback* f = fallbackFor(check, ConfigFallback::Role::Calendar)) {
+            check.calendarOk = false;
+            check.calendarError = f->error;
+        }
+    } else {
+        // Nothing holds and no kept copy stands in: each file on its own, so
+        // that both are reported.
+        check.school = findSchoolFile(data);
+        if (!check.school.empty()) {
+            SchoolDecode read = loadSchoolFile(check.school);
+            check.schoolOk = read.ok();
+            check.schoolError = read.error;
+            if (read.ok()) check.plan = std::move(read.plan);
+        }
+        check.proxyKnown = check.schoolOk;
+        check.calendar = findCalendarFile(data);
+        shipped = check.calendar == data / "calendar.json";
+        const CalendarDecode decoded = loadCalendarFile(
+            check.calendar, shipped ? CalendarDates::AsText : CalendarDates::Strict);
+        check.calendarOk = decoded.ok();
         check.calendarError = decoded.error;
-    else if (check.coverageEnd < today)
-        check.calendarError = "Der Ferienkalender deckt nur Tage bis " + dotted(check.coverageEnd) +
-                              " ab; bitte Termine erneuern.";
-    check.calendarOk = check.calendarError.empty();
+    }
+    if (check.calendarOk && check.coverageEnd() < today) {
+        check.calendarOk = false;
+        check.calendarError = "Der Ferienkalender deckt nur Tage bis " +
+                              dotted(check.coverageEnd()) + " ab; bitte Termine erneuern.";
+    } else if (auto w = coverageWarning(check.plan, today)) {
+        check.warnings.push_back(*w);
+    }
+    if (!check.school.empty())
+        if (auto w = readabilityWarning(check.school, FileRole::School))
+            check.warnings.push_back(*w);
+    if (!shipped)
+        if (auto w = readabilityWarning(check.calendar, FileRole::Calendar))
+            check.warnings.push_back(*w);
     return check;
+}
+
+const char* roleName(ConfigFallback::Role role)
+{
+    return role == ConfigFallback::Role::School ? "school" : "calendar";
+}
+
+// "       Es gilt die letzte gültige Fassung vom 12.09.2026 (…)." under a broken file's line.
+void printFallback(const ConfigFallback* f)
+{
+    if (!f) return;
+    std::printf("       Es gilt die zuletzt gültige Fassung vom %s, aufbewahrt in %s.\n",
+                dotted(f->keptOn).c_str(),
+                escapeControls(keptConfigurationFolder().string()).c_str());
 }
 
 struct WakeCheck {
@@ -106,15 +175,6 @@ WakeCheck checkWake()
     return check;
 }
 
-std::string berlinToday()
-{
-    return QDateTime::currentDateTime()
-        .toTimeZone(QTimeZone("Europe/Berlin"))
-        .date()
-        .toString(Qt::ISODate)
-        .toStdString();
-}
-
 const char* mark(bool ok)
 {
     return ok ? "OK    " : "FEHLER";
@@ -129,21 +189,27 @@ int runDoctor(int argc, char** argv)
     if (call.exitNow) return *call.exitNow;
     ClockModel::Options& options = call.options;
     const bool json = call.json;
-    const FilesCheck files = checkFiles(berlinToday());
-    const bool schoolOk = files.schoolRead.ok();
-    // Without a readable school file its proxy is unknown: the check would
-    // go another way than the window, so it is not made.
+    std::string todayError;
+    const std::string today = infoToday(todayError);
+    if (today.empty()) {
+        std::fprintf(stderr, "klingelwerk-info: %s\n", escapeControls(todayError).c_str());
+        return 2;
+    }
+    const FilesCheck files = checkFiles(today);
+    const bool schoolOk = files.schoolOk;
+    // Without a plan in force its proxy is unknown: the check would go
+    // another way than the window, so it is not made.
     std::optional<SyncReport> sync;
-    if (schoolOk) {
-        if (files.schoolRead.plan.proxy)
-            options.configuredProxy = QString::fromStdString(*files.schoolRead.plan.proxy);
+    if (files.proxyKnown) {
+        if (files.plan.proxy) options.configuredProxy = QString::fromStdString(*files.plan.proxy);
         sync = synchronizeOnce(options);
     }
     const SyncOutcome outcome = sync ? sync->outcome : SyncOutcome{};
     const std::optional<std::string> detail =
         sync ? certificateDetail(outcome, QDateTime::currentDateTimeUtc()) : std::nullopt;
     const WakeCheck wake = checkWake();
-    const bool allWell = sync && outcome.ok() && wake.ok() && files.calendarOk;
+    const bool allWell =
+        sync && outcome.ok() && wake.ok() && files.calendarOk && schoolOk && files.warnings.empty();
 
     if (json) {
         using nlohmann::json;
@@ -166,10 +232,18 @@ int runDoctor(int argc, char** argv)
         cal["path"] = files.calendar.string();
         cal["ok"] = files.calendarOk;
         cal["error"] = files.calendarError.empty() ? json() : json(files.calendarError);
-        cal["coverageEnd"] = files.coverageEnd;
+        cal["coverageEnd"] = files.coverageEnd();
         out["calendar"] = cal;
         out["schoolFile"] = files.school.empty() ? json() : json(files.school.string());
-        out["schoolError"] = schoolOk ? json() : json(files.schoolRead.error);
+        out["schoolError"] = schoolOk ? json() : json(files.schoolError);
+        nlohmann::ordered_json fallbacks = nlohmann::ordered_json::array();
+        for (const ConfigFallback& f : files.fallbacks)
+            fallbacks.push_back(nlohmann::ordered_json{{"role", roleName(f.role)},
+                                                       {"file", f.file.string()},
+                                                       {"error", f.error},
+                                                       {"keptOn", f.keptOn}});
+        out["fallbacks"] = fallbacks;
+        out["warnings"] = files.warnings;
         std::printf("%s\n", out.dump().c_str());
         return allWell ? 0 : 1;
     }
@@ -205,21 +279,29 @@ int runDoctor(int argc, char** argv)
             "%s Aufwachen: wird nicht erkannt (%s); die Uhr zählt trotzdem richtig "
             "weiter, gleicht aber erst beim nächsten Abgleich neu ab\n",
             mark(false), !wake.bus ? "kein Systembus" : "logind fehlt");
-    if (files.calendarOk)
+    if (files.calendarOk) {
         std::printf("%s Ferienkalender: %s, deckt die Tage bis %s ab\n", mark(true),
                     escapeControls(files.calendar.string()).c_str(),
-                    dotted(files.coverageEnd).c_str());
-    else
+                    dotted(files.coverageEnd()).c_str());
+    } else {
         std::printf("%s Ferienkalender: %s: %s\n", mark(false),
                     escapeControls(files.calendar.string()).c_str(),
                     escapeControls(files.calendarError).c_str());
-    if (files.school.empty())
+        printFallback(fallbackFor(files, ConfigFallback::Role::Calendar));
+    }
+    if (files.school.empty()) {
         std::printf("       Schuldatei: keine, es gilt der eingebaute Klingelplan\n");
-    else if (schoolOk)
+    } else if (schoolOk) {
         std::printf("       Schuldatei: %s\n", escapeControls(files.school.string()).c_str());
-    else
-        std::printf("%s Schuldatei: %s\n", mark(false),
-                    escapeControls(files.schoolRead.error).c_str());
+    } else {
+        std::printf("%s Schuldatei: %s\n", mark(false), escapeControls(files.schoolError).c_str());
+        printFallback(fallbackFor(files, ConfigFallback::Role::School));
+    }
+    if (!files.fallbacks.empty())
+        std::printf("       Abgedeckt sind nach der geltenden Fassung die Tage bis %s\n",
+                    dotted(files.coverageEnd()).c_str());
+    for (const std::string& w : files.warnings)
+        std::printf("       Warnung: %s\n", escapeControls(w).c_str());
     std::printf(allWell ? "Alles in Ordnung.\n" : "Nicht alles in Ordnung.\n");
     return allWell ? 0 : 1;
 }

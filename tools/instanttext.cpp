@@ -11,6 +11,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "holiday.h"
+
 namespace {
 
 using std::chrono::duration_cast;
@@ -300,4 +302,14 @@ std::string formatInstantUtc(Instant instant)
         out += f;
     }
     return out + "Z";
+}
+
+std::string infoToday(std::string& error)
+{
+    if (const char* set = std::getenv("KLINGELWERK_TODAY"); set && *set) {
+        if (isDayKey(set)) return set;
+        error = std::string("KLINGELWERK_TODAY „") + set + "“ ist kein Datum der Form JJJJ-MM-TT.";
+        return {};
+    }
+    return SchoolClock().key(std::chrono::system_clock::now());
 }

@@ -32,3 +32,9 @@ ParsedInstant parseInstant(std::string_view text);
 // ISO 8601 in UTC with the shortest exact fraction, e.g.
 // "2026-07-01T08:29:59.25Z"; parseInstant reads it back to the same instant.
 std::string formatInstantUtc(Instant instant);
+
+// Today's day key (yyyy-MM-dd) in Berlin by the device clock: the day the
+// coverage is judged on. KLINGELWERK_TODAY=yyyy-MM-dd sets another, so that a
+// check can be tried as of a later day (and tested). Empty, with a German
+// message in `error`, when the variable holds no real day.
+std::string infoToday(std::string& error);

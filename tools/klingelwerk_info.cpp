@@ -40,8 +40,12 @@ constexpr const char* kUsage =
 constexpr const char* kStateUsage =
     "Aufruf: klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] [ZEITPUNKT … | "
     "-]";
-constexpr const char* kCheckUsage = "Aufruf: klingelwerk-info check-calendar [DATEI] [--strict]";
-constexpr const char* kSchoolUsage = "Aufruf: klingelwerk-info check-school [DATEI] [--strict]";
+constexpr const char* kCheckUsage =
+    "Aufruf: klingelwerk-info check-calendar [DATEI] [--school DATEI] [--calendar DATEI] "
+    "[--strict]";
+constexpr const char* kSchoolUsage =
+    "Aufruf: klingelwerk-info check-school [DATEI] [--school DATEI] [--calendar DATEI] "
+    "[--strict]";
 
 // The first error of writing standard output (full disk, closed pipe); the
 // exit status tells it.
@@ -159,21 +163,33 @@ std::string_view trimmed(std::string_view s)
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
+std::filesystem::path shippedCalendar()
+{
+    return dataDir() / "calendar.json";
+}
+
+// Only the shipped calendar keeps its old reading (dates as text); any
+// other, configured or named on the command line, must hold real days.
+bool isShippedCalendar(const std::filesystem::path& file)
+{
+    std::error_code fileError;
+    std::error_code shippedError;
+    const auto real = std::filesystem::weakly_canonical(file, fileError);
+    const auto shipped = std::filesystem::weakly_canonical(shippedCalendar(), shippedError);
+    return !fileError && !shippedError && real == shipped;
+}
+
 // The calendar as the program reads it, or a German message on stderr.
 std::optional<std::vector<Holiday>> loadCalendar(const std::filesystem::path& file, bool chosen)
 {
-    CalendarDecode decoded = loadCalendarFile(file);
+    CalendarDecode decoded = loadCalendarFile(
+        file, isShippedCalendar(file) ? CalendarDates::AsText : CalendarDates::Strict);
     if (decoded.ok()) return std::move(decoded.holidays);
     // The program's own message for a missing file speaks of the shipped one.
     const std::string why = decoded.missing && chosen ? "Die Datei gibt es nicht." : decoded.error;
     std::fprintf(stderr, "klingelwerk-info: Ferienkalender %s: %s\n",
                  escapeControls(inQuotes(file.string())).c_str(), escapeControls(why).c_str());
     return std::nullopt;
-}
-
-std::filesystem::path shippedCalendar()
-{
-    return dataDir() / "calendar.json";
 }
 
 // The school's plan as the program reads it (the shipped one without a
@@ -203,8 +219,9 @@ int help()
         "\n"
         "Aufruf:\n"
         "  klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] [ZEITPUNKT … | -]\n"
-        "  klingelwerk-info check-calendar [DATEI] [--strict]\n"
-        "  klingelwerk-info check-school [DATEI] [--strict]\n"
+        "  klingelwerk-info check-calendar [DATEI] [--school DATEI] [--calendar DATEI] "
+        "[--strict]\n"
+        "  klingelwerk-info check-school [DATEI] [--school DATEI] [--calendar DATEI] [--strict]\n"
         "  klingelwerk-info sync …\n"
         "  klingelwerk-info doctor …\n"
         "  klingelwerk-info --help\n"
@@ -221,6 +238,9 @@ int help()
         "                  den Plan und warnt vor doppelten Namen, einem Schluss vor den\n"
         "                  Sommerferien, der nichts verkürzt, und Ferienkalendern, die\n"
         "                  nicht zur abgedeckten Zeit passen\n"
+        "                  Beide Prüfungen warnen auch vor Dateien, die andere Benutzer\n"
+        "                  nicht lesen können, und vor einer abgedeckten Zeit, die in\n"
+        "                  höchstens 90 Tagen endet oder schon geendet hat\n"
 #if KLINGELWERK_INFO_SYNC
         "  sync            fragt die amtliche Zeit beim Zeitdienst ab\n"
         "                  (mehr mit klingelwerk-info sync --help)\n"
@@ -231,7 +251,8 @@ int help()
 #endif
         "\n"
         "Optionen:\n"
-        "  --calendar DATEI  dieser Ferienkalender statt des gefundenen\n"
+        "  --calendar DATEI  dieser Ferienkalender statt des gefundenen (state und\n"
+        "                    beide Prüfungen: so wird ein Paar vor dem Verteilen geprüft)\n"
         "  --school DATEI    diese Schuldatei statt der gefundenen\n"
         "  --json            je Zeitpunkt eine Zeile JSON mit \"instant\" (die Eingabe)\n"
         "                    und time, status, index, remaining, progress, label,\n"
@@ -261,7 +282,11 @@ int help()
         "\n"
         "Dateien: klingelwerk/school.json und klingelwerk/calendar.json werden zuerst in\n"
         "$XDG_CONFIG_HOME (sonst ~/.config), dann in $XDG_CONFIG_DIRS (sonst /etc/xdg)\n"
-        "gesucht; ohne Schuldatei gilt der mitgelieferte Plan.\n"
+        "gesucht; ohne Schuldatei gilt der mitgelieferte Plan. Jeder Ferienkalender außer\n"
+        "dem mitgelieferten muss echte Tage der Form JJJJ-MM-TT nennen.\n"
+        "\n"
+        "Umgebung: KLINGELWERK_TODAY=JJJJ-MM-TT prüft die abgedeckte Zeit so, als wäre\n"
+        "heute dieser Tag (sonst das Datum dieses Geräts in Berlin).\n"
         "\n"
         "Mitgelieferter Ferienkalender: " +
         shippedCalendar().string() + "\n";
@@ -400,19 +425,32 @@ int runState(int argc, char** argv)
     return status;
 }
 
-// What check-calendar and check-school are called with: [--strict] [FILE],
-// "--" ending the options.
+// What check-calendar and check-school are called with: [--strict]
+// [--school FILE] [--calendar FILE] [FILE], "--" ending the options. The
+// positional FILE is the one the command is named after.
 struct CheckCall {
     bool strict = false;
-    std::optional<std::filesystem::path> file;
+    std::optional<std::filesystem::path> school;
+    std::optional<std::filesystem::path> calendar;
     std::optional<int> exitNow;  // after --help or a wrong call: end with this status
 };
 
-CheckCall readCheckCall(int argc, char** argv, const char* usageLine)
+CheckCall readCheckCall(int argc, char** argv, const char* usageLine, FileRole positional)
 {
     CheckCall call;
     bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
+    const auto take = [&](std::optional<std::filesystem::path>& into, std::string_view value,
+                          std::string_view option) {
+        if (into) {
+            call.exitNow = usage(usageLine, option.empty() ? std::string("nur eine Datei")
+                                                           : std::string(option) + " nur einmal");
+        } else if (value.empty()) {
+            call.exitNow = usage(usageLine, "nach " + std::string(option) + " fehlt die Datei");
+        } else {
+            into = std::string(value);
+        }
+    };
+    for (int i = 1; i < argc && !call.exitNow; ++i) {
         const std::string_view arg = argv[i];
         if (!optionsDone && arg == "--") {
             optionsDone = true;
@@ -420,15 +458,22 @@ CheckCall readCheckCall(int argc, char** argv, const char* usageLine)
             call.strict = true;
         } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
             call.exitNow = help();
-            return call;
+        } else if (!optionsDone && (arg.starts_with("--school") || arg.starts_with("--calendar"))) {
+            const bool school = arg.starts_with("--school");
+            const std::string_view option = school ? "--school" : "--calendar";
+            auto& into = school ? call.school : call.calendar;
+            if (arg.size() > option.size() && arg[option.size()] == '=')
+                take(into, arg.substr(option.size() + 1), option);
+            else if (arg.size() > option.size())
+                call.exitNow = usage(usageLine, "unbekannte Option " + inQuotes(arg));
+            else if (i + 1 < argc)
+                take(into, argv[++i], option);
+            else
+                call.exitNow = usage(usageLine, "nach " + std::string(option) + " fehlt die Datei");
         } else if (!optionsDone && arg.starts_with("-")) {
             call.exitNow = usage(usageLine, "unbekannte Option " + inQuotes(arg));
-            return call;
-        } else if (call.file) {
-            call.exitNow = usage(usageLine, "nur eine Datei");
-            return call;
         } else {
-            call.file = std::string(arg);
+            take(positional == FileRole::School ? call.school : call.calendar, arg, "");
         }
     }
     return call;
@@ -450,15 +495,43 @@ int reportWarnings(Output& out, const std::vector<std::string>& warnings, bool s
     return strict ? 2 : 0;
 }
 
+// What both checks say about the pair of files beyond their content: whether
+// the classroom can read them, and whether the coverage runs out soon.
+void addFileWarnings(std::vector<std::string>& warnings, const std::filesystem::path& school,
+                     const std::filesystem::path& calendar, const SchoolPlan& plan,
+                     const std::string& today)
+{
+    if (!school.empty())
+        if (auto w = readabilityWarning(school, FileRole::School)) warnings.push_back(*w);
+    if (!isShippedCalendar(calendar))
+        if (auto w = readabilityWarning(calendar, FileRole::Calendar)) warnings.push_back(*w);
+    if (auto w = coverageWarning(plan, today)) warnings.push_back(*w);
+}
+
+// Today for the coverage warning, or a message on stderr (then status 2).
+std::optional<std::string> checkToday()
+{
+    std::string error;
+    std::string today = infoToday(error);
+    if (today.empty()) {
+        std::fprintf(stderr, "klingelwerk-info: %s\n", escapeControls(error).c_str());
+        return std::nullopt;
+    }
+    return today;
+}
+
 int runCheckCalendar(int argc, char** argv)
 {
-    const CheckCall call = readCheckCall(argc, argv, kCheckUsage);
+    const CheckCall call = readCheckCall(argc, argv, kCheckUsage, FileRole::Calendar);
     if (call.exitNow) return *call.exitNow;
-    const std::filesystem::path path = call.file.value_or(findCalendarFile(dataDir()));
-    const auto holidays = loadCalendar(path, call.file.has_value());
+    const auto today = checkToday();
+    if (!today) return 2;
+    const std::filesystem::path path = call.calendar.value_or(findCalendarFile(dataDir()));
+    const auto holidays = loadCalendar(path, call.calendar.has_value());
     if (!holidays) return 1;
     // The coverage the warnings judge by is the school's.
-    const auto plan = loadPlan(findSchoolFile(dataDir()), false);
+    const std::filesystem::path school = call.school.value_or(findSchoolFile(dataDir()));
+    const auto plan = loadPlan(school, call.school.has_value());
     if (!plan) return 1;
 
     Output out;
@@ -468,19 +541,22 @@ int runCheckCalendar(int argc, char** argv)
     out.add(periodList(*holidays));
     std::vector<std::string> warnings;
     for (const CalendarWarning& w : calendarWarnings(*holidays, *plan)) warnings.push_back(w.text);
+    addFileWarnings(warnings, school, path, *plan, *today);
     return reportWarnings(out, warnings, call.strict);
 }
 
 int runCheckSchool(int argc, char** argv)
 {
-    const CheckCall call = readCheckCall(argc, argv, kSchoolUsage);
+    const CheckCall call = readCheckCall(argc, argv, kSchoolUsage, FileRole::School);
     if (call.exitNow) return *call.exitNow;
-    const std::filesystem::path path = call.file.value_or(findSchoolFile(dataDir()));
+    const auto today = checkToday();
+    if (!today) return 2;
+    const std::filesystem::path path = call.school.value_or(findSchoolFile(dataDir()));
     std::vector<std::string> warnings;
-    const auto plan = loadPlan(path, call.file.has_value(), &warnings);
+    const auto plan = loadPlan(path, call.school.has_value(), &warnings);
     if (!plan) return 1;
-    const std::filesystem::path calendar = findCalendarFile(dataDir());
-    const auto holidays = loadCalendar(calendar, false);
+    const std::filesystem::path calendar = call.calendar.value_or(findCalendarFile(dataDir()));
+    const auto holidays = loadCalendar(calendar, call.calendar.has_value());
     if (!holidays) return 1;
 
     Output out;
@@ -494,7 +570,9 @@ int runCheckSchool(int argc, char** argv)
     }
     out.add(escapeControls(planSummary(*plan), true));
     out.add("Ferienkalender: " + escapeControls(inQuotes(calendar.string())) + "\n");
-    for (std::string& w : schoolWarnings(*plan, *holidays)) warnings.push_back(std::move(w));
+    for (std::string& w : schoolWarnings(*plan, *holidays, isShippedCalendar(calendar)))
+        warnings.push_back(std::move(w));
+    addFileWarnings(warnings, path, calendar, *plan, *today);
     return reportWarnings(out, warnings, call.strict);
 }
 

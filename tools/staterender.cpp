@@ -49,7 +49,9 @@ std::string errorJson(std::string_view input, std::string_view error)
 std::string stateText(std::string_view input, Instant instant, const ClockState& state,
                       const SchoolClock& clock)
 {
-    constexpr const char* absent = "–";
+    // Only what the window shows at that instant: while a countdown runs its
+    // label, time left and bar, and no greeting; otherwise the greeting in
+    // their place. The period's times only while there is a period.
     std::string out;
     out += "Zeitpunkt: " + escapeControls(input) +
            " (Berlin: " + clock.format(instant, "EEE, dd.MM.yyyy, HH:mm:ss zzz") + ")\n";
@@ -57,32 +59,29 @@ std::string stateText(std::string_view input, Instant instant, const ClockState&
         state.time.size() == 4 ? state.time.substr(0, 2) + ":" + state.time.substr(2) : state.time;
     out += "Zeit: " + time + "\n";
     out += "Status: " + escapeControls(state.status) + "\n";
-    out += "Index: ";
     if (state.index) {
-        out += std::to_string(*state.index);
+        out += "Index: " + std::to_string(*state.index);
         const auto& periods = clock.plan().periods;
         if (*state.index >= 0 && *state.index < static_cast<int>(periods.size()))
             out += " (" + periods[static_cast<std::size_t>(*state.index)].range() + " Uhr)";
-    } else {
-        out += absent;
+        out += "\n";
     }
-    out += "\nVerbleibend: ";
     if (state.remaining) {
         const int r = *state.remaining;
-        out += r >= 3600 ? std::to_string(r / 3600) + ":" + twoDigits(r / 60 % 60) + ":" +
-                               twoDigits(r % 60)
-                         : twoDigits(r / 60) + ":" + twoDigits(r % 60);
-    } else {
-        out += absent;
+        out += "Verbleibend: " +
+               (r >= 3600 ? std::to_string(r / 3600) + ":" + twoDigits(r / 60 % 60) + ":" +
+                                twoDigits(r % 60)
+                          : twoDigits(r / 60) + ":" + twoDigits(r % 60)) +
+               "\n";
+        char pct[32];
+        std::snprintf(pct, sizeof pct, "%.2f", state.progress * 100);
+        std::string progress = pct;
+        std::replace(progress.begin(), progress.end(), '.', ',');
+        out += "Fortschritt: " + progress + " %\n";
+        out += "Countdown: " + escapeControls(state.label) + "\n";
     }
-    char pct[32];
-    std::snprintf(pct, sizeof pct, "%.2f", state.progress * 100);
-    std::string progress = pct;
-    std::replace(progress.begin(), progress.end(), '.', ',');
-    out += "\nFortschritt: " + progress + " %\n";
-    out += "Countdown: " + escapeControls(state.label) + "\n";
     out += "Weiter: " + escapeControls(state.next) + "\n";
     out += "Kalender: " + escapeControls(state.calendar) + "\n";
-    out += "Gruß: " + escapeControls(state.greeting) + "\n";
+    if (!state.remaining) out += "Gruß: " + escapeControls(state.greeting) + "\n";
     return out;
 }

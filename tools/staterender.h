@@ -14,6 +14,8 @@
 std::string stateJson(std::string_view input, const ClockState& state);
 // One line of JSON (no newline) with "instant" and "error".
 std::string errorJson(std::string_view input, std::string_view error);
-// A readable German block of lines, each ending in a newline.
+// A readable German block of lines, each ending in a newline: the fields the
+// window shows at that instant (the countdown or the greeting, the period's
+// index only during one); stateJson keeps every field.
 std::string stateText(std::string_view input, Instant instant, const ClockState& state,
                       const SchoolClock& clock);

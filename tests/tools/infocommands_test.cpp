@@ -334,4 +334,49 @@ TEST(CalendarWarnings, ShippedCalendarIsClean)
     EXPECT_EQ(calendarWarnings(decoded.holidays), std::vector<CalendarWarning>{});
 }
 
+struct CoverageRow {
+    const char* name;
+    const char* end;    // Coverage.End
+    const char* today;  // yyyy-MM-dd in Berlin
+    const char* text;   // the warning; nullptr: none
+};
+
+// Days counted by hand from the calendar.
+const CoverageRow kCoverageRows[] = {
+    {"FarAhead", "2030-08-21", "2026-06-15", nullptr},
+    {"NinetyOneDays", "2030-08-21", "2030-05-22", nullptr},
+    {"NinetyDays", "2030-08-21", "2030-05-23",
+     "Die abgedeckte Zeit endet am 21.08.2030, in 90 Tagen; bitte Ferientermine nachtragen und "
+     "„Coverage“ verlängern."},
+    {"AcrossNewYear", "2027-01-10", "2026-12-19",
+     "Die abgedeckte Zeit endet am 10.01.2027, in 22 Tagen; bitte Ferientermine nachtragen und "
+     "„Coverage“ verlängern."},
+    {"Tomorrow", "2030-08-21", "2030-08-20",
+     "Die abgedeckte Zeit endet am 21.08.2030, in 1 Tag; bitte Ferientermine nachtragen und "
+     "„Coverage“ verlängern."},
+    {"Today", "2030-08-21", "2030-08-21",
+     "Die abgedeckte Zeit endet heute, am 21.08.2030; bitte Ferientermine nachtragen und "
+     "„Coverage“ verlängern."},
+    {"Ended", "2030-08-21", "2030-08-22",
+     "Die abgedeckte Zeit ist am 21.08.2030 zu Ende gegangen; seither zeigt die Uhr "
+     "„Ferienkalender nicht abgedeckt – bitte Termine prüfen.“ Bitte Ferientermine nachtragen "
+     "und „Coverage“ verlängern."},
+};
+
+class CoverageWarning : public testing::TestWithParam<CoverageRow> {};
+
+TEST_P(CoverageWarning, WarnsFromNinetyDaysBeforeTheEnd)
+{
+    SchoolPlan plan;
+    plan.coverageEnd = GetParam().end;
+    const std::optional<std::string> warning = coverageWarning(plan, GetParam().today);
+    if (GetParam().text)
+        EXPECT_EQ(warning, std::optional<std::string>(GetParam().text));
+    else
+        EXPECT_EQ(warning, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CoverageWarning, testing::ValuesIn(kCoverageRows),
+                         [](const auto& info) { return info.param.name; });
+
 }  // namespace

@@ -5,10 +5,13 @@
 // TZ=America/New_York; the program's answers must be the same.
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +25,9 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "configlookup.h"
+#include "keptconfig.h"
 
 namespace {
 
@@ -82,34 +88,57 @@ Outcome run(const std::vector<std::string>& args, const std::string& input = "")
     return result;
 }
 
-// The configuration folders the tool searches, pinned for the whole run to
-// folders that do not exist; tests that need them set them up themselves.
-const bool configPinned = [] {
+// The configuration folders the tool searches and the folder of the kept
+// configuration, pinned for the whole run to folders that do not exist;
+// tests that need them set them up themselves. "Today", by which the
+// coverage is judged, is pinned well inside the shipped coverage.
+constexpr const char* kToday = "2026-06-15";
+void pinFolders()
+{
     ::setenv("XDG_CONFIG_HOME", "/nonexistent-klingelwerk-test/home", 1);
     ::setenv("XDG_CONFIG_DIRS", "/nonexistent-klingelwerk-test/system", 1);
+    ::setenv("XDG_STATE_HOME", "/nonexistent-klingelwerk-test/state", 1);
+    ::setenv("KLINGELWERK_TODAY", kToday, 1);
+}
+const bool configPinned = [] {
+    pinFolders();
     return true;
 }();
 
-// Sets the two XDG variables for one test and puts them back after it.
+// Sets the XDG variables for one test to folders of its own, which every
+// user may enter (as /etc/xdg), and puts them back after it.
 class ConfigFolders {
 public:
     ConfigFolders()
     {
         std::string pattern = testing::TempDir() + "klingelwerk-xdg-XXXXXX";
         root = ::mkdtemp(pattern.data());
+        std::filesystem::permissions(root, std::filesystem::perms(0755));
         home = root / "home";
         system1 = root / "sys1";
         system2 = root / "sys2";
+        state = root / "state";
         for (const auto& d : {home, system1, system2})
             std::filesystem::create_directories(d / "klingelwerk");
+        std::filesystem::create_directories(state);
         ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (system1.string() + ":" + system2.string()).c_str(), 1);
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     }
     ~ConfigFolders()
     {
-        ::setenv("XDG_CONFIG_HOME", "/nonexistent-klingelwerk-test/home", 1);
-        ::setenv("XDG_CONFIG_DIRS", "/nonexistent-klingelwerk-test/system", 1);
+        pinFolders();
         std::filesystem::remove_all(root);
+    }
+    ConfigFolders(const ConfigFolders&) = delete;
+    ConfigFolders& operator=(const ConfigFolders&) = delete;
+    std::filesystem::path write(const std::filesystem::path& folder, const std::string& name,
+                                const std::string& text)
+    {
+        const auto to = folder / "klingelwerk" / name;
+        std::ofstream(to, std::ios::binary) << text;
+        std::filesystem::permissions(to, std::filesystem::perms(0644));
+        return to;
     }
     std::filesystem::path put(const std::filesystem::path& folder, const std::string& name,
                               const std::string& from)
@@ -119,7 +148,7 @@ public:
         return to;
     }
 
-    std::filesystem::path root, home, system1, system2;
+    std::filesystem::path root, home, system1, system2, state;
 };
 
 std::vector<nlohmann::json> jsonLines(const std::string& out)
@@ -391,18 +420,25 @@ TEST(CheckSchool, Table)
          {"check-school", bavaria},
          0,
          "  6. Mittagspause: 11:20 – 12:05 (Pause, Mensazeit)\n",
-         "Warnung: Schuldatei „" + bavaria + "“: unbekannter Eintrag „Farbe“ wird nicht beachtet."},
+         "Warnung: „Periods“, Eintrag 8"},
         {"a name twice",
          {"check-school", bavaria},
          0,
          "Bundesland: BY\n",
          "Warnung: „Periods“, Eintrag 8: der Name „5. Stunde“ steht schon in Eintrag 7"},
-        {"calendar entries after the coverage",
-         {"check-school", bavaria},
+        {"entries of a calendar of the school's own after the coverage, each named",
+         {"check-school", bavaria, "--calendar", KLINGELWERK_SHIPPED_CALENDAR},
          0,
          "Abgedeckt: 01.01.2026 – 31.08.2027\n",
          "Warnung: Ferienkalender: Eintrag 14 („Herbstferien“), 16.10.2027 – 30.10.2027, liegt "
          "außerhalb der abgedeckten Zeit 01.01.2026 – 31.08.2027"},
+        {"the shipped calendar against another coverage: one line",
+         {"check-school", bavaria},
+         0,
+         "Abgedeckt: 01.01.2026 – 31.08.2027\n",
+         "Warnung: Ferienkalender: der mitgelieferte passt nicht zur abgedeckten Zeit 01.01.2026 – "
+         "31.08.2027 (24 Einträge außerhalb); bitte eine eigene calendar.json mit den Ferien der "
+         "Schule anlegen.\n"},
         {"the proxy without its password",
          {"check-school", bavaria},
          0,
@@ -413,7 +449,7 @@ TEST(CheckSchool, Table)
          {"check-school", data("school-bad-time.json")},
          1,
          "",
-         "„Periods“, Eintrag 1, „End“: „8:45“ ist keine Uhrzeit der Form HH:MM."},
+         "„Periods“, Eintrag 1, „End“: „8.45“ ist keine Uhrzeit der Form HH:MM."},
         {"syntax error with line and column",
          {"check-school", data("school-broken.json")},
          1,
@@ -565,6 +601,361 @@ TEST(Output, WriteErrorsGiveStatusOne)
     ::close(fds[0]);
     EXPECT_EQ(runTo(fds[1], {"state", "@0", "@60"}), 1);
     ::close(fds[1]);
+}
+
+struct StateTextRow {
+    const char* name;
+    const char* instant;
+    std::vector<std::string> shown;
+    std::vector<std::string> hidden;
+};
+
+// The text block shows what the window shows: the countdown while one runs,
+// the greeting instead of it otherwise.
+TEST(State, TextLeavesOutWhatTheWindowDoesNotShow)
+{
+    const std::vector<StateTextRow> rows{
+        {"during a lesson",
+         "2026-07-01T08:29:59Z",
+         {"Index: 3 (", "Verbleibend: 00:01\n", "Fortschritt: 99,96 %\n",
+          "Countdown: Bis zum Ende der Stunde\n", "Weiter: ", "Kalender: "},
+         {"Gruß:"}},
+        {"after the last lesson",
+         "2026-07-01T08:30:00Z",
+         {"Status: Feierabend\n", "Gruß: Schönen Feierabend!\n", "Kalender: "},
+         {"Index:", "Verbleibend:", "Fortschritt:", "Countdown:"}},
+        {"a free day",
+         "2026-06-13T10:00:00+02:00",
+         {"Status: Wochenende\n", "Gruß: Schönes Wochenende!\n",
+          "Weiter: Nächster Unterricht: Mo., 15.06. · 07:55 Uhr\n"},
+         {"Index:", "Verbleibend:", "Fortschritt:", "Countdown:"}},
+    };
+    for (const StateTextRow& row : rows) {
+        const Outcome r = run({"state", row.instant});
+        ASSERT_EQ(r.status, 0) << row.name << "\n" << r.err;
+        for (const std::string& piece : row.shown)
+            EXPECT_NE(r.out.find(piece), std::string::npos) << row.name << ": " << piece << "\n"
+                                                            << r.out;
+        for (const std::string& piece : row.hidden)
+            EXPECT_EQ(r.out.find(piece), std::string::npos) << row.name << ": " << piece << "\n"
+                                                            << r.out;
+    }
+}
+
+// A school file and a calendar checked together before they are installed.
+TEST(CheckPair, OptionsNameBothFiles)
+{
+    const std::string school = data("pair-school.json");
+    const std::string calendar = data("pair-calendar.json");
+    const std::vector<SchoolRow> rows{
+        {"check-school with both options",
+         {"check-school", "--strict", "--school", school, "--calendar", calendar},
+         0,
+         "Ferienkalender: „" + calendar + "“\nKeine Auffälligkeiten.\n",
+         ""},
+        {"check-school with both options written with =",
+         {"check-school", "--strict", "--school=" + school, "--calendar=" + calendar},
+         0,
+         "Schuldatei „" + school + "“\n",
+         ""},
+        {"check-school with the school file as its argument",
+         {"check-school", "--strict", school, "--calendar", calendar},
+         0,
+         "Keine Auffälligkeiten.\n",
+         ""},
+        {"check-calendar with both options",
+         {"check-calendar", "--strict", "--calendar", calendar, "--school", school},
+         0,
+         "Ferienkalender „" + calendar + "“: 3 Zeiträume\n",
+         ""},
+        {"check-calendar with the calendar as its argument",
+         {"check-calendar", "--strict", calendar, "--school=" + school},
+         0,
+         "Keine Auffälligkeiten.\n",
+         ""},
+        {"the calendar against the shipped plan's coverage to 2030",
+         {"check-calendar", "--strict", calendar},
+         2,
+         "3 Warnungen (--strict: gelten als Fehler).\n",
+         "Warnung: Sommer 2028: kein Eintrag mit dem Namen genau „Sommerferien“"},
+        {"the school against the shipped calendar: one line",
+         {"check-school", "--strict", "--school", school},
+         2,
+         "1 Warnung (--strict: gelten als Fehler).\n",
+         "(24 Einträge außerhalb)"},
+        {"--school twice",
+         {"check-school", "--school", school, "--school", school},
+         2,
+         "",
+         "--school nur einmal"},
+        {"the school file as argument and option",
+         {"check-school", school, "--school", school},
+         2,
+         "",
+         "--school nur einmal"},
+        {"--calendar without a file",
+         {"check-calendar", "--calendar"},
+         2,
+         "",
+         "nach --calendar fehlt die Datei"},
+        {"--calendar= without a file",
+         {"check-school", "--calendar="},
+         2,
+         "",
+         "nach --calendar fehlt die Datei"},
+    };
+    for (const SchoolRow& row : rows) {
+        const Outcome r = run(row.args);
+        EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(row.out), std::string::npos) << row.name << "\n" << r.out;
+        EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
+        if (row.status == 2 && row.out.empty()) {
+            EXPECT_EQ(r.err.rfind("Aufruf: klingelwerk-info check-", 0), 0u) << row.name;
+        }
+    }
+}
+
+// A calendar named on the command line is the school's own: its dates must
+// be real days, where the shipped one's are compared as text.
+TEST(CheckPair, ANamedCalendarMustHoldRealDays)
+{
+    const Outcome r = run({"check-school", "--school", data("pair-school.json"), "--calendar",
+                           data("bad-dates.json")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("ist kein Datum der Form JJJJ-MM-TT."), std::string::npos) << r.err;
+}
+
+std::string ownerOfThisProcess()
+{
+    const passwd* me = ::getpwuid(::getuid());
+    return me ? me->pw_name : "den Benutzer " + std::to_string(::getuid());
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// What doctor found about the files: the calendar's and the school file's
+// errors and the warnings, in one list.
+std::vector<std::string> doctorFindings(const nlohmann::json& out)
+{
+    std::vector<std::string> found;
+    if (out["calendar"]["error"].is_string()) found.push_back(out["calendar"]["error"]);
+    if (out["schoolError"].is_string()) found.push_back(out["schoolError"]);
+    if (out["warnings"].is_array())
+        for (const auto& w : out["warnings"]) found.push_back(w);
+    return found;
+}
+
+// Doctor without the network: nothing listens on port 1, so the time service
+// fails at once and only the files' part of the report is looked at.
+const std::vector<std::string> kDoctorOffline{"doctor", "--url", "wss://127.0.0.1:1", "--json"};
+
+enum class Lock { None, File, Folder };
+
+struct MistakeRow {
+    const char* name;
+    const char* school = nullptr;    // the user's school.json; none: the shipped plan
+    const char* calendar = nullptr;  // the user's calendar.json; none: the shipped one
+    Lock lock = Lock::None;          // school.json chmod 600, or its folder chmod 700
+    const char* today = kToday;
+    int status = 0;           // of check-school --strict
+    std::string out = "";     // a piece of its standard output, or empty
+    std::string err = "";     // a piece of its standard error, or empty; {SCHOOL},
+                              // {FOLDER} and {OWNER} stand for the file, its folder, its owner
+    std::string doctor = "";  // a piece of one of doctor's findings; empty: none
+};
+
+constexpr const char* kClassroom =
+    ": an den Schulrechnern startet die Uhr dann mit der zuletzt gültigen Datei oder gar nicht.";
+
+// The mistakes admins make, each through the lookup as the program reads it.
+const MistakeRow kMistakes[] = {
+    {.name = "a plain school file",
+     .school = R"({"State": "NI"})",
+     .out = "Keine Auffälligkeiten.\n"},
+    {.name = "German dates in the calendar",
+     .calendar = R"([{"Name": "Osterferien", "Start": "2026-03-23", "End": "2026-04-07"},
+                     {"Name": "Sommerferien", "Start": "2026-07-02", "End": "2026-08-12"},
+                     {"Name": "Herbstferien", "Start": "2026-10-12", "End": "2026-10-24"},
+                     {"Name": "Sommerferien", "Start": "03.08.2026", "End": "12.08.2026"}])",
+     .status = 1,
+     .err = "Ferienkalender, Eintrag 4: „Start“ „03.08.2026“ ist kein Datum der Form JJJJ-MM-TT.",
+     .doctor = "Eintrag 4: „Start“ „03.08.2026“ ist kein Datum der Form JJJJ-MM-TT."},
+    {.name = "a day that does not exist",
+     .calendar = R"([{"Name": "Winterferien", "Start": "2026-02-30", "End": "2026-03-02"}])",
+     .status = 1,
+     .err = "Eintrag 1: „Start“ „2026-02-30“ ist kein Datum der Form JJJJ-MM-TT.",
+     .doctor = "„2026-02-30“ ist kein Datum der Form JJJJ-MM-TT."},
+    {.name = "a typo in a member's name",
+     .school = R"({"State": "NI", "Perioden": []})",
+     .status = 1,
+     .err = "„Perioden“ ist kein Eintrag der Schuldatei – gemeint ist wohl „Periods“?",
+     .doctor = "„Perioden“ ist kein Eintrag der Schuldatei – gemeint ist wohl „Periods“?"},
+    {.name = "a comment member",
+     .school = R"({"_Kommentar": "Stand 2026, Frau Schulz", "State": "NI"})",
+     .out = "Keine Auffälligkeiten.\n"},
+    {.name = "the state in small letters",
+     .school = R"({"State": "by"})",
+     .out = "Bundesland: BY\n"},
+    {.name = "the state's name", .school = R"({"State": "Bayern"})", .out = "Bundesland: BY\n"},
+    {.name = "an hour without its leading zero",
+     .school = R"({"Periods": [{"Name": "1. Stunde", "Start": "8:00", "End": "08:45"},
+                               {"Name": "2. Stunde", "Start": "08:45", "End": "09:30"}],
+                   "SummerEveEnd": "08:45"})",
+     .out = "  1. 1. Stunde: 08:00 – 08:45\n"},
+    {.name = "a school file only its owner may read",
+     .school = R"({"State": "NI"})",
+     .lock = Lock::File,
+     .status = 2,
+     .err = std::string("Warnung: Schuldatei „{SCHOOL}“ ist nur für {OWNER} lesbar") + kClassroom,
+     .doctor = std::string("Schuldatei „{SCHOOL}“ ist nur für {OWNER} lesbar") + kClassroom},
+    {.name = "a folder only its owner may enter",
+     .school = R"({"State": "NI"})",
+     .lock = Lock::Folder,
+     .status = 2,
+     .err = std::string("Warnung: Schuldatei „{SCHOOL}“ liegt im Ordner „{FOLDER}“, der nur für "
+                        "{OWNER} lesbar ist") +
+            kClassroom,
+     .doctor = "liegt im Ordner „{FOLDER}“, der nur für {OWNER} lesbar ist"},
+    {.name = "the coverage ends in 5 days",
+     .today = "2030-08-16",
+     .status = 2,
+     .err = "Warnung: Die abgedeckte Zeit endet am 21.08.2030, in 5 Tagen; bitte Ferientermine "
+            "nachtragen und „Coverage“ verlängern.\n",
+     .doctor = "Die abgedeckte Zeit endet am 21.08.2030, in 5 Tagen;"},
+    {.name = "the coverage ends in 100 days",
+     .today = "2030-05-13",
+     .out = "Keine Auffälligkeiten.\n"},
+    {.name = "the coverage ended yesterday",
+     .today = "2030-08-22",
+     .status = 2,
+     .err = "Warnung: Die abgedeckte Zeit ist am 21.08.2030 zu Ende gegangen;",
+     .doctor = "Der Ferienkalender deckt nur Tage bis 21.08.2030 ab; bitte Termine erneuern."},
+};
+
+class AdminMistakes : public testing::TestWithParam<MistakeRow> {};
+
+TEST_P(AdminMistakes, CheckSchoolAndDoctorSayWhatIsWrong)
+{
+    const MistakeRow& row = GetParam();
+    ConfigFolders folders;
+    const std::filesystem::path folder = folders.home / "klingelwerk";
+    std::filesystem::path school;
+    if (row.school) school = folders.write(folders.home, "school.json", row.school);
+    if (row.calendar) folders.write(folders.home, "calendar.json", row.calendar);
+    if (row.lock == Lock::File) std::filesystem::permissions(school, std::filesystem::perms(0600));
+    if (row.lock == Lock::Folder)
+        std::filesystem::permissions(folder, std::filesystem::perms(0700));
+    ::setenv("KLINGELWERK_TODAY", row.today, 1);
+    const auto fill = [&](const std::string& text) {
+        return replaced(replaced(replaced(text, "{SCHOOL}", school.string()), "{FOLDER}",
+                                 std::filesystem::canonical(folder).string()),
+                        "{OWNER}", ownerOfThisProcess());
+    };
+
+    const Outcome r = run({"check-school", "--strict"});
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(fill(row.out)), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(fill(row.err)), std::string::npos) << r.err;
+    if (row.status == 0) {
+        EXPECT_EQ(r.err, "");
+    }
+
+#if KLINGELWERK_INFO_SYNC
+    const Outcome d = run(kDoctorOffline);
+    EXPECT_EQ(d.status, 1) << d.out << d.err;  // the time service is never there
+    const nlohmann::json out = nlohmann::json::parse(d.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << d.out << d.err;
+    const std::vector<std::string> found = doctorFindings(out);
+    if (row.doctor.empty()) {
+        EXPECT_TRUE(found.empty()) << out.dump();
+    } else {
+        const std::string piece = fill(row.doctor);
+        EXPECT_TRUE(
+            std::any_of(found.begin(), found.end(),
+                        [&](const std::string& f) { return f.find(piece) != std::string::npos; }))
+            << piece << "\nin: " << out.dump();
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AdminMistakes, testing::ValuesIn(kMistakes), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+#if KLINGELWERK_INFO_SYNC
+// A broken school file with a good copy kept at the last start: doctor names
+// the file, its error and the copy's day, and reports the kept plan's
+// coverage, which is the one the clock runs on.
+TEST(Doctor, NamesTheKeptCopyInForce)
+{
+    ConfigFolders folders;
+    folders.write(folders.home, "school.json",
+                  R"({"State": "NI", "Coverage": {"Start": "2026-01-01", "End": "2031-08-31"}})");
+    const Configuration good = loadConfiguration(KLINGELWERK_INFO_SHIPPED_DIR);
+    ASSERT_TRUE(good.ok()) << good.error;
+    ASSERT_TRUE(keepConfiguration(good, "2026-09-12"));
+    const auto school = folders.write(folders.home, "school.json", R"({"State": "XY"})");
+
+    const Outcome r = run(kDoctorOffline);
+    EXPECT_EQ(r.status, 1);
+    const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << r.out << r.err;
+    ASSERT_EQ(out["fallbacks"].size(), 1u) << r.out;
+    EXPECT_EQ(out["fallbacks"][0]["role"], "school");
+    EXPECT_EQ(out["fallbacks"][0]["file"], school.string());
+    EXPECT_EQ(out["fallbacks"][0]["keptOn"], "2026-09-12");
+    EXPECT_NE(out["schoolError"].get<std::string>().find("„XY“"), std::string::npos) << r.out;
+    EXPECT_EQ(out["calendar"]["coverageEnd"], "2031-08-31");
+    EXPECT_EQ(out["timeService"]["checked"], true);  // the kept plan's proxy is known
+
+    std::vector<std::string> text = kDoctorOffline;
+    text.pop_back();
+    const Outcome t = run(text);
+    EXPECT_EQ(t.status, 1);
+    EXPECT_NE(t.out.find("FEHLER Schuldatei: "), std::string::npos) << t.out;
+    EXPECT_NE(
+        t.out.find("       Es gilt die zuletzt gültige Fassung vom 12.09.2026, aufbewahrt in " +
+                   (folders.state / "klingelwerk").string() + ".\n"),
+        std::string::npos)
+        << t.out;
+}
+
+// Without a kept copy a broken school file is reported as ever, the shipped
+// coverage beside it.
+TEST(Doctor, BrokenSchoolFileWithoutKeptCopy)
+{
+    ConfigFolders folders;
+    folders.write(folders.home, "school.json", R"({"State": "XY"})");
+    const Outcome r = run(kDoctorOffline);
+    EXPECT_EQ(r.status, 1);
+    const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << r.out << r.err;
+    EXPECT_TRUE(out["fallbacks"].empty());
+    EXPECT_NE(out["schoolError"].get<std::string>().find("„XY“"), std::string::npos) << r.out;
+    EXPECT_EQ(out["calendar"]["coverageEnd"], "2030-08-21");
+    EXPECT_EQ(out["timeService"]["checked"], false);
+}
+#endif
+
+TEST(Today, ABadDayIsAUsageError)
+{
+    ::setenv("KLINGELWERK_TODAY", "15.06.2026", 1);
+    const Outcome r = run({"check-school"});
+    pinFolders();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("KLINGELWERK_TODAY „15.06.2026“ ist kein Datum der Form JJJJ-MM-TT."),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace
