@@ -54,7 +54,7 @@ public:
     struct Options {
         QString settingsFile;  // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
         QString dataDir;       // folder of the logos; empty: the program's data folder
-        std::optional<QString> mail;            // footer credit address; absent: the build's
+        std::optional<QString> mail;            // footer credit address; absent: the plan's
         DesktopPreferences* desktop = nullptr;  // not owned; nullptr: one of the view's own
     };
 

@@ -43,10 +43,10 @@ struct ViewRig : HandClock {
     {
     }
     // The same day on a school's own plan.
-    explicit ViewRig(SchoolClock school)
+    explicit ViewRig(const SchoolClock& school)
         : HandClock{std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} +
                     std::chrono::hours{10}},
-          model{std::move(school), noTimers(), wallClock(), uptimeClock()}
+          model{school, noTimers(), wallClock(), uptimeClock()}
     {
         model.update();
     }
