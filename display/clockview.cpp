@@ -25,6 +25,7 @@
 
 #include <klingelwerk/buildconfig.h>
 
+#include "adminnotice.h"
 #include "calendarfile.h"
 #include "clockcard.h"
 #include "clockmodel.h"
@@ -33,6 +34,7 @@
 #include "dayview.h"
 #include "desktopprefs.h"
 #include "linklabel.h"
+#include "noticeband.h"
 #include "safefile.h"
 #include "scaledstyle.h"
 #include "settingsstore.h"
@@ -62,6 +64,14 @@ constexpr int pickerWidth = 210;
 constexpr int dayViewWidth = 355;
 constexpr QSize logoBox{230, 64};
 constexpr int pinIconSide = 16;
+// The compact window's height is fixed and nearly full: while the notice band
+// shows there, margins and gaps give it their room. Two lines fit; the full
+// layout has room for more below the countdown.
+constexpr int compactNoticeMargin = 8;
+constexpr int compactNoticeRootSpacing = 8;
+constexpr int compactNoticeColumnSpacing = 6;
+constexpr int compactNoticeLines = 2;
+constexpr int fullNoticeLines = 6;
 
 // Anything but the three known tags (a hand-edited or damaged file) counts as
 // nothing stored.
@@ -193,6 +203,10 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     countdown_ = new CountdownPanel(this);
     column->addWidget(card_);
     column->addWidget(countdown_);
+    notice_ = new NoticeBand(this);
+    notice_->setObjectName(QStringLiteral("notice"));
+    notice_->setVisible(false);
+    column->addWidget(notice_);
     panels->addLayout(column, 1);
     panels->setAlignment(column, Qt::AlignTop);
     dayView_ = new DayView(this, plan);
@@ -204,7 +218,8 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     // Rests the footer on the bottom edge in the full layout; in the compact
     // one it keeps the content at the top.
     root->addStretch(1);
-    buildFooter(root, options.mail.value_or(QString::fromStdString(plan.mail)));
+    buildFooter(root, options.mail.value_or(QString::fromStdString(plan.mail)),
+                QString::fromStdString(plan.footer));
 
     // Fonts and control sizes of factor 1, for scaling.
     for (QWidget* widget : scaledWidgets()) baseFonts_.append(widget->font());
@@ -300,7 +315,7 @@ void ClockView::buildLogoRow(QBoxLayout* root)
     root->addWidget(logoRow_);
 }
 
-void ClockView::buildFooter(QBoxLayout* root, const QString& mail)
+void ClockView::buildFooter(QBoxLayout* root, const QString& mail, const QString& lineage)
 {
     footer_ = new QWidget(this);
     footer_->setObjectName(QStringLiteral("footer"));
@@ -309,7 +324,11 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail)
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(footerSpacing);
     const QFont caption = theme::captionFont();
-    credit_ = new LinkLabel(QStringLiteral("Klingelwerk – entwickelt für die Schule"), footer_);
+    // The school's address, where it set one, is the line's link and is read
+    // on it, as the admin page promises.
+    QString credit = QStringLiteral("Klingelwerk – entwickelt für die Schule");
+    if (!mail.isEmpty()) credit += QStringLiteral(" · ") + mail;
+    credit_ = new LinkLabel(credit, footer_);
     credit_->setObjectName(QStringLiteral("credit"));
     credit_->setFont(caption);
     credit_->setForegroundRole(QPalette::PlaceholderText);
@@ -320,20 +339,36 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail)
         credit_->setTarget(url, &opener_);
     }
     lines->addWidget(credit_);
-    auto* lineage = secondaryLabel(
-        QStringLiteral(
-            "Entstanden 2026 an einer Schule in Niedersachsen, für Klassenraum und Beamer."),
-        caption, footer_);
-    lineage->setObjectName(QStringLiteral("lineage"));
-    lineage_ = lineage;
-    lines->addWidget(lineage);
+    lineage_ = secondaryLabel(lineage, caption, footer_);
+    lineage_->setObjectName(QStringLiteral("lineage"));
+    // An empty footer in the school file leaves the credit line alone.
+    lineage_->setVisible(!lineage.isEmpty());
+    lines->addWidget(lineage_);
     root->addWidget(footer_);
 }
 
 void ClockView::setConfigurationNotice(const QString& line, const QString& detail)
 {
-    Q_UNUSED(line);
-    Q_UNUSED(detail);
+    configurationLine_ = line;
+    configurationDetail_ = line.isEmpty() ? QString() : detail;
+    showNotice();
+}
+
+// The configuration's line before the calendar's; an empty band is hidden,
+// and the view is then laid out as without one.
+void ClockView::showNotice()
+{
+    QStringList lines;
+    for (const QString* line : {&configurationLine_, &coverageLine_})
+        if (!line->isEmpty()) lines << *line;
+    const QString text = lines.join(QLatin1Char('\n'));
+    notice_->setText(text);
+    notice_->setDetail(configurationDetail_);
+    const bool shown = !text.isEmpty();
+    if (shown != !notice_->isHidden()) {
+        notice_->setVisible(shown);
+        applySpacing();
+    }
 }
 
 void ClockView::setUrlOpener(UrlOpener opener)
@@ -376,13 +411,10 @@ std::array<QWidget*, 3> ClockView::headerControls() const
 void ClockView::applyScale()
 {
     const qreal f = scale_;
-    const int margin = scaled(outerMargin, f);
-    root_->setContentsMargins(margin, margin, margin, margin);
-    root_->setSpacing(scaled(rootSpacing, f));
+    applySpacing();
     header_->setSpacing(scaled(headerSpacing_, f));
     pickerRow_->setSpacing(scaled(pickerSpacing_, f));
     panels_->setSpacing(scaled(panelSpacing, f));
-    column_->setSpacing(scaled(columnSpacing, f));
     footerLines_->setSpacing(scaled(footerSpacing, f));
 
     const std::vector<QWidget*> widgets = scaledWidgets();
@@ -403,9 +435,24 @@ void ClockView::applyScale()
 
     card_->setScale(f);
     countdown_->setScale(f);
+    notice_->setScale(f);
     dayView_->setScale(f);
     showPinIcon();
     showLogo();
+}
+
+// The outer margins and the gaps around the panels, which the notice band
+// narrows in the compact layout while it shows.
+void ClockView::applySpacing()
+{
+    const qreal f = scale_;
+    const bool narrow = !full_ && !notice_->isHidden();
+    const int side = scaled(outerMargin, f);
+    const int edge = scaled(narrow ? compactNoticeMargin : outerMargin, f);
+    root_->setContentsMargins(side, edge, side, edge);
+    root_->setSpacing(scaled(narrow ? compactNoticeRootSpacing : rootSpacing, f));
+    column_->setSpacing(scaled(narrow ? compactNoticeColumnSpacing : columnSpacing, f));
+    notice_->setMaxLines(full_ ? fullNoticeLines : compactNoticeLines);
 }
 
 QSize ClockView::sizeHint() const
@@ -502,6 +549,7 @@ void ClockView::render()
     const RenderFrame frame{now, model_->source(), model_->school().evaluate(now), dark_,
                             reduceMotion_};
     if (full_) showDate(now);
+    showCoverage(now);
     card_->render(frame);
     countdown_->render(frame);
     if (full_) dayView_->render(frame);
@@ -513,6 +561,7 @@ void ClockView::showScheme()
 {
     setPalette(theme::palette(dark_));
     theme::applyToPopups(dark_);
+    notice_->setDark(dark_);
     update();
     showPinIcon();
     showLogo();
@@ -530,6 +579,7 @@ void ClockView::showLayout()
     // The compact window's height is fixed: a long name in "Danach: …" is cut
     // to one line there rather than push the panel out of the window.
     countdown_->setNextLines(full_ ? 2 : 1);
+    applySpacing();
     if (full_ && logoPending_) showLogo();
 }
 
@@ -591,4 +641,21 @@ void ClockView::showDate(Instant now)
     dateMinute_ = minute;
     const QString text = QString::fromStdString(model_->school().format(now, "EEEE, d. MMMM yyyy"));
     if (text != dateLine_->text()) dateLine_->setText(text);
+}
+
+// The day can only change at the turn of a minute (as for the date line), and
+// the rule is judged only when it did.
+void ClockView::showCoverage(Instant now)
+{
+    const auto minute = std::chrono::floor<std::chrono::minutes>(now);
+    if (minute == coverageMinute_) return;
+    coverageMinute_ = minute;
+    std::string day = model_->school().key(now);
+    if (day == coverageDay_) return;
+    coverageDay_ = std::move(day);
+    const QString line = QString::fromStdString(
+        adminnotice::coverageEnding(coverageDay_, model_->school().plan().coverageEnd));
+    if (line == coverageLine_) return;
+    coverageLine_ = line;
+    showNotice();
 }

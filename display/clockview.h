@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QFont>
@@ -32,6 +33,7 @@ class CountdownPanel;
 class DayView;
 class DesktopPreferences;
 class LinkLabel;
+class NoticeBand;
 class ScaledStyle;
 
 // The whole content of the main window: header with the pin toggle, the
@@ -52,7 +54,7 @@ public:
     struct Options {
         QString settingsFile;  // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
         QString dataDir;       // folder of the logos; empty: the program's data folder
-        std::optional<QString> mail;            // footer credit address; absent: the build's
+        std::optional<QString> mail;            // footer credit address; absent: the plan's
         DesktopPreferences* desktop = nullptr;  // not owned; nullptr: one of the view's own
     };
 
@@ -73,7 +75,10 @@ public:
 
     // A line for the admin that the class sees in every layout (a broken
     // school file or calendar replaced by its kept copy), with the file's
-    // error as its tooltip; an empty line removes it.
+    // error as its tooltip; an empty line removes it. It shares the notice
+    // band below the countdown with the line that the calendar's coverage
+    // ends within 30 days, and comes first there. The band takes free room:
+    // the content size stays that of the layout.
     void setConfigurationNotice(const QString& line, const QString& detail);
 
     // The content of a layout at factor 1, in logical pixels: 680 × 362
@@ -99,7 +104,7 @@ protected:
 private:
     void buildHeader(QBoxLayout* root);
     void buildLogoRow(QBoxLayout* root);
-    void buildFooter(QBoxLayout* root, const QString& mail);
+    void buildFooter(QBoxLayout* root, const QString& mail, const QString& lineage);
 
     void setPinned(bool on);
     void setFull(bool on);
@@ -110,6 +115,7 @@ private:
     std::vector<QWidget*> scaledWidgets() const;
     std::array<QWidget*, 3> headerControls() const;
     void applyScale();
+    void applySpacing();
     void scheduleRender();
     void render();
     void renderTick();
@@ -118,6 +124,8 @@ private:
     void showPinIcon();
     void showLogo();
     void showDate(Instant now);
+    void showCoverage(Instant now);
+    void showNotice();
 
     ClockModel* model_;
     QString appearance_;
@@ -137,6 +145,12 @@ private:
     // The minute the date line was last made for: Berlin's offsets are whole
     // hours, so the date can only change at the turn of a minute.
     std::optional<std::chrono::sys_time<std::chrono::minutes>> dateMinute_;
+    // The same for the coverage line, which is judged once per day.
+    std::optional<std::chrono::sys_time<std::chrono::minutes>> coverageMinute_;
+    std::string coverageDay_;
+    QString coverageLine_;
+    QString configurationLine_;
+    QString configurationDetail_;
 
     QVBoxLayout* root_ = nullptr;
     QHBoxLayout* header_ = nullptr;
@@ -160,6 +174,7 @@ private:
     QLabel* tagline_ = nullptr;
     ClockCard* card_ = nullptr;
     CountdownPanel* countdown_ = nullptr;
+    NoticeBand* notice_ = nullptr;
     DayView* dayView_ = nullptr;
     QWidget* footer_ = nullptr;
     LinkLabel* credit_ = nullptr;

@@ -51,6 +51,21 @@ QColor versionText()
     return QColor::fromRgbF(0.4, 0.4, 0.4);
 }
 
+QColor noticeBackground(bool dark)
+{
+    return dark ? QColor(94, 48, 8) : QColor(255, 224, 178);
+}
+
+QColor noticeText(bool dark)
+{
+    return dark ? QColor(255, 238, 214) : ink();
+}
+
+QColor noticeEdge(bool dark)
+{
+    return dark ? QColor(255, 160, 40) : QColor(214, 104, 0);
+}
+
 QColor dayPanel(bool dark)
 {
     return dark ? QColor::fromRgbF(0.14, 0.14, 0.14) : QColor(Qt::white);

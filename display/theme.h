@@ -43,6 +43,12 @@ QColor tileSplit();
 QColor rangeText();
 // The countdown panel's version label.
 QColor versionText();
+// The band of notices for the admin: a warning tint apart from the brand's
+// yellow, its text (well above 4.5:1 on it in both schemes) and the stronger
+// edge that marks it as a warning.
+QColor noticeBackground(bool dark);
+QColor noticeText(bool dark);
+QColor noticeEdge(bool dark);
 // The day view: its panel and the tint of the breaks.
 QColor dayPanel(bool dark);
 QColor breakTint();

@@ -39,10 +39,14 @@ inline ClockModel::Options noTimers()
 struct ViewRig : HandClock {
     // Tuesday 2026-03-10, 11:00 in Berlin: a school day; a calendar of the
     // rig's own, or none.
-    explicit ViewRig(std::vector<Holiday> holidays = {})
+    explicit ViewRig(std::vector<Holiday> holidays = {}) : ViewRig(SchoolClock{std::move(holidays)})
+    {
+    }
+    // The same day on a school's own plan.
+    explicit ViewRig(const SchoolClock& school)
         : HandClock{std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} +
                     std::chrono::hours{10}},
-          model{SchoolClock{std::move(holidays)}, noTimers(), wallClock(), uptimeClock()}
+          model{school, noTimers(), wallClock(), uptimeClock()}
     {
         model.update();
     }
