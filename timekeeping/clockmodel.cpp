@@ -18,6 +18,7 @@
 
 #include "clocksetwatcher.h"
 #include "proxychoice.h"
+#include "proxytunnel.h"
 #include "wakewatcher.h"
 
 namespace {
@@ -266,8 +267,23 @@ void ClockModel::openSocket(const ProxyChoice& proxy)
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     run_->socket = socket;
+    SyncRun* run = run_;
+    QNetworkProxy route = proxy.proxy;
+    if (route.type() == QNetworkProxy::HttpProxy) {
+        // Our own CONNECT, so that the proxy's answer is bounded and the
+        // credentials go with the first request. The socket's child: it carries
+        // the connection until the socket is gone, the closing handshake included.
+        auto* tunnel = new ProxyTunnel(route, url.host(), static_cast<quint16>(url.port(443)),
+                                       options_.proxyAnswerTimeout, socket);
+        if (!tunnel->listen()) {
+            failRun(SyncFailure::Proxy);
+            return;
+        }
+        connect(tunnel, &ProxyTunnel::failed, run, [this] { failRun(SyncFailure::Proxy); });
+        route = tunnel->localProxy();
+    }
     // Always set, so that Qt's own default never picks a different proxy, or none.
-    socket->setProxy(proxy.proxy);
+    socket->setProxy(route);
     socket->setMaxAllowedIncomingFrameSize(maxIncomingFrameBytes);
     socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
     socket->setReadBufferSize(readBufferBytes);
@@ -278,7 +294,6 @@ void ClockModel::openSocket(const ProxyChoice& proxy)
     if (!options_.extraCaCerts.isEmpty()) tls.addCaCertificates(options_.extraCaCerts);
     socket->setSslConfiguration(tls);
 
-    SyncRun* run = run_;
     connect(socket, &QWebSocket::connected, run, [this] { onConnected(); });
     connect(socket, &QWebSocket::textMessageReceived, run,
             [this](const QString& text) { onReply(true, text.toUtf8()); });

@@ -72,6 +72,9 @@ public:
         // environment names a proxy; runs on a thread of its own, as it may
         // take long (see systemProxy()). Tests hand in their own.
         std::function<ProxyChoice(const QUrl&)> systemProxy = ::systemProxy;
+        // An HTTP proxy that has not granted the tunnel by then fails the run
+        // with the reason "proxy" (see ProxyTunnel); the watchdog still bounds it all.
+        std::chrono::milliseconds proxyAnswerTimeout{5000};
         bool startTimers = true;  // ticker, sync timer, wake and clock-set watchers, first sync
     };
 

@@ -43,7 +43,8 @@ std::string_view failureText(SyncFailure failure)
     switch (failure) {
         case SyncFailure::Proxy:
             return "Proxy-Fehler: Der Proxy ist nicht erreichbar, falsch angegeben, hat die "
-                   "Anmeldung abgelehnt oder die Verbindung zum Zeitdienst verweigert.";
+                   "Anmeldung abgelehnt, die Verbindung zum Zeitdienst verweigert oder nicht "
+                   "rechtzeitig und brauchbar geantwortet.";
         case SyncFailure::Connect:
             return "Keine Verbindung zum Server (Name, Netz oder Port nicht erreichbar).";
         case SyncFailure::Tls:

@@ -11,12 +11,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "scriptedproxy.h"
 #include "timeserver.h"
 
 namespace {
@@ -182,6 +186,83 @@ TEST(InfoSync, ProxyIsNamedWithoutCredentials)
         }
         EXPECT_TRUE(server.seen.isEmpty());
     }
+}
+
+// The environment without any proxy setting but `https_proxy`.
+QProcessEnvironment onlyProxy(const QString& url)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+                             "NO_PROXY", "http_proxy", "HTTP_PROXY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("https_proxy"), url);
+    return env;
+}
+
+// A proxy that hangs up on a CONNECT without the right credentials: the tool
+// sends them at once, and names neither them nor the user in any output.
+TEST(InfoSync, CredentialsGoWithTheFirstConnect)
+{
+    const QByteArray wanted = "Basic " + QByteArray("hausmeister:streng geheim").toBase64();
+    ScriptedProxy proxy([wanted](QTcpSocket* client, const QByteArray& request) {
+        if (ScriptedProxy::header(request, "Proxy-Authorization") == wanted)
+            ScriptedProxy::tunnel(client, request);
+        else
+            ScriptedProxy::refuse(client, "HTTP/1.1 407 Proxy Authentication Required\r\n");
+    });
+    TimeServer server;
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right credentials" : "wrong credentials");
+        const QString credentials = right ? QStringLiteral("hausmeister:streng%20geheim")
+                                          : QStringLiteral("hausmeister:nicht%20so%20geheim");
+        const ToolRun run = runTool(syncArgs(server.url()), onlyProxy(proxy.url(credentials)));
+        EXPECT_EQ(run.exitCode, right ? 0 : 1) << run.out.toStdString();
+        const QByteArray all = run.out + run.err;
+        EXPECT_FALSE(all.contains("geheim")) << all.toStdString();
+        EXPECT_FALSE(all.contains("hausmeister")) << all.toStdString();
+        const nlohmann::json out = parsed(run);
+        ASSERT_TRUE(out.is_object()) << run.out.toStdString();
+        EXPECT_EQ(out["proxy"], "http://127.0.0.1:" + std::to_string(proxy.port()));
+        if (right) {
+            EXPECT_TRUE(out["reason"].is_null());
+        } else {
+            EXPECT_EQ(out["reason"], "proxy");
+        }
+    }
+    EXPECT_EQ(proxy.connections, 2);
+    EXPECT_EQ(server.seen.size(), 1);
+}
+
+// A proxy whose answer never ends: the tool stops reading it at 16 KiB and
+// ends with "proxy". Its whole peak memory (the kernel's high-water mark of
+// its resident set, as VmHWM in /proc shows it while it runs; reported for
+// the waited-for child) stays far below 64 MiB: the proxy offers it 1 GiB.
+TEST(InfoSync, EndlessProxyAnswerKeepsTheToolSmall)
+{
+    ScriptedProxy* flooder = nullptr;
+    ScriptedProxy proxy([&flooder](QTcpSocket* client, const QByteArray&) {
+        flooder->flood(client, "HTTP/1.1 200 Connection established\r\n",
+                       "X-Fuellung: " + QByteArray(1000, 'a') + "\r\n", qint64(1) << 30);
+    });
+    flooder = &proxy;
+    TimeServer server;
+    const ToolRun run =
+        runTool(syncArgs(server.url()), onlyProxy(proxy.url(QStringLiteral("hausmeister:geheim"))));
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const nlohmann::json out = parsed(run);
+    ASSERT_TRUE(out.is_object()) << run.out.toStdString();
+    EXPECT_EQ(out["reason"], "proxy");
+    EXPECT_TRUE(server.seen.isEmpty());
+
+    // This test's process has run no other child (ctest runs each test alone).
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    const long peakKib = children.ru_maxrss;
+    std::cout << "peak RSS of klingelwerk-info sync: " << peakKib << " KiB; the proxy wrote "
+              << proxy.flooded << " bytes\n";
+    RecordProperty("peakRssKiB", static_cast<int>(peakKib));
+    EXPECT_GT(peakKib, 0);
+    EXPECT_LT(peakKib, 64 * 1024);
 }
 
 // A school file that cannot be read: its proxy is unknown, so no way is tried.

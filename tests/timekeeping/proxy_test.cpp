@@ -21,6 +21,8 @@
 #include <QThread>
 
 #include "proxychoice.h"
+#include "proxytunnel.h"
+#include "scriptedproxy.h"
 #include "testsupport.h"
 
 using namespace std::chrono_literals;
@@ -497,6 +499,299 @@ INSTANTIATE_TEST_SUITE_P(
                     SocksCase{"Credentials", "klingel", "geheim", "klingel:geheim", true},
                     SocksCase{"WrongCredentials", "klingel", "geheim", "klingel:falsch", false},
                     SocksCase{"CredentialsMissing", "klingel", "geheim", "", false}),
+    [](const auto& info) { return info.param.name; });
+
+// A proxy that wants Basic credentials on the very first CONNECT and hangs up
+// on a request without them, after a 407 that does not say it closes.
+ScriptedProxy::Answer demanding(const QByteArray& userAndPassword)
+{
+    const QByteArray wanted = "Basic " + userAndPassword.toBase64();
+    return [wanted](QTcpSocket* client, const QByteArray& request) {
+        if (ScriptedProxy::header(request, "Proxy-Authorization") == wanted)
+            ScriptedProxy::tunnel(client, request);
+        else
+            ScriptedProxy::refuse(client, "HTTP/1.1 407 Proxy Authentication Required\r\n");
+    };
+}
+
+struct StrictCase {
+    const char* name;
+    QByteArray wanted;    // user:password as the proxy checks them
+    QString credentials;  // in the proxy URL, percent-encoded
+    bool ok;              // otherwise reason "proxy"
+    friend void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StrictProxy : public testing::TestWithParam<StrictCase> {};
+
+TEST_P(StrictProxy, CredentialsGoWithTheFirstConnect)
+{
+    const StrictCase& c = GetParam();
+    TimeServer server;
+    ASSERT_TRUE(server.listening());
+    ScriptedProxy proxy(demanding(c.wanted));
+    ProxyEnvironment pinned({{"https_proxy", proxy.url(c.credentials)}});
+    FakeClockModel clocks;
+    clocks.make(server.url(), 5000ms);
+    ASSERT_TRUE(clocks.sync());
+
+    const SyncOutcome& outcome = clocks.model->lastOutcome();
+    // One connection, one request: nothing waits for a 407 to send the credentials.
+    EXPECT_EQ(proxy.connections, 1);
+    ASSERT_EQ(proxy.requests.size(), 1);
+    const QByteArray authority = "127.0.0.1:" + QByteArray::number(server.port());
+    EXPECT_TRUE(proxy.requests.first().startsWith("CONNECT " + authority + " HTTP/1.1\r\n"))
+        << proxy.requests.first().toStdString();
+    EXPECT_EQ(ScriptedProxy::header(proxy.requests.first(), "Host"), authority);
+    EXPECT_EQ(outcome.proxy, QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
+    if (c.ok) {
+        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+        EXPECT_EQ(server.seen.size(), 1);
+    } else {
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+        EXPECT_TRUE(server.seen.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrictProxy,
+    testing::Values(StrictCase{"Right", "klingel:geheim", "klingel:geheim", true},
+                    StrictCase{"PercentEncoded", "k@u:ge:heim ö", "k%40u:ge%3Aheim%20%C3%B6", true},
+                    StrictCase{"UserWithoutPassword", "klingel:", "klingel", true},
+                    StrictCase{"Wrong", "klingel:geheim", "klingel:falsch", false},
+                    StrictCase{"Missing", "klingel:geheim", "", false}),
+    [](const auto& info) { return info.param.name; });
+
+// However long a proxy talks, the run reads at most 16 KiB of its answer and
+// ends with "proxy", before the watchdog and before the proxy runs dry.
+struct FloodCase {
+    const char* name;
+    QByteArray head;
+    QByteArray line;  // written again and again after the head
+    friend void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HostileProxy : public testing::TestWithParam<FloodCase> {};
+
+constexpr qint64 floodBytes = 256 * 1024 * 1024;  // the flood's own end
+
+TEST_P(HostileProxy, EndlessAnswerEndsTheRunWithProxy)
+{
+    const FloodCase& c = GetParam();
+    TimeServer server;
+    ASSERT_TRUE(server.listening());
+    ScriptedProxy* flooder = nullptr;
+    ScriptedProxy proxy([&](QTcpSocket* client, const QByteArray&) {
+        flooder->flood(client, c.head, c.line, floodBytes);
+    });
+    flooder = &proxy;
+    ProxyEnvironment pinned({{"https_proxy", proxy.url(QStringLiteral("klingel:geheim"))}});
+    FakeClockModel clocks;
+    ClockModel::Options options = FakeClockModel::options(server.url(), 8000ms);
+    options.proxyAnswerTimeout = 60s;  // so that only the size can end it as "proxy"
+    clocks.make(options);
+    ASSERT_TRUE(clocks.sync(20000));
+
+    const SyncOutcome& outcome = clocks.model->lastOutcome();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+    EXPECT_TRUE(server.seen.isEmpty());
+    // The flood stopped where the run stopped reading (kernel buffers aside).
+    EXPECT_LT(proxy.flooded, 64 * 1024 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileProxy,
+    testing::Values(FloodCase{"HeaderLines", "HTTP/1.1 200 Connection established\r\n",
+                              "X-Fuellung: " + QByteArray(100, 'a') + "\r\n"},
+                    FloodCase{
+                        "RefusalWithHeaderLines", "HTTP/1.1 407 Proxy Authentication Required\r\n",
+                        "Proxy-Authenticate: Basic realm=\"" + QByteArray(100, 'b') + "\"\r\n"},
+                    FloodCase{"StatusLineWithoutEnd", "HTTP/1.1 200 ", QByteArray(1000, 'c')},
+                    FloodCase{"BareNewlines", "HTTP/1.1 200 OK\n", "X: y\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// An answer of exactly 16 KiB of status line and headers is still read; one
+// byte more is not.
+struct LimitCase {
+    const char* name;
+    qsizetype size;  // status line and headers, the empty line included
+    bool ok;
+    friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AnswerLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(AnswerLimit, SixteenKibOfHeaderAtMost)
+{
+    const LimitCase& c = GetParam();
+    TimeServer server;
+    ASSERT_TRUE(server.listening());
+    QByteArray answer = "HTTP/1.1 200 Connection established\r\nX-Fuellung: ";
+    answer += QByteArray(c.size - answer.size() - 4, 'a') + "\r\n\r\n";
+    ASSERT_EQ(answer.size(), c.size);
+    ScriptedProxy proxy([answer](QTcpSocket* client, const QByteArray& request) {
+        ScriptedProxy::tunnel(client, request, answer);
+    });
+    ProxyEnvironment pinned({{"https_proxy", proxy.url()}});
+    FakeClockModel clocks;
+    clocks.make(server.url(), 5000ms);
+    ASSERT_TRUE(clocks.sync());
+    const SyncOutcome& outcome = clocks.model->lastOutcome();
+    if (c.ok) {
+        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+    } else {
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnswerLimit,
+                         testing::Values(LimitCase{"AtTheLimit", ProxyTunnel::maxAnswerBytes, true},
+                                         LimitCase{"OneByteMore", ProxyTunnel::maxAnswerBytes + 1,
+                                                   false}),
+                         [](const auto& info) { return info.param.name; });
+
+// A proxy that takes the connection and never answers: its own timeout names
+// the proxy; a watchdog that comes first still says "timeout".
+struct SilentCase {
+    const char* name;
+    std::chrono::milliseconds watchdog;
+    std::chrono::milliseconds answerTimeout;
+    const char* reason;
+    friend void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SilentProxy : public testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentProxy, NoAnswerInTime)
+{
+    const SilentCase& c = GetParam();
+    TimeServer server;
+    ASSERT_TRUE(server.listening());
+    ScriptedProxy proxy([](QTcpSocket*, const QByteArray&) {});
+    ProxyEnvironment pinned({{"https_proxy", proxy.url()}});
+    FakeClockModel clocks;
+    ClockModel::Options options = FakeClockModel::options(server.url(), c.watchdog);
+    options.proxyAnswerTimeout = c.answerTimeout;
+    clocks.make(options);
+    ASSERT_TRUE(clocks.sync());
+    const SyncOutcome& outcome = clocks.model->lastOutcome();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(failureCode(*outcome.failure), c.reason);
+    EXPECT_EQ(proxy.requests.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentProxy,
+                         testing::Values(SilentCase{"ProxyTimeout", 5000ms, 300ms, "proxy"},
+                                         SilentCase{"WatchdogFirst", 300ms, 5000ms, "timeout"}),
+                         [](const auto& info) { return info.param.name; });
+
+// The relay listens on 127.0.0.1, where any program of this machine could
+// knock: only the socket that knows the token gets the tunnel and, with it,
+// the proxy's credentials.
+TEST(ProxyTunnelRelay, OnlyTheSocketWithTheTokenIsServed)
+{
+    ScriptedProxy proxy(demanding("klingel:geheim"));
+    QTcpServer target;
+    ASSERT_TRUE(target.listen(QHostAddress::LocalHost, 0));
+    ProxyTunnel tunnel(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port(),
+                      QStringLiteral("klingel"), QStringLiteral("geheim")),
+        QStringLiteral("127.0.0.1"), target.serverPort(), 5000ms);
+    ASSERT_TRUE(tunnel.listen());
+    QSignalSpy failed(&tunnel, &ProxyTunnel::failed);
+    const QNetworkProxy local = tunnel.localProxy();
+    EXPECT_EQ(local.hostName(), "127.0.0.1");
+    EXPECT_TRUE(local.user().isEmpty());
+
+    const QByteArray authority = "127.0.0.1:" + QByteArray::number(target.serverPort());
+    for (const QByteArray& token : {QByteArray(), QByteArray("Bearer 0123456789abcdef")}) {
+        QTcpSocket stranger;
+        stranger.setProxy(QNetworkProxy::NoProxy);
+        QSignalSpy gone(&stranger, &QTcpSocket::disconnected);
+        stranger.connectToHost(QHostAddress::LocalHost, local.port());
+        QByteArray request = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
+        if (!token.isEmpty()) request += "Proxy-Authorization: " + token + "\r\n";
+        stranger.write(request + "\r\n");
+        ASSERT_TRUE(gone.wait(5000));
+        EXPECT_TRUE(stranger.readAll().isEmpty());
+    }
+    EXPECT_EQ(proxy.connections, 0);
+
+    QTcpSocket socket;
+    socket.setProxy(local);
+    QSignalSpy connected(&socket, &QTcpSocket::connected);
+    QSignalSpy arrived(&target, &QTcpServer::newConnection);
+    socket.connectToHost(QStringLiteral("127.0.0.1"), target.serverPort());
+    ASSERT_TRUE(connected.wait(5000));
+    ASSERT_TRUE(arrived.count() > 0 || arrived.wait(5000));
+    QTcpSocket* peer = target.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    QSignalSpy received(peer, &QTcpSocket::readyRead);
+    socket.write("Guten Morgen");
+    ASSERT_TRUE(received.wait(5000));
+    EXPECT_EQ(peer->readAll(), "Guten Morgen");
+    QSignalSpy answered(&socket, &QTcpSocket::readyRead);
+    peer->write("Moin");
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_EQ(socket.readAll(), "Moin");
+
+    ASSERT_EQ(proxy.requests.size(), 1);
+    // The token stays between the socket and the relay.
+    EXPECT_FALSE(proxy.requests.first().contains("Bearer"));
+    EXPECT_EQ(failed.count(), 0);
+}
+
+TEST(ProxyTunnelRelay, ConnectRequest)
+{
+    EXPECT_EQ(ProxyTunnel::connectRequest(QStringLiteral("uhr.example.de"), 443,
+                                          QStringLiteral("klingel"), QStringLiteral("geheim")),
+              "CONNECT uhr.example.de:443 HTTP/1.1\r\nHost: uhr.example.de:443\r\n"
+              "Proxy-Authorization: Basic a2xpbmdlbDpnZWhlaW0=\r\n"
+              "User-Agent: Klingelwerk\r\nProxy-Connection: Keep-Alive\r\n\r\n");
+    const QByteArray v6 = ProxyTunnel::connectRequest(QStringLiteral("::1"), 8443, {}, {});
+    EXPECT_TRUE(v6.startsWith("CONNECT [::1]:8443 HTTP/1.1\r\nHost: [::1]:8443\r\n"));
+    EXPECT_FALSE(v6.contains("Proxy-Authorization"));
+    EXPECT_TRUE(ProxyTunnel::connectRequest(QStringLiteral("zeit.bücher.de"), 443, {}, {})
+                    .startsWith("CONNECT zeit.xn--bcher-kva.de:443 "));
+}
+
+struct AnswerCase {
+    const char* name;
+    QByteArray text;
+    qsizetype end;  // -1: not complete
+    bool grants;
+    friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProxyAnswer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ProxyAnswer, EndAndVerdict)
+{
+    const AnswerCase& c = GetParam();
+    const qsizetype end = ProxyTunnel::headerEnd(c.text);
+    EXPECT_EQ(end, c.end);
+    if (end >= 0) {
+        EXPECT_EQ(ProxyTunnel::grantsTunnel(c.text.left(end)), c.grants);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProxyAnswer,
+    testing::Values(
+        AnswerCase{"Granted", "HTTP/1.1 200 Connection established\r\n\r\n", 39, true},
+        AnswerCase{"GrantedWithHeadersAndEarlyBytes", "HTTP/1.0 200 OK\r\nVia: p\r\n\r\n\x16\x03",
+                   27, true},
+        AnswerCase{"AnyTwoHundred", "HTTP/1.1 204\r\n\r\n", 16, true},
+        AnswerCase{"BareNewlines", "HTTP/1.1 200 OK\nVia: p\n\n", 24, true},
+        AnswerCase{"Refused", "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", 46, false},
+        AnswerCase{"Forbidden", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", 45, false},
+        AnswerCase{"FourDigits", "HTTP/1.1 2000 OK\r\n\r\n", 20, false},
+        AnswerCase{"NotHttp", "SSH-2.0-OpenSSH_9.2\r\n\r\n", 23, false},
+        AnswerCase{"EmptyFirstLine", "\r\nHTTP/1.1 200 OK\r\n\r\n", 2, false},
+        AnswerCase{"Incomplete", "HTTP/1.1 200 OK\r\nVia: p\r\n", -1, false}),
     [](const auto& info) { return info.param.name; });
 
 // A desktop whose proxy settings take long to answer (found on the network, a
