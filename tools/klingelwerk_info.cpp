@@ -187,8 +187,13 @@ std::optional<std::vector<Holiday>> loadCalendar(const std::filesystem::path& fi
     if (decoded.ok()) return std::move(decoded.holidays);
     // The program's own message for a missing file speaks of the shipped one.
     const std::string why = decoded.missing && chosen ? "Die Datei gibt es nicht." : decoded.error;
-    std::fprintf(stderr, "klingelwerk-info: Ferienkalender %s: %s\n",
-                 escapeControls(inQuotes(file.string())).c_str(), escapeControls(why).c_str());
+    // The decoder's messages begin with the file's role; the file goes right
+    // after it, so that the role is not said twice.
+    constexpr std::string_view role = "Ferienkalender";
+    const std::string named = "Ferienkalender " + inQuotes(file.string());
+    const std::string text = why.starts_with(role) ? named + why.substr(role.size())
+                                                   : named + ": " + why;
+    std::fprintf(stderr, "klingelwerk-info: %s\n", escapeControls(text).c_str());
     return std::nullopt;
 }
 
