@@ -191,8 +191,8 @@ std::optional<std::vector<Holiday>> loadCalendar(const std::filesystem::path& fi
     // after it, so that the role is not said twice.
     constexpr std::string_view role = "Ferienkalender";
     const std::string named = "Ferienkalender " + inQuotes(file.string());
-    const std::string text = why.starts_with(role) ? named + why.substr(role.size())
-                                                   : named + ": " + why;
+    const std::string text =
+        why.starts_with(role) ? named + why.substr(role.size()) : named + ": " + why;
     std::fprintf(stderr, "klingelwerk-info: %s\n", escapeControls(text).c_str());
     return std::nullopt;
 }

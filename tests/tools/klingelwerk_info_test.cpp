@@ -785,7 +785,7 @@ const MistakeRow kMistakes[] = {
                      {"Name": "Herbstferien", "Start": "2026-10-12", "End": "2026-10-24"},
                      {"Name": "Sommerferien", "Start": "03.08.2026", "End": "12.08.2026"}])",
      .status = 1,
-     .err = "Ferienkalender, Eintrag 4: „Start“ „03.08.2026“ ist kein Datum der Form JJJJ-MM-TT.",
+     .err = "calendar.json“, Eintrag 4: „Start“ „03.08.2026“ ist kein Datum der Form JJJJ-MM-TT.",
      .doctor = "Eintrag 4: „Start“ „03.08.2026“ ist kein Datum der Form JJJJ-MM-TT."},
     {.name = "a day that does not exist",
      .calendar = R"([{"Name": "Winterferien", "Start": "2026-02-30", "End": "2026-03-02"}])",
