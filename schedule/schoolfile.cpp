@@ -539,6 +539,7 @@ private:
                         dotted(days[0]) + ".");
         out_.plan.coverageStart = days[0];
         out_.plan.coverageEnd = days[1];
+        out_.plan.coverageConfigured = true;
     }
 
     const json& doc_;

@@ -7,6 +7,7 @@
 
 #include <klingelwerk/buildconfig.h>
 
+#include "holiday.h"
 #include "slot.h"
 
 // What a school sets about itself (school.json): its federal state, bell
@@ -20,6 +21,12 @@ struct SchoolPlan {
     int summerEveEnd = 630;                    // minutes; the end of a lesson
     std::string coverageStart = "2026-01-01";  // day keys, inclusive
     std::string coverageEnd = "2030-08-21";
+    // Whether the school file set "Coverage"; without it the coverage may
+    // follow the shipped holidays of the school's state.
+    bool coverageConfigured = false;
+    // The school's own free days ("FreeDays"), in the calendar file's form;
+    // added to whichever calendar is used.
+    std::vector<Holiday> freeDays;
     // The build's settings are the defaults.
     std::string webUrl = buildconfig::webUrl;  // https address; empty: the installed info page
     std::string ministryHost = buildconfig::ministryHost;  // host of the holiday-dates page
