@@ -262,7 +262,11 @@ TEST(InfoSync, EndlessProxyAnswerKeepsTheToolSmall)
               << proxy.flooded << " bytes\n";
     RecordProperty("peakRssKiB", static_cast<int>(peakKib));
     EXPECT_GT(peakKib, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the shadow memory and quarantine alone come near
+    // the limit, so the figure only counts in a plain build.
     EXPECT_LT(peakKib, 64 * 1024);
+#endif
 }
 
 // A school file that cannot be read: its proxy is unknown, so no way is tried.

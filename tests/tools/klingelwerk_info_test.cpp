@@ -762,13 +762,13 @@ struct MistakeRow {
     const char* name;
     const char* school = nullptr;    // the user's school.json; none: the shipped plan
     const char* calendar = nullptr;  // the user's calendar.json; none: the shipped one
-    Lock lock = Lock::None;          // school.json chmod 600, or its folder chmod 700
     const char* today = kToday;
-    int status = 0;           // of check-school --strict
-    std::string out = "";     // a piece of its standard output, or empty
-    std::string err = "";     // a piece of its standard error, or empty; {SCHOOL},
-                              // {FOLDER} and {OWNER} stand for the file, its folder, its owner
-    std::string doctor = "";  // a piece of one of doctor's findings; empty: none
+    Lock lock = Lock::None;  // school.json chmod 600, or its folder chmod 700
+    int status = 0;          // of check-school --strict
+    std::string out;         // a piece of its standard output, or empty
+    std::string err;         // a piece of its standard error, or empty; {SCHOOL},
+                             // {FOLDER} and {OWNER} stand for the file, its folder, its owner
+    std::string doctor;      // a piece of one of doctor's findings; empty: none
 };
 
 constexpr const char* kClassroom =
