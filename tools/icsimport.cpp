@@ -478,9 +478,11 @@ private:
         }
         const std::string uid = text(icalcomponent_get_uid(c));
         const bool moved = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+        std::set<Day> kept;
         const auto keep = [&](Day d) {
-            if (excluded.count(d) || (!moved && moved_.count({uid, d}))) return;
-            if (std::find(starts.begin(), starts.end(), d) == starts.end()) starts.push_back(d);
+            if (excluded.contains(d) || (!moved && moved_.contains({uid, d}))) return;
+            // A set, not a search of the list: a long series must stay linear.
+            if (kept.insert(d).second) starts.push_back(d);
         };
         keep(toDay(start));
 

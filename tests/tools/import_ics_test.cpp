@@ -54,6 +54,7 @@ Outcome run(const std::vector<std::string>& args)
     std::vector<std::string> all{KLINGELWERK_INFO_EXE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     Outcome result;
