@@ -23,6 +23,7 @@
 
 #include "calendarfile.h"
 #include "configlookup.h"
+#include "info_ics.h"
 #include "infocommands.h"
 #include "schoolclock.h"
 #include "schoolfile.h"
@@ -35,7 +36,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Aufruf: klingelwerk-info state|check-calendar|check-school|sync … (Hilfe: klingelwerk-info "
+    "Aufruf: klingelwerk-info state|check-calendar|check-school|import-ics|sync … (Hilfe: "
+    "klingelwerk-info "
     "--help)";
 constexpr const char* kStateUsage =
     "Aufruf: klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] [ZEITPUNKT … | "
@@ -227,6 +229,8 @@ int help()
         "  klingelwerk-info check-calendar [DATEI] [--school DATEI] [--calendar DATEI] "
         "[--strict]\n"
         "  klingelwerk-info check-school [DATEI] [--school DATEI] [--calendar DATEI] [--strict]\n"
+        "  klingelwerk-info import-ics DATEI.ics [--from DATUM] [--to DATUM] [--free-days]\n"
+        "                   [--strict]\n"
         "  klingelwerk-info sync …\n"
         "  klingelwerk-info doctor …\n"
         "  klingelwerk-info --help\n"
@@ -246,6 +250,12 @@ int help()
         "                  Beide Prüfungen warnen auch vor Dateien, die andere Benutzer\n"
         "                  nicht lesen können, und vor einer abgedeckten Zeit, die in\n"
         "                  höchstens 90 Tagen endet oder schon geendet hat\n"
+        "  import-ics      liest die ganztägigen Termine einer iCalendar-Datei (.ics)\n"
+        "                  und gibt sie als Ferienkalender aus (mit --free-days als\n"
+        "                  \"FreeDays\" für school.json); jährliche Wiederholungen werden\n"
+        "                  von --from bis --to ausgeschrieben (ohne Ende der Wiederholung\n"
+        "                  sonst 2026-01-01 bis 2030-12-31), Termine mit Uhrzeit und\n"
+        "                  außerhalb des Zeitraums mit Warnung übersprungen\n"
 #if KLINGELWERK_INFO_SYNC
         "  sync            fragt die amtliche Zeit beim Zeitdienst ab\n"
         "                  (mehr mit klingelwerk-info sync --help)\n"
@@ -262,8 +272,12 @@ int help()
         "  --json            je Zeitpunkt eine Zeile JSON mit \"instant\" (die Eingabe)\n"
         "                    und time, status, index, remaining, progress, label,\n"
         "                    next, calendar, greeting (fehlende Werte als null)\n"
-        "  --strict          Warnungen von check-calendar und check-school ergeben\n"
-        "                    Exit-Status 2\n"
+        "  --strict          Warnungen von check-calendar, check-school und import-ics\n"
+        "                    ergeben Exit-Status 2\n"
+        "  --from DATUM, --to DATUM\n"
+        "                    (import-ics) nur Termine, die einen Tag von DATUM bis DATUM\n"
+        "                    (JJJJ-MM-TT, beide eingeschlossen) berühren\n"
+        "  --free-days       (import-ics) als \"FreeDays\": [ … ] zum Einfügen in school.json\n"
         "  -h, --help        diese Hilfe\n"
         "\n"
         "Zeitpunkte:\n"
@@ -278,7 +292,8 @@ int help()
         "\n"
         "Exit-Status:\n"
         "  0  in Ordnung\n"
-        "  1  Fehler: Ferienkalender oder Schuldatei nicht lesbar oder fehlerhaft;\n"
+        "  1  Fehler: Ferienkalender, Schuldatei oder iCalendar-Datei nicht lesbar oder\n"
+        "     fehlerhaft;\n"
         "     Ausgabe nicht schreibbar (volle Platte, geschlossene Pipe); ungültige\n"
         "     Zeilen auf der Standardeingabe (jede wird gemeldet, mit --json als Zeile\n"
         "     mit \"instant\" und \"error\", und die übrigen werden trotzdem ausgewertet)\n"
@@ -589,6 +604,7 @@ int dispatch(int argc, char** argv)
     if (command == "state") return runState(argc - 1, argv + 1);
     if (command == "check-calendar") return runCheckCalendar(argc - 1, argv + 1);
     if (command == "check-school") return runCheckSchool(argc - 1, argv + 1);
+    if (command == "import-ics") return runImportIcs(argc - 1, argv + 1);
     if (command == "sync") {
 #if KLINGELWERK_INFO_SYNC
         // Through the school's own proxy, as the window goes; without a
