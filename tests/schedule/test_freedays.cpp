@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reference.h"
 #include "schoolclock.h"
 #include "schoolfile.h"
 #include "testutil.h"
@@ -340,6 +341,42 @@ TEST(FreeDayRules, OtherDaysAsWithout)
     for (const Instant at : {berlinAt(2026, 11, 16, 8, 30), berlinAt(2026, 11, 23, 12, 0),
                              berlinAt(2026, 12, 24, 12, 0), berlinAt(2026, 6, 17, 7, 0)})
         EXPECT_EQ(with.evaluate(at), without.evaluate(at));
+}
+
+// The free days' search against the literal rule: the calendar with the free
+// days appended, in the notice and the summer eve the calendar alone. Free
+// days that overlap each other and the calendar, a backwards pair of days
+// that the decoder would refuse, a stretch across a weekend.
+TEST(FreeDayRules, AnswerLikeTheCalendarWithTheFreeDaysAppended)
+{
+    SchoolPlan plan;
+    plan.freeDays = {
+        {"Projektwoche", "2026-06-22", "2026-06-26"},
+        {"Sportfest", "2026-06-24", "2026-06-24"},
+        {"Vor den Ferien", "2026-06-29", "2026-07-03"},  // into the Sommerferien
+        {"Rückwärts", "2026-09-10", "2026-09-08"},
+        {"Studientag", "2026-10-14", "2026-10-14"},  // inside the Herbstferien
+        {"Langes Wochenende", "2026-11-13", "2026-11-16"},
+        {"Projektwoche", "2026-06-22", "2026-06-26"},
+        {"Vor Weihnachten", "2026-12-21", "2026-12-23"},
+    };
+    const SchoolClock clock(shippedCalendar(), plan);
+    std::vector<Holiday> merged = shippedCalendar();
+    merged.insert(merged.end(), plan.freeDays.begin(), plan.freeDays.end());
+    for (Instant day = berlinAt(2026, 6, 1, 10, 0); day < berlinAt(2027, 1, 15, 10, 0);
+         day = reference::add(day, 1)) {
+        SCOPED_TRACE(reference::key(day));
+        ClockState want = reference::evaluate(merged, day);
+        const bool eve = reference::summerEve(shippedCalendar(), day);
+        if (!eve || reference::off(merged, day))
+            want.calendar = reference::calendarNotice(shippedCalendar(), day);
+        ASSERT_EQ(clock.evaluate(day), want);
+        ASSERT_EQ(clock.holiday(day), reference::holiday(merged, day));
+        ASSERT_EQ(clock.off(day), reference::off(merged, day));
+        ASSERT_EQ(clock.nextStart(day), reference::nextStart(merged, day));
+        ASSERT_EQ(clock.calendarNotice(day), reference::calendarNotice(shippedCalendar(), day));
+        ASSERT_EQ(clock.summerEve(day), eve);
+    }
 }
 
 }  // namespace
