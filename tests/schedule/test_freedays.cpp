@@ -70,11 +70,15 @@ TEST(FreeDaysFile, NameOfTwoHundredCharacters)
 // n one-day entries, one per day from 1 January 2028 (a leap year).
 std::string daysOf2028(int n)
 {
+    const SchoolClock clock;
     std::string list;
     for (int i = 0; i < n; ++i) {
-        const std::string key = SchoolClock().key(SchoolClock().add(berlinAt(2028, 1, 1), i));
-        list += (i ? "," : "") + std::string(R"({"Name": "Frei", "Start": ")") + key +
-                R"(", "End": ")" + key + R"("})";
+        const std::string key = clock.key(clock.add(berlinAt(2028, 1, 1), i));
+        list += i ? R"(, {"Name": "Frei", "Start": ")" : R"({"Name": "Frei", "Start": ")";
+        list += key;
+        list += R"(", "End": ")";
+        list += key;
+        list += R"("})";
     }
     return freeDays(list);
 }
