@@ -55,6 +55,22 @@ struct DayEntry {
     std::string greeting;
 };
 
+// Which entry of one list (the first in its order) covers a day key, as a
+// search: the sorted distinct Start/End texts cut the ordered space of texts
+// into regions in which the first matching entry does not change.
+// pointWinner[j] holds the entry index (or -1) for the text bounds[j]
+// itself, gapWinner[j] for texts strictly between bounds[j-1] and bounds[j]
+// (j = bounds.size(): above all of them).
+struct EntryIndex {
+    std::vector<std::string> bounds;
+    std::vector<int> pointWinner;
+    std::vector<int> gapWinner;
+
+    explicit EntryIndex(const std::vector<Holiday>& list);
+    // The index into the list, or -1 when no entry covers `key`.
+    int at(std::string_view key) const;
+};
+
 struct SchoolClock::Impl {
     std::vector<Holiday> holidays;
     SchoolPlan plan;
@@ -63,14 +79,10 @@ struct SchoolClock::Impl {
     std::vector<std::string> afterNormal;
     std::vector<std::string> afterEve;
 
-    // holiday() as a search: the sorted distinct Start/End texts cut the
-    // ordered space of texts into regions in which the first matching entry
-    // does not change. pointWinner[j] holds the entry index (or -1) for the
-    // text bounds[j] itself, gapWinner[j] for texts strictly between
-    // bounds[j-1] and bounds[j] (j = bounds.size(): above all of them).
-    std::vector<std::string> bounds;
-    std::vector<int> pointWinner;
-    std::vector<int> gapWinner;
+    // The calendar's entries and the school's free days, each list as a
+    // search; the calendar comes first, so on a shared day its entry wins.
+    EntryIndex calendarIndex;
+    EntryIndex freeDayIndex;
     // The notice's next entry as a search: the entry indices sorted by
     // Start, and firstFrom[p] the smallest index among byStart[p…] (-1 past
     // the end), so the first entry in file order starting after a key is
@@ -88,7 +100,10 @@ struct SchoolClock::Impl {
     void makeAfterTexts();
     void makeIndex();
 
+    // The calendar's entry or else the school's free day on `key`.
     const Holiday* holidayAt(std::string_view key) const;
+    // The calendar's entry alone, for the notice.
+    const Holiday* calendarAt(std::string_view key) const;
     std::optional<std::string> offAt(std::int64_t days, const civil::Date& date) const;
     std::string nextStartAt(std::int64_t days, const civil::Date& date) const;
     std::string noticeAt(std::string_view key) const;

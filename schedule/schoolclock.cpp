@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The day rules: holidays from the file, public holidays, weekends, the
-// next school day and the calendar notice.
+// The day rules: holidays from the file, the school's own free days, public
+// holidays, weekends, the next school day and the calendar notice.
 #include "schoolclock.h"
 
 #include <algorithm>
@@ -25,19 +25,22 @@ std::string noticeAbout(const Holiday& h)
 }  // namespace
 
 SchoolClock::Impl::Impl(std::vector<Holiday> list, SchoolPlan p)
-    : holidays(std::move(list)), plan(std::move(p))
+    : holidays(std::move(list)),
+      plan(std::move(p)),
+      calendarIndex(holidays),
+      freeDayIndex(plan.freeDays)
 {
     makeAfterTexts();
     makeIndex();
 }
 
 // One sweep over the sorted bounds keeps the set of the entries that cover
-// the current region; its smallest index is the first match in file order.
+// the current region; its smallest index is the first match in list order.
 // A calendar of tens of thousands of entries (a hostile one) so costs
 // milliseconds at start-up, not seconds on every new day.
-void SchoolClock::Impl::makeIndex()
+EntryIndex::EntryIndex(const std::vector<Holiday>& list)
 {
-    for (const Holiday& h : holidays) {
+    for (const Holiday& h : list) {
         bounds.push_back(h.Start);
         bounds.push_back(h.End);
     }
@@ -51,8 +54,8 @@ void SchoolClock::Impl::makeIndex()
     // an entry whose End sorts before its Start matches no text at all.
     std::vector<std::vector<int>> startsAt(bounds.size());
     std::vector<std::vector<int>> endsAt(bounds.size());
-    for (std::size_t i = 0; i < holidays.size(); ++i) {
-        const Holiday& h = holidays[i];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Holiday& h = list[i];
         if (h.End < h.Start) continue;
         startsAt[boundOf(h.Start)].push_back(static_cast<int>(i));
         endsAt[boundOf(h.End)].push_back(static_cast<int>(i));
@@ -70,7 +73,19 @@ void SchoolClock::Impl::makeIndex()
         for (int i : endsAt[j]) active.erase(i);
     }
     gapWinner.push_back(-1);
+}
 
+int EntryIndex::at(std::string_view key) const
+{
+    const auto it = std::lower_bound(
+        bounds.begin(), bounds.end(), key,
+        [](const std::string& b, std::string_view k) { return std::string_view(b) < k; });
+    const auto j = static_cast<std::size_t>(it - bounds.begin());
+    return (it != bounds.end() && std::string_view(*it) == key) ? pointWinner[j] : gapWinner[j];
+}
+
+void SchoolClock::Impl::makeIndex()
+{
     byStart.resize(holidays.size());
     for (std::size_t i = 0; i < holidays.size(); ++i) byStart[i] = static_cast<int>(i);
     std::stable_sort(byStart.begin(), byStart.end(), [this](int a, int b) {
@@ -86,15 +101,18 @@ void SchoolClock::Impl::makeIndex()
     std::sort(summerStarts.begin(), summerStarts.end());
 }
 
+const Holiday* SchoolClock::Impl::calendarAt(std::string_view key) const
+{
+    const int i = calendarIndex.at(key);
+    return i < 0 ? nullptr : &holidays[static_cast<std::size_t>(i)];
+}
+
+// A school without free days has an empty second index: one comparison more.
 const Holiday* SchoolClock::Impl::holidayAt(std::string_view key) const
 {
-    const auto it = std::lower_bound(
-        bounds.begin(), bounds.end(), key,
-        [](const std::string& b, std::string_view k) { return std::string_view(b) < k; });
-    const auto j = static_cast<std::size_t>(it - bounds.begin());
-    const int winner =
-        (it != bounds.end() && std::string_view(*it) == key) ? pointWinner[j] : gapWinner[j];
-    return winner < 0 ? nullptr : &holidays[static_cast<std::size_t>(winner)];
+    if (const Holiday* h = calendarAt(key)) return h;
+    const int i = freeDayIndex.at(key);
+    return i < 0 ? nullptr : &plan.freeDays[static_cast<std::size_t>(i)];
 }
 
 std::optional<std::string> SchoolClock::Impl::offAt(std::int64_t days,
@@ -142,7 +160,9 @@ std::string SchoolClock::Impl::noticeAt(std::string_view key) const
 {
     if (key < std::string_view(plan.coverageStart) || key > std::string_view(plan.coverageEnd))
         return notCovered;
-    if (const Holiday* h = holidayAt(key)) return noticeAbout(*h);
+    // The notice names the calendar's holidays; a free day of the school's
+    // own is no holidays to look forward to.
+    if (const Holiday* h = calendarAt(key)) return noticeAbout(*h);
     // The first entry in file order that starts after the key.
     const auto after =
         std::upper_bound(byStart.begin(), byStart.end(), key, [this](std::string_view k, int i) {

@@ -34,7 +34,8 @@ public:
     SchoolClock(const SchoolClock&) = default;
     SchoolClock& operator=(const SchoolClock&) = default;
 
-    // The holiday list in file order; never sorted, merged or changed.
+    // The holiday list in file order; never sorted, merged or changed. The
+    // school's own free days are not in it but in plan().freeDays.
     const std::vector<Holiday>& holidays() const;
 
     // The school's plan; its periods are what ClockState::index counts.
@@ -54,15 +55,20 @@ public:
     // `days` calendar days later at the same local time (not days × 86 400 s).
     Instant add(Instant date, int days) const;
 
+    // The calendar's entry for the day of `date`, else the school's free day
+    // (plan().freeDays); in each list the first that covers the day.
     std::optional<Holiday> holiday(Instant date) const;
     std::optional<std::string> publicHoliday(Instant date) const;
-    // Why the day is free (holiday name, public holiday, "Wochenende"); absent on a school day.
+    // Why the day is free (the name of holiday() or of the public holiday,
+    // "Wochenende"); absent on a school day.
     std::optional<std::string> off(Instant date) const;
     // When teaching resumes after the day of `date`, as one line of text.
     std::string nextStart(Instant date) const;
-    // The calendar notice for the day of `date`.
+    // The calendar notice for the day of `date`; it names the calendar's
+    // entries only, never a free day of the school's own.
     std::string calendarNotice(Instant date) const;
-    // Whether the next calendar day starts an entry named exactly "Sommerferien".
+    // Whether the next calendar day starts a calendar entry named exactly
+    // "Sommerferien".
     bool summerEve(Instant date) const;
 
     ClockState evaluate(Instant date) const;

@@ -245,15 +245,16 @@ std::size_t distance(std::string_view a, std::string_view b)
 // German words an admin may write for a member, which no edit distance
 // brings near the English name.
 constexpr std::pair<std::string_view, std::string_view> synonyms[] = {
-    {"Bundesland", "State"},  {"Land", "State"},
-    {"Stunden", "Periods"},   {"Zeiten", "Periods"},
-    {"Beginn", "Start"},      {"Begin", "Start"},
-    {"Anfang", "Start"},      {"Von", "Start"},
-    {"Ende", "End"},          {"Bis", "End"},
-    {"Pause", "Break"},       {"Mensa", "Canteen"},
-    {"Mensazeit", "Canteen"}, {"Fusszeile", "Footer"},
-    {"Fußzeile", "Footer"},   {"Abdeckung", "Coverage"},
-    {"EMail", "Mail"},        {"E-Mail", "Mail"},
+    {"Bundesland", "State"},   {"Land", "State"},
+    {"Stunden", "Periods"},    {"Zeiten", "Periods"},
+    {"Beginn", "Start"},       {"Begin", "Start"},
+    {"Anfang", "Start"},       {"Von", "Start"},
+    {"Ende", "End"},           {"Bis", "End"},
+    {"Pause", "Break"},        {"Mensa", "Canteen"},
+    {"Mensazeit", "Canteen"},  {"Fusszeile", "Footer"},
+    {"Fußzeile", "Footer"},    {"Abdeckung", "Coverage"},
+    {"EMail", "Mail"},         {"E-Mail", "Mail"},
+    {"FreieTage", "FreeDays"},
 };
 
 // The known name a typo most likely meant, or nothing when none is close:
@@ -278,11 +279,12 @@ std::optional<std::string_view> nearestName(std::string_view name,
     return best;
 }
 
-constexpr std::string_view topMembers[] = {"State",    "Periods", "SummerEveEnd",
-                                           "Coverage", "WebURL",  "MinistryHost",
-                                           "Mail",     "Proxy",   "Footer"};
+constexpr std::string_view topMembers[] = {"State",  "Periods",      "SummerEveEnd", "Coverage",
+                                           "WebURL", "MinistryHost", "Mail",         "Proxy",
+                                           "Footer", "FreeDays"};
 constexpr std::string_view periodMembers[] = {"Name", "Start", "End", "Break", "Canteen"};
 constexpr std::string_view coverageMembers[] = {"Start", "End"};
+constexpr std::string_view freeDayMembers[] = {"Name", "Start", "End"};
 
 // The state for "BY", "by", "Bayern" or "BAYERN"; empty when none.
 std::string stateCode(const std::string& s)
@@ -349,6 +351,8 @@ public:
         }
         if (!ok()) return;
         coverage();
+        if (!ok()) return;
+        if (doc_.contains("FreeDays")) freeDays(doc_["FreeDays"]);
         if (!ok()) return;
         if (const json* v = text("WebURL")) {
             const std::string s = v->get<std::string>();
@@ -540,6 +544,54 @@ private:
         out_.plan.coverageStart = days[0];
         out_.plan.coverageEnd = days[1];
         out_.plan.coverageConfigured = true;
+    }
+
+    // Each entry as strictly as an admin's calendar file: a real day is the
+    // only thing the clock's text comparison of dates gets right.
+    void freeDays(const json& list)
+    {
+        const std::string where = label_ + ", „FreeDays“";
+        if (!list.is_array()) return fail(where + ": keine Liste, sondern " + typeName(list) + ".");
+        if (list.size() > maxFreeDays)
+            return fail(where + ": " + std::to_string(list.size()) + " Einträge; höchstens " +
+                        std::to_string(maxFreeDays) + ".");
+        std::vector<Holiday> out;
+        out.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string entry = where + ", Eintrag " + std::to_string(i + 1);
+            const json& e = list[i];
+            if (!e.is_object()) return fail(entry + ": kein Objekt, sondern " + typeName(e) + ".");
+            unknownMembers(e, entry + ": ", freeDayMembers);
+            if (!ok()) return;
+            Holiday h;
+            for (const auto& [member, field] :
+                 {std::pair{"Name", &h.Name}, {"Start", &h.Start}, {"End", &h.End}}) {
+                const auto it = e.find(member);
+                if (it == e.end()) return fail(entry + ": " + inQuotes(member) + " fehlt.");
+                if (!it->is_string())
+                    return fail(entry + ", " + inQuotes(member) + ": keine Zeichenkette, sondern " +
+                                typeName(*it) + ".");
+                *field = it->get<std::string>();
+            }
+            if (h.Name.empty()) return fail(entry + ", „Name“: der Name ist leer.");
+            if (characterCount(h.Name) > maxNameCharacters)
+                return fail(entry + ", „Name“: länger als " + std::to_string(maxNameCharacters) +
+                            " Zeichen.");
+            if (hasControl(h.Name))
+                return fail(entry +
+                            ", „Name“: enthält ein Steuerzeichen (etwa einen Zeilenumbruch); der "
+                            "Name ist eine Zeile.");
+            for (const auto& [member, day] : {std::pair{"Start", &h.Start}, {"End", &h.End}})
+                if (!isDayKey(*day))
+                    return fail(entry + ", " + inQuotes(member) + ": " +
+                                inQuotes(quotedPart(*day)) +
+                                " ist kein Datum der Form JJJJ-MM-TT.");
+            if (h.End < h.Start)
+                return fail(entry + ", „End“: " + dotted(h.End) + " liegt vor dem Beginn " +
+                            dotted(h.Start) + ".");
+            out.push_back(std::move(h));
+        }
+        out_.plan.freeDays = std::move(out);
     }
 
     const json& doc_;

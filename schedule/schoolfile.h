@@ -30,5 +30,8 @@ SchoolDecode loadSchoolFile(const std::filesystem::path& file);
 
 // At most this many periods; the day view shows up to 18 without clipping.
 inline constexpr std::size_t maxPeriods = 24;
+// A school's own free days ("FreeDays"): a year's worth, each day its own
+// entry, is the most any school needs.
+inline constexpr std::size_t maxFreeDays = 366;
 // The footer is one line; the same bound as the names of holidays and periods.
 inline constexpr std::size_t maxFooterCharacters = 200;

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -32,6 +33,44 @@ std::string ownerName(uid_t uid)
     char buf[1024];
     if (::getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found) return found->pw_name;
     return "den Benutzer " + std::to_string(uid);
+}
+
+std::string freeDayRef(std::size_t i, const Holiday& h)
+{
+    return "„FreeDays“, Eintrag " + std::to_string(i + 1) + " (" + inQuotes(h.Name) + ", " +
+           dotted(h.Start) + " – " + dotted(h.End) + ")";
+}
+
+// A free day inside a calendar entry changes nothing, which the admin most
+// likely did not mean (a day of last year's calendar, a wrong month); one
+// beyond the coverage never shows. The calendar's first overlapping entry
+// is the one that wins there.
+void freeDayWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holidays,
+                     std::vector<std::string>& out)
+{
+    for (std::size_t i = 0; i < plan.freeDays.size(); ++i) {
+        const Holiday& f = plan.freeDays[i];
+        const auto shared = std::find_if(holidays.begin(), holidays.end(), [&](const Holiday& h) {
+            return isDayKey(h.Start) && isDayKey(h.End) && h.Start <= h.End && h.Start <= f.End &&
+                   f.Start <= h.End;
+        });
+        if (shared != holidays.end()) {
+            const std::string entry = inQuotes(shared->Name) + " (" + dotted(shared->Start) +
+                                      " – " + dotted(shared->End) + ")";
+            if (shared->Start <= f.Start && f.End <= shared->End)
+                out.push_back(freeDayRef(i, f) + " liegt in " + entry + "; " +
+                              (f.Start == f.End ? "der Tag ist" : "die Tage sind") +
+                              " ohnehin frei.");
+            else
+                out.push_back(freeDayRef(i, f) + " überschneidet sich mit " + entry +
+                              "; an den gemeinsamen Tagen gilt " + inQuotes(shared->Name) + ".");
+        }
+        if (f.End < plan.coverageStart || f.Start > plan.coverageEnd)
+            out.push_back(freeDayRef(i, f) + " liegt außerhalb der abgedeckten Zeit " +
+                          dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) +
+                          "; dort zeigt die Uhr „Ferienkalender nicht abgedeckt – bitte Termine "
+                          "prüfen.“");
+    }
 }
 
 std::optional<std::chrono::sys_days> dayOf(std::string_view key)
@@ -63,6 +102,7 @@ std::string planSummary(const SchoolPlan& plan)
     out += "Vor den Sommerferien: Schluss nach der " + plan.summerEveLesson().name + " (" +
            SchoolClock::hm(plan.summerEveEnd) + " Uhr)\n";
     out += "Abgedeckt: " + dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) + "\n";
+    if (!plan.freeDays.empty()) out += "Eigene freie Tage:\n" + periodList(plan.freeDays);
     if (plan.proxy) out += "Proxy: " + proxyForDisplay(*plan.proxy) + "\n";  // no password shown
     return out;
 }
@@ -107,6 +147,7 @@ std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
                       "); bitte eine eigene calendar.json mit den Ferien der Schule "
                       "anlegen.");
     }
+    freeDayWarnings(plan, holidays, out);
     return out;
 }
 

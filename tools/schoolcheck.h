@@ -16,14 +16,17 @@
 // classroom can read them, and whether the coverage runs out soon.
 
 // "Bundesland: BY", the periods numbered with their times, the summer-eve
-// end and the coverage; each line ends in a newline.
+// end, the coverage and the school's own free days; each line ends in a
+// newline.
 std::string planSummary(const SchoolPlan& plan);
 
 // A period name used twice, a SummerEveEnd that does not shorten the day,
 // and, against the calendar, summers inside the coverage without one
 // "Sommerferien" and entries outside it. Those are per entry for a calendar
 // of the school's own; for the shipped calendar (`calendarShipped`), which
-// was never meant to fit another school's coverage, they are one line.
+// was never meant to fit another school's coverage, they are one line. Last,
+// per free day of the school's own: one that shares days with a calendar
+// entry (the entry wins there) and one outside the coverage.
 std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
                                         const std::vector<Holiday>& holidays,
                                         bool calendarShipped = false);

@@ -3,8 +3,9 @@
 // it checks that a result is all-or-nothing, that an accepted plan keeps the
 // rules the decoder promises (periods back to back, at least one lesson, the
 // summer-eve end at a lesson's end, coverage in order, a known state code, a
-// footer of one short line, a proxy only with a scheme), and
-// that a clock on the plan evaluates every minute of a day within the plan.
+// footer of one short line, a proxy only with a scheme, free days of real
+// days in order, each named in one short line), and that a clock on the
+// plan evaluates every minute of a day within the plan, a free one free.
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,12 @@ void check(bool ok)
     if (!ok) std::abort();
 }
 
+bool oneLine(std::string_view s)
+{
+    return std::none_of(s.begin(), s.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -39,8 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(d.warnings.empty());
     check(civil::knownState(p.state));
     check(characterCount(p.footer) <= maxFooterCharacters);
-    check(std::none_of(p.footer.begin(), p.footer.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }));
+    check(oneLine(p.footer));
+    check(p.freeDays.size() <= maxFreeDays);
+    for (const Holiday& f : p.freeDays) {
+        check(isDayKey(f.Start) && isDayKey(f.End) && f.Start <= f.End);
+        check(!f.Name.empty() && characterCount(f.Name) <= maxNameCharacters && oneLine(f.Name));
+    }
     if (p.proxy) check(p.proxy->starts_with("http://") || p.proxy->starts_with("socks5://"));
     check(!p.periods.empty() && p.periods.size() <= maxPeriods);
     check(std::any_of(p.periods.begin(), p.periods.end(), [](const Slot& s) { return !s.pause; }));
@@ -58,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace std::chrono;
     for (const auto day : {sys_days(year(2026) / 7 / 1), sys_days(year(2026) / 7 / 2)}) {
         for (int minute = 0; minute < 24 * 60; minute += 7) {
-            const ClockState st = clock.evaluate(Instant(day) + minutes(minute) - hours(2));
+            const Instant at = Instant(day) + minutes(minute) - hours(2);
+            const ClockState st = clock.evaluate(at);
             if (st.index) check(*st.index >= 0 && *st.index < static_cast<int>(p.periods.size()));
+            if (clock.holiday(at)) check(!st.index && st.status == clock.holiday(at)->Name);
             check(st.progress >= 0 && st.progress < 1);
         }
     }

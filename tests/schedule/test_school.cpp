@@ -391,16 +391,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadSchool{"unknownWithoutNearName", R"({"Farbe": "rot"})",
                   "Schuldatei: „Farbe“ ist kein Eintrag der Schuldatei; bekannt sind „State“, "
                   "„Periods“, „SummerEveEnd“, „Coverage“, „WebURL“, „MinistryHost“, „Mail“, "
-                  "„Proxy“, „Footer“."},
+                  "„Proxy“, „Footer“, „FreeDays“."},
         BadSchool{"unknownShortNameNeedsOneEdit", R"({"Ml": "x"})",
                   "Schuldatei: „Ml“ ist kein Eintrag der Schuldatei; bekannt sind „State“, "
                   "„Periods“, „SummerEveEnd“, „Coverage“, „WebURL“, „MinistryHost“, „Mail“, "
-                  "„Proxy“, „Footer“."},
+                  "„Proxy“, „Footer“, „FreeDays“."},
         BadSchool{"unknownLongNameCut", "{\"" + std::string(60, 'x') + "\": 1}",
                   "Schuldatei: „" + std::string(40, 'x') +
                       "…“ ist kein Eintrag der Schuldatei; bekannt sind „State“, „Periods“, "
                       "„SummerEveEnd“, „Coverage“, „WebURL“, „MinistryHost“, „Mail“, „Proxy“, "
-                      "„Footer“."},
+                      "„Footer“, „FreeDays“."},
         BadSchool{"unknownBeforeOtherProblems", R"({"State": "XY", "Stat": "BY"})",
                   "Schuldatei: „Stat“ ist kein Eintrag der Schuldatei – gemeint ist wohl "
                   "„State“?"},

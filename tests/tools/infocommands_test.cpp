@@ -379,4 +379,95 @@ TEST_P(CoverageWarning, WarnsFromNinetyDaysBeforeTheEnd)
 INSTANTIATE_TEST_SUITE_P(Table, CoverageWarning, testing::ValuesIn(kCoverageRows),
                          [](const auto& info) { return info.param.name; });
 
+// ---- the school's own free days in check-school ----------------------------
+
+TEST(PlanSummary, ListsTheFreeDaysAfterTheCoverage)
+{
+    SchoolPlan plan;
+    plan.proxy = "http://uhr:geheim@proxy.example:3128";
+    const std::string without = planSummary(plan);
+    EXPECT_EQ(without.find("Eigene freie Tage"), std::string::npos);
+    plan.freeDays = {{"Pädagogischer Tag", "2026-11-16", "2026-11-16"},
+                     {"Bewegliche Ferientage", "2026-05-14", "2026-05-15"}};
+    const std::string coverage = "Abgedeckt: 01.01.2026 – 21.08.2030\n";
+    std::string want = without;
+    want.insert(want.find(coverage) + coverage.size(),
+                "Eigene freie Tage:\n"
+                "  1. Pädagogischer Tag: 16.11.2026 – 16.11.2026\n"
+                "  2. Bewegliche Ferientage: 14.05.2026 – 15.05.2026\n");
+    EXPECT_EQ(planSummary(plan), want);
+    EXPECT_TRUE(want.ends_with("15.05.2026\nProxy: http://***@proxy.example:3128\n"));
+}
+
+struct FreeDayWarningRow {
+    const char* name;
+    std::vector<Holiday> freeDays;
+    bool calendarShipped;
+    std::vector<std::string> warnings;
+};
+
+// A coverage without a 1 August, so that the two entries need no summer.
+const std::vector<Holiday> kAutumnCalendar = {
+    {"Herbstferien", "2026-10-12", "2026-10-24"},
+    {"Weihnachtsferien", "2026-12-23", "2027-01-09"},
+};
+const Holiday kPedagogicalDay{"Pädagogischer Tag", "2026-11-16", "2026-11-16"};
+const std::string kNotCovered =
+    "; dort zeigt die Uhr „Ferienkalender nicht abgedeckt – bitte Termine prüfen.“";
+
+const FreeDayWarningRow kFreeDayWarningRows[] = {
+    {"Clean", {kPedagogicalDay}, false, {}},
+    {"OneDayInsideAnEntry",
+     {kPedagogicalDay, {"Studientag", "2026-10-14", "2026-10-14"}},
+     false,
+     {"„FreeDays“, Eintrag 2 („Studientag“, 14.10.2026 – 14.10.2026) liegt in „Herbstferien“ "
+      "(12.10.2026 – 24.10.2026); der Tag ist ohnehin frei."}},
+    {"DaysInsideAnEntry",
+     {{"Projekttage", "2026-10-19", "2026-10-20"}},
+     false,
+     {"„FreeDays“, Eintrag 1 („Projekttage“, 19.10.2026 – 20.10.2026) liegt in „Herbstferien“ "
+      "(12.10.2026 – 24.10.2026); die Tage sind ohnehin frei."}},
+    {"LastDayOnTheFirstOfAnEntry",
+     {{"Brückentage", "2026-12-21", "2026-12-23"}},
+     false,
+     {"„FreeDays“, Eintrag 1 („Brückentage“, 21.12.2026 – 23.12.2026) überschneidet sich mit "
+      "„Weihnachtsferien“ (23.12.2026 – 09.01.2027); an den gemeinsamen Tagen gilt "
+      "„Weihnachtsferien“."}},
+    {"DayAfterAnEntry", {{"Studientag", "2026-10-25", "2026-10-25"}}, false, {}},
+    {"AfterTheCoverage",
+     {{"Tag nach dem Abitur", "2027-08-01", "2027-08-01"}},
+     false,
+     {"„FreeDays“, Eintrag 1 („Tag nach dem Abitur“, 01.08.2027 – 01.08.2027) liegt außerhalb "
+      "der abgedeckten Zeit 13.08.2026 – 31.07.2027" +
+      kNotCovered}},
+    {"OnTheLastCoveredDay", {{"Studientag", "2027-07-31", "2027-07-31"}}, false, {}},
+    {"BeforeTheCoverage",
+     {{"Studientag", "2026-08-12", "2026-08-12"}},
+     false,
+     {"„FreeDays“, Eintrag 1 („Studientag“, 12.08.2026 – 12.08.2026) liegt außerhalb der "
+      "abgedeckten Zeit 13.08.2026 – 31.07.2027" +
+      kNotCovered}},
+    // The free days are the school's own whichever calendar is used.
+    {"ShippedCalendarToo",
+     {{"Studientag", "2026-10-14", "2026-10-14"}},
+     true,
+     {"„FreeDays“, Eintrag 1 („Studientag“, 14.10.2026 – 14.10.2026) liegt in „Herbstferien“ "
+      "(12.10.2026 – 24.10.2026); der Tag ist ohnehin frei."}},
+};
+
+class FreeDayWarnings : public testing::TestWithParam<FreeDayWarningRow> {};
+
+TEST_P(FreeDayWarnings, AgainstTheCalendarAndTheCoverage)
+{
+    SchoolPlan plan;
+    plan.coverageStart = "2026-08-13";
+    plan.coverageEnd = "2027-07-31";
+    plan.freeDays = GetParam().freeDays;
+    EXPECT_EQ(schoolWarnings(plan, kAutumnCalendar, GetParam().calendarShipped),
+              GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FreeDayWarnings, testing::ValuesIn(kFreeDayWarningRows),
+                         [](const auto& info) { return info.param.name; });
+
 }  // namespace
