@@ -258,11 +258,15 @@ TEST_P(StrictDates, InBothModes)
     const DatesCase& c = GetParam();
     const CalendarDecode strict = decodeCalendar(c.bytes, CalendarDates::Strict);
     EXPECT_EQ(strict.error, c.strict);
-    if (!c.strict.empty()) EXPECT_TRUE(strict.holidays.empty()) << "never a partial list";
+    if (!c.strict.empty()) {
+        EXPECT_TRUE(strict.holidays.empty()) << "never a partial list";
+    }
     const CalendarDecode asText = decodeCalendar(c.bytes, CalendarDates::AsText);
     EXPECT_EQ(asText.error, c.asText);
     EXPECT_EQ(decodeCalendar(c.bytes).error, asText.error) << "AsText is the default";
-    if (c.strict.empty()) EXPECT_EQ(strict.holidays, asText.holidays);
+    if (c.strict.empty()) {
+        EXPECT_EQ(strict.holidays, asText.holidays);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
