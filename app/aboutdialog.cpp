@@ -30,6 +30,16 @@ QString link(const QString& href, const QString& shown)
 
 }  // namespace
 
+QString holidayDataNotice()
+{
+    return QStringLiteral(
+        "Schulferien: enthält Informationen aus „OpenHolidays API Data“ "
+        "(https://github.com/openpotato/openholidaysapi.data), bereitgestellt unter der "
+        "Open Database License (ODbL) 1.0 (https://opendatacommons.org/licenses/odbl/1-0/). "
+        "Die Dateien schulferien/*.json und calendar.json sind daraus abgeleitet und stehen "
+        "ebenfalls unter der ODbL 1.0.");
+}
+
 QString aboutText(const AboutFacts& facts)
 {
     QString text = QStringLiteral("<h3>Klingelwerk %1</h3>").arg(facts.version.toHtmlEscaped());
@@ -38,6 +48,7 @@ QString aboutText(const AboutFacts& facts)
         "<p>Freie Software unter der GNU General Public License, Version 3 "
         "oder neuer (GPL-3.0-or-later). Sie dürfen das Programm "
         "weitergeben und ändern; es kommt ohne jede Gewährleistung.</p>");
+    text += QStringLiteral("<p>%1</p>").arg(holidayDataNotice().toHtmlEscaped());
     if (!facts.webUrl.isEmpty()) {
         const QUrl url(facts.webUrl, QUrl::StrictMode);
         const bool https = url.isValid() && url.scheme() == QLatin1String("https");

@@ -19,9 +19,14 @@ AboutFacts buildAboutFacts();
 AboutFacts aboutFacts(const SchoolPlan& plan);
 
 // The box's text as rich text: name and version, what the program is, its
-// licence, and the web address and mail address when they are known. Web
+// licence, the notice of the holiday data's licence (holidayDataNotice), and
+// the web address and mail address when they are known. Web
 // addresses other than https and every value are shown escaped, as text.
 QString aboutText(const AboutFacts& facts);
+
+// The school holidays shipped are a database under the ODbL 1.0, whose
+// notice goes wherever the clock shows them.
+QString holidayDataNotice();
 
 // Opens the box, not modal, over `parent`; it deletes itself when closed.
 void showAboutDialog(QWidget* parent, const AboutFacts& facts = buildAboutFacts());

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdlib>
 
 #include "calendarfile.h"
@@ -64,10 +65,88 @@ std::filesystem::path findSchoolFile(const std::filesystem::path& dataFolder)
     return {};
 }
 
-std::filesystem::path findCalendarFile(const std::filesystem::path& dataFolder)
+std::filesystem::path findCalendarFile(const std::filesystem::path& dataFolder,
+                                       const std::string& state)
 {
     if (auto found = findConfigFile("calendar.json")) return *found;
+    return shippedCalendarFile(dataFolder, state);
+}
+
+namespace {
+
+// The states with a calendar of their own in schulferien/; the file name is
+// taken from this list, never from the school file's text.
+constexpr std::array<std::string_view, 15> stateFolderCodes = {
+    "BW", "BY", "BE", "BB", "HB", "HH", "HE", "MV", "NW", "RP", "SL", "SN", "ST", "SH", "TH"};
+
+std::optional<std::string_view> stateFolderCode(const std::string& state)
+{
+    for (const std::string_view code : stateFolderCodes)
+        if (code == state) return code;
+    return std::nullopt;
+}
+
+// The last day of the last "Sommerferien", yyyy-MM-dd; empty without one.
+std::string lastSummerEnd(const std::vector<Holiday>& holidays)
+{
+    std::string end;
+    for (const Holiday& h : holidays)
+        if (h.Name == "Sommerferien" && h.End > end) end = h.End;
+    return end;
+}
+
+}  // namespace
+
+std::filesystem::path shippedCalendarFile(const std::filesystem::path& dataFolder,
+                                          const std::string& state)
+{
+    if (const auto code = stateFolderCode(state)) {
+        std::filesystem::path file = dataFolder / "schulferien" / (std::string(*code) + ".json");
+        // A data folder of the older layout, with the one calendar alone,
+        // keeps serving every school as it always did.
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0) return file;
+    }
     return dataFolder / "calendar.json";
+}
+
+bool isShippedCalendarFile(const std::filesystem::path& dataFolder,
+                           const std::filesystem::path& file)
+{
+    if (file == dataFolder / "calendar.json") return true;
+    for (const std::string_view code : stateFolderCodes)
+        if (file == dataFolder / "schulferien" / (std::string(code) + ".json")) return true;
+    return false;
+}
+
+void followShippedCoverage(SchoolPlan& plan, const std::vector<Holiday>& shippedHolidays)
+{
+    if (plan.coverageConfigured) return;
+    const std::string end = lastSummerEnd(shippedHolidays);
+    // A shipped file always ends with its summer; should one not, the
+    // default coverage is the safer claim than none.
+    if (isDayKey(end) && end > plan.coverageStart) plan.coverageEnd = end;
+}
+
+std::string calendarInUse(const std::filesystem::path& dataFolder,
+                          const std::filesystem::path& file, const std::vector<Holiday>& holidays)
+{
+    std::string state;
+    if (file == dataFolder / "calendar.json") state = "NI";
+    for (const std::string_view code : stateFolderCodes)
+        if (file == dataFolder / "schulferien" / (std::string(code) + ".json")) state = code;
+    if (state.empty()) return file.string();
+    std::string text = "mitgeliefert für " + stateName(state) + " (" + state + ")";
+    if (const std::string end = lastSummerEnd(holidays); !end.empty())
+        text += ", bis " + dotted(end);
+    return text;
+}
+
+std::optional<std::string> unsetCoverageWarning(const SchoolPlan& plan, bool calendarShipped)
+{
+    if (calendarShipped || plan.coverageConfigured) return std::nullopt;
+    return "Ferienkalender der Schule ohne „Coverage“: es gilt " + dotted(plan.coverageStart) +
+           " – " + dotted(plan.coverageEnd) + "; bitte „Coverage“ passend zum Kalender setzen.";
 }
 
 namespace {
@@ -165,8 +244,8 @@ Configuration loadConfiguration(const std::filesystem::path& dataFolder,
         c.schoolBytes = std::move(s.bytes);
     }
 
-    c.calendarFile = calendar ? *calendar : findCalendarFile(dataFolder);
-    c.calendarShipped = c.calendarFile == dataFolder / "calendar.json";
+    c.calendarFile = calendar ? *calendar : findCalendarFile(dataFolder, c.plan.state);
+    c.calendarShipped = isShippedCalendarFile(dataFolder, c.calendarFile);
     CalendarPart d = loadCalendar(c.calendarFile, c.calendarShipped);
     if (!d.error.empty()) {
         c.error = std::move(d.error);
@@ -175,6 +254,7 @@ Configuration loadConfiguration(const std::filesystem::path& dataFolder,
     }
     c.holidays = std::move(d.holidays);
     c.calendarBytes = std::move(d.bytes);
+    if (c.calendarShipped) followShippedCoverage(c.plan, c.holidays);
     return c;
 }
 
@@ -183,7 +263,8 @@ Configuration loadConfigurationInForce(const std::filesystem::path& dataFolder)
     Configuration c = loadConfiguration(dataFolder);
     if (c.ok()) return c;
 
-    // Both files on their own: either may be replaced, or both.
+    // Both files on their own: either may be replaced, or both. The school
+    // comes first, since its state picks the shipped calendar.
     c.error.clear();
     c.errorInConfigFolders = false;
     std::optional<std::string> schoolError;
@@ -197,16 +278,7 @@ Configuration loadConfigurationInForce(const std::filesystem::path& dataFolder)
             schoolError = std::move(s.error);
         }
     }
-    c.calendarFile = findCalendarFile(dataFolder);
-    c.calendarShipped = c.calendarFile == dataFolder / "calendar.json";
-    CalendarPart d = loadCalendar(c.calendarFile, c.calendarShipped);
     std::optional<std::string> calendarError;
-    if (d.error.empty()) {
-        c.holidays = std::move(d.holidays);
-        c.calendarBytes = std::move(d.bytes);
-    } else {
-        calendarError = std::move(d.error);
-    }
 
     // The error as loadConfiguration gives it: the school file's first.
     const auto standing = [&] {
@@ -226,11 +298,16 @@ Configuration loadConfigurationInForce(const std::filesystem::path& dataFolder)
     // The shipped files have no older copy to go back to: whatever they
     // held came with the package, and a broken package is no admin's rollout.
     if (schoolError && isShippedSchool(c.schoolFile, dataFolder)) return standing();
-    if (calendarError && c.calendarShipped) return standing();
-    const std::optional<KeptConfiguration> kept = readKeptConfiguration();
-    if (!kept) return standing();
+    std::optional<KeptConfiguration> kept;
+    bool keptRead = false;
+    const auto keptCopy = [&]() -> const std::optional<KeptConfiguration>& {
+        if (!keptRead) kept = readKeptConfiguration();
+        keptRead = true;
+        return kept;
+    };
 
     if (schoolError) {
+        if (!keptCopy()) return standing();
         c.warnings.clear();
         c.plan = SchoolPlan{};
         c.schoolBytes.clear();
@@ -241,16 +318,31 @@ Configuration loadConfigurationInForce(const std::filesystem::path& dataFolder)
             c.warnings = std::move(s.warnings);
             c.schoolBytes = *kept->school;
         }
-        c.fallbacks.push_back(
-            {ConfigFallback::Role::School, c.schoolFile, *schoolError, kept->keptOn});
     }
-    if (calendarError) {
+
+    c.calendarFile = findCalendarFile(dataFolder, c.plan.state);
+    c.calendarShipped = isShippedCalendarFile(dataFolder, c.calendarFile);
+    CalendarPart d = loadCalendar(c.calendarFile, c.calendarShipped);
+    bool holidaysShipped = c.calendarShipped;
+    if (d.error.empty()) {
+        c.holidays = std::move(d.holidays);
+        c.calendarBytes = std::move(d.bytes);
+    } else {
+        calendarError = std::move(d.error);
+        if (c.calendarShipped || !keptCopy()) return standing();
         CalendarDecode k = decodeCalendar(kept->calendar, datesOf(kept->calendarShipped));
         if (!k.ok()) return standing();
         c.holidays = std::move(k.holidays);
         c.calendarBytes = kept->calendar;
+        holidaysShipped = kept->calendarShipped;
+    }
+    if (holidaysShipped) followShippedCoverage(c.plan, c.holidays);
+
+    if (schoolError)
+        c.fallbacks.push_back(
+            {ConfigFallback::Role::School, c.schoolFile, *schoolError, kept->keptOn});
+    if (calendarError)
         c.fallbacks.push_back(
             {ConfigFallback::Role::Calendar, c.calendarFile, *calendarError, kept->keptOn});
-    }
     return c;
 }

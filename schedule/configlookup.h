@@ -24,8 +24,33 @@ std::optional<std::filesystem::path> findConfigFile(std::string_view name);
 // The school file the lookup finds (configuration folders, then
 // `dataFolder`); empty when there is none and the shipped plan holds.
 std::filesystem::path findSchoolFile(const std::filesystem::path& dataFolder);
-// The calendar the lookup finds; the shipped one in `dataFolder` at last.
-std::filesystem::path findCalendarFile(const std::filesystem::path& dataFolder);
+// The calendar the lookup finds: a calendar.json of the configuration
+// folders, else the one shipped for `state` (shippedCalendarFile).
+std::filesystem::path findCalendarFile(const std::filesystem::path& dataFolder,
+                                       const std::string& state = SchoolPlan{}.state);
+
+// The school holidays shipped for `state` (one of the 16 codes):
+// schulferien/<code>.json in `dataFolder`; Lower Saxony's are calendar.json,
+// the file the package has always had. Any other value, or a data folder
+// without the state's file, gives calendar.json too: no text from a file
+// ever picks a path.
+std::filesystem::path shippedCalendarFile(const std::filesystem::path& dataFolder,
+                                          const std::string& state);
+// Whether `file` is one of the calendars shipped in `dataFolder`.
+bool isShippedCalendarFile(const std::filesystem::path& dataFolder,
+                           const std::filesystem::path& file);
+
+// Without "Coverage" in the school file, a shipped calendar sets how far the
+// school's days are known: up to the end of its last "Sommerferien". The plan
+// is left alone otherwise.
+void followShippedCoverage(SchoolPlan& plan, const std::vector<Holiday>& shippedHolidays);
+// What the checks say about the calendar in use: "mitgeliefert für Bayern
+// (BY), bis 09.09.2030" for a shipped one, else the file's path.
+std::string calendarInUse(const std::filesystem::path& dataFolder,
+                          const std::filesystem::path& file, const std::vector<Holiday>& holidays);
+// The warning for a school's own calendar whose coverage the school file
+// does not set; absent otherwise.
+std::optional<std::string> unsetCoverageWarning(const SchoolPlan& plan, bool calendarShipped);
 
 // A file from the configuration folders that did not load and was replaced
 // by the copy kept at the last good start.
@@ -41,7 +66,7 @@ struct ConfigFallback {
 struct Configuration {
     std::filesystem::path schoolFile;    // empty: no school file, the shipped plan
     std::filesystem::path calendarFile;  // the calendar read
-    bool calendarShipped = true;         // calendarFile is the one in the data folder
+    bool calendarShipped = true;         // calendarFile is one of those in the data folder
     SchoolPlan plan;
     std::vector<Holiday> holidays;
     std::vector<std::string> warnings;  // of the school file (unknown members)
@@ -58,8 +83,11 @@ struct Configuration {
     const std::string& coverageEnd() const { return plan.coverageEnd; }
 };
 
-// Looks up and reads both files. `dataFolder` holds the shipped calendar;
-// `school` and `calendar`, when given, are read instead of the lookup's.
+// Looks up and reads both files. `dataFolder` holds the shipped calendars;
+// `school` and `calendar`, when given, are read instead of the lookup's. The
+// calendar is looked up for the school's state (findCalendarFile), and a
+// shipped one sets the coverage the school file leaves open
+// (followShippedCoverage).
 Configuration loadConfiguration(const std::filesystem::path& dataFolder,
                                 const std::optional<std::filesystem::path>& school = {},
                                 const std::optional<std::filesystem::path>& calendar = {});

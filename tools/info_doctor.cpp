@@ -56,6 +56,7 @@ struct FilesCheck {
     bool schoolOk = true;          // the school file (or its absence) holds
     std::string schoolError;
     std::filesystem::path calendar;
+    std::string calendarShown;  // "mitgeliefert für …" for a shipped one, else the path
     bool calendarOk = false;
     std::string calendarError;
     bool proxyKnown = false;  // a plan is in force, so its proxy is the window's
@@ -86,6 +87,7 @@ FilesCheck checkFiles(const std::string& today)
         check.fallbacks = std::move(config.fallbacks);
         check.proxyKnown = true;
         check.calendarOk = true;
+        check.calendarShown = calendarInUse(data, check.calendar, config.holidays);
         if (const ConfigFallback* f = fallbackFor(check, ConfigFallback::Role::School)) {
             check.schoolOk = false;
             check.schoolError = f->error;
@@ -105,12 +107,14 @@ FilesCheck checkFiles(const std::string& today)
             if (read.ok()) check.plan = std::move(read.plan);
         }
         check.proxyKnown = check.schoolOk;
-        check.calendar = findCalendarFile(data);
-        shipped = check.calendar == data / "calendar.json";
+        check.calendar = findCalendarFile(data, check.plan.state);
+        shipped = isShippedCalendarFile(data, check.calendar);
         const CalendarDecode decoded = loadCalendarFile(
             check.calendar, shipped ? CalendarDates::AsText : CalendarDates::Strict);
         check.calendarOk = decoded.ok();
         check.calendarError = decoded.error;
+        if (shipped && decoded.ok()) followShippedCoverage(check.plan, decoded.holidays);
+        check.calendarShown = calendarInUse(data, check.calendar, decoded.holidays);
     }
     if (check.calendarOk && check.coverageEnd() < today) {
         check.calendarOk = false;
@@ -230,6 +234,7 @@ int runDoctor(int argc, char** argv)
         out["wakeDetection"] = wake.ok();
         nlohmann::ordered_json cal;
         cal["path"] = files.calendar.string();
+        cal["shown"] = files.calendarShown;
         cal["ok"] = files.calendarOk;
         cal["error"] = files.calendarError.empty() ? json() : json(files.calendarError);
         cal["coverageEnd"] = files.coverageEnd();
@@ -280,9 +285,12 @@ int runDoctor(int argc, char** argv)
             "weiter, gleicht aber erst beim nächsten Abgleich neu ab\n",
             mark(false), !wake.bus ? "kein Systembus" : "logind fehlt");
     if (files.calendarOk) {
+        // A shipped calendar is named by its state, and its file follows.
+        const std::string file = files.calendar.string();
+        const std::string shown =
+            files.calendarShown == file ? file : files.calendarShown + " (" + file + ")";
         std::printf("%s Ferienkalender: %s, deckt die Tage bis %s ab\n", mark(true),
-                    escapeControls(files.calendar.string()).c_str(),
-                    dotted(files.coverageEnd()).c_str());
+                    escapeControls(shown).c_str(), dotted(files.coverageEnd()).c_str());
     } else {
         std::printf("%s Ferienkalender: %s: %s\n", mark(false),
                     escapeControls(files.calendar.string()).c_str(),

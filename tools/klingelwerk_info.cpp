@@ -170,15 +170,27 @@ std::filesystem::path shippedCalendar()
     return dataDir() / "calendar.json";
 }
 
-// Only the shipped calendar keeps its old reading (dates as text); any
+// Only the shipped calendars keep their old reading (dates as text); any
 // other, configured or named on the command line, must hold real days.
 bool isShippedCalendar(const std::filesystem::path& file)
 {
     std::error_code fileError;
     std::error_code shippedError;
     const auto real = std::filesystem::weakly_canonical(file, fileError);
-    const auto shipped = std::filesystem::weakly_canonical(shippedCalendar(), shippedError);
-    return !fileError && !shippedError && real == shipped;
+    const auto data = std::filesystem::weakly_canonical(dataDir(), shippedError);
+    return !fileError && !shippedError && isShippedCalendarFile(data, real);
+}
+
+// The calendar line of the checks: the shipped one by its state, any other
+// by its path.
+std::string calendarShown(const std::filesystem::path& file, const std::vector<Holiday>& holidays)
+{
+    if (!isShippedCalendar(file)) return inQuotes(file.string());
+    std::error_code ec;
+    const auto real = std::filesystem::weakly_canonical(file, ec);
+    const auto data = std::filesystem::weakly_canonical(dataDir(), ec);
+    const std::string shown = calendarInUse(data, real, holidays);
+    return shown == real.string() ? inQuotes(file.string()) : shown;
 }
 
 // The calendar as the program reads it, or a German message on stderr.
@@ -378,12 +390,13 @@ int runState(int argc, char** argv)
         std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
         return 1;
     }
-    const auto plan =
-        loadPlan(schoolFile.value_or(findSchoolFile(dataDir())), schoolFile.has_value());
+    auto plan = loadPlan(schoolFile.value_or(findSchoolFile(dataDir())), schoolFile.has_value());
     if (!plan) return 1;
-    const auto holidays =
-        loadCalendar(calendarFile.value_or(findCalendarFile(dataDir())), calendarFile.has_value());
+    const std::filesystem::path calendar =
+        calendarFile.value_or(findCalendarFile(dataDir(), plan->state));
+    const auto holidays = loadCalendar(calendar, calendarFile.has_value());
     if (!holidays) return 1;
+    if (isShippedCalendar(calendar)) followShippedCoverage(*plan, *holidays);
     const SchoolClock clock(*holidays, *plan);
 
     Output out;
@@ -546,18 +559,25 @@ int runCheckCalendar(int argc, char** argv)
     if (call.exitNow) return *call.exitNow;
     const auto today = checkToday();
     if (!today) return 2;
-    const std::filesystem::path path = call.calendar.value_or(findCalendarFile(dataDir()));
+    // The coverage the warnings judge by is the school's, and without a
+    // calendar named its state picks the shipped one.
+    const std::filesystem::path school = call.school.value_or(findSchoolFile(dataDir()));
+    auto plan = loadPlan(school, call.school.has_value());
+    if (!plan) return 1;
+    const std::filesystem::path path =
+        call.calendar.value_or(findCalendarFile(dataDir(), plan->state));
     const auto holidays = loadCalendar(path, call.calendar.has_value());
     if (!holidays) return 1;
-    // The coverage the warnings judge by is the school's.
-    const std::filesystem::path school = call.school.value_or(findSchoolFile(dataDir()));
-    const auto plan = loadPlan(school, call.school.has_value());
-    if (!plan) return 1;
+    const bool shipped = isShippedCalendar(path);
+    if (shipped) followShippedCoverage(*plan, *holidays);
 
     Output out;
     out.add("Ferienkalender " + escapeControls(inQuotes(path.string())) + ": " +
             std::to_string(holidays->size()) +
             (holidays->size() == 1 ? " Zeitraum\n" : " Zeiträume\n"));
+    if (!call.calendar && shipped)
+        out.add("Ferienkalender in Gebrauch: " + escapeControls(calendarShown(path, *holidays)) +
+                "\n");
     out.add(periodList(*holidays));
     std::vector<std::string> warnings;
     for (const CalendarWarning& w : calendarWarnings(*holidays, *plan)) warnings.push_back(w.text);
@@ -573,11 +593,14 @@ int runCheckSchool(int argc, char** argv)
     if (!today) return 2;
     const std::filesystem::path path = call.school.value_or(findSchoolFile(dataDir()));
     std::vector<std::string> warnings;
-    const auto plan = loadPlan(path, call.school.has_value(), &warnings);
+    auto plan = loadPlan(path, call.school.has_value(), &warnings);
     if (!plan) return 1;
-    const std::filesystem::path calendar = call.calendar.value_or(findCalendarFile(dataDir()));
+    const std::filesystem::path calendar =
+        call.calendar.value_or(findCalendarFile(dataDir(), plan->state));
     const auto holidays = loadCalendar(calendar, call.calendar.has_value());
     if (!holidays) return 1;
+    const bool shipped = isShippedCalendar(calendar);
+    if (shipped) followShippedCoverage(*plan, *holidays);
 
     Output out;
     if (path.empty()) {
@@ -589,8 +612,9 @@ int runCheckSchool(int argc, char** argv)
         out.add("Schuldatei " + escapeControls(inQuotes(path.string())) + "\n");
     }
     out.add(escapeControls(planSummary(*plan), true));
-    out.add("Ferienkalender: " + escapeControls(inQuotes(calendar.string())) + "\n");
-    for (std::string& w : schoolWarnings(*plan, *holidays, isShippedCalendar(calendar)))
+    out.add("Ferienkalender: " + escapeControls(calendarShown(calendar, *holidays)) + "\n");
+    if (auto w = unsetCoverageWarning(*plan, shipped)) warnings.push_back(std::move(*w));
+    for (std::string& w : schoolWarnings(*plan, *holidays, shipped))
         warnings.push_back(std::move(w));
     addFileWarnings(warnings, path, calendar, *plan, *today);
     return reportWarnings(out, warnings, call.strict);

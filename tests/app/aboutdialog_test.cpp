@@ -64,6 +64,20 @@ TEST(AboutText, NamesVersionLicenceAndTheAddressesThatAreSet)
     }
 }
 
+// The licence of the shipped holidays asks for its notice where they are shown.
+TEST(AboutText, CarriesTheHolidayDataNotice)
+{
+    const QString notice = QStringLiteral(
+        "Schulferien: enthält Informationen aus „OpenHolidays API Data“ "
+        "(https://github.com/openpotato/openholidaysapi.data), bereitgestellt unter der Open "
+        "Database License (ODbL) 1.0 (https://opendatacommons.org/licenses/odbl/1-0/). Die "
+        "Dateien schulferien/*.json und calendar.json sind daraus abgeleitet und stehen "
+        "ebenfalls unter der ODbL 1.0.");
+    EXPECT_EQ(holidayDataNotice(), notice);
+    const QString text = aboutText({.version = "1.0.0", .webUrl = "", .mail = ""});
+    EXPECT_TRUE(text.contains("<p>" + notice + "</p>")) << text.toStdString();
+}
+
 TEST(AboutDialog, MenuItemOpensTheBoxOverTheWindow)
 {
     auto* content = new QWidget;

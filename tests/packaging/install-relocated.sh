@@ -85,5 +85,5 @@ mv "$root/share/klingelwerk/calendar.json" "$work/calendar.json"
 if "$info" state > "$work/out.txt" 2> "$work/err.txt"; then
   fail "state lief ohne Ferienkalender"
 fi
-grep -qF 'fehlt im App-Paket.' "$work/err.txt" || fail "state ohne Kalender: $(cat "$work/err.txt")"
+grep -qE 'Ferienkalender( „[^“]*“)? fehlt im App-Paket\.' "$work/err.txt" || fail "state ohne Kalender: $(cat "$work/err.txt")"
 echo "in Ordnung: $root"

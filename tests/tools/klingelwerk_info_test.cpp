@@ -437,7 +437,7 @@ TEST(CheckSchool, Table)
          0,
          "Abgedeckt: 01.01.2026 – 31.08.2027\n",
          "Warnung: Ferienkalender: der mitgelieferte passt nicht zur abgedeckten Zeit 01.01.2026 – "
-         "31.08.2027 (24 Einträge außerhalb); bitte eine eigene calendar.json mit den Ferien der "
+         "31.08.2027 (21 Einträge außerhalb); bitte eine eigene calendar.json mit den Ferien der "
          "Schule anlegen.\n"},
         {"the proxy without its password",
          {"check-school", bavaria},
@@ -944,6 +944,97 @@ TEST(Doctor, BrokenSchoolFileWithoutKeptCopy)
     EXPECT_NE(out["schoolError"].get<std::string>().find("„XY“"), std::string::npos) << r.out;
     EXPECT_EQ(out["calendar"]["coverageEnd"], "2030-08-21");
     EXPECT_EQ(out["timeService"]["checked"], false);
+}
+#endif
+
+// "State" alone: the checks, doctor and state take the state's shipped
+// holidays, as the program does, and say which calendar that is.
+struct CalendarNameRow {
+    const char* name;
+    std::string school;  // empty: none
+    bool ownCalendar;    // a calendar.json in the configuration folders
+    std::vector<std::string> args;
+    std::string out;  // a piece of standard output
+    std::string err;  // a piece of standard error, or empty
+};
+
+TEST(StateCalendar, ChecksNameTheCalendarInUse)
+{
+    const std::string shipped = KLINGELWERK_INFO_SHIPPED_DIR;
+    const std::vector<CalendarNameRow> rows{
+        {"check-school without configuration",
+         "",
+         false,
+         {"check-school"},
+         "Ferienkalender: mitgeliefert für Niedersachsen (NI), bis 21.08.2030\n",
+         ""},
+        {"check-school for Bavaria",
+         R"({"State": "BY"})",
+         false,
+         {"check-school"},
+         "Ferienkalender: mitgeliefert für Bayern (BY), bis 09.09.2030\n"
+         "Keine Auffälligkeiten.\n",
+         ""},
+        {"check-school: the coverage follows Bavaria's data",
+         R"({"State": "BY"})",
+         false,
+         {"check-school"},
+         "Abgedeckt: 01.01.2026 – 09.09.2030\n",
+         ""},
+        {"check-school with a calendar of the school's own and no coverage",
+         R"({"State": "BY"})",
+         true,
+         {"check-school"},
+         "Abgedeckt: 01.01.2026 – 21.08.2030\n",
+         "Warnung: Ferienkalender der Schule ohne „Coverage“: es gilt 01.01.2026 – 21.08.2030; "
+         "bitte „Coverage“ passend zum Kalender setzen.\n"},
+        {"check-calendar without a file",
+         R"({"State": "BY"})",
+         false,
+         {"check-calendar"},
+         "Ferienkalender „" + shipped +
+             "/schulferien/BY.json“: 33 Zeiträume\n"
+             "Ferienkalender in Gebrauch: mitgeliefert für Bayern (BY), bis 09.09.2030\n",
+         ""},
+        {"state takes Bavaria's summer",
+         R"({"State": "BY"})",
+         false,
+         {"state", "2027-08-02T10:00:00+02:00"},
+         "Sommerferien",
+         ""},
+    };
+    for (const CalendarNameRow& row : rows) {
+        ConfigFolders folders;
+        if (!row.school.empty()) folders.write(folders.system1, "school.json", row.school);
+        if (row.ownCalendar) folders.put(folders.system1, "calendar.json", data("clean.json"));
+        const Outcome r = run(row.args);
+        EXPECT_EQ(r.status, 0) << row.name << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(row.out), std::string::npos) << row.name << "\n" << r.out;
+        EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
+    }
+}
+
+#if KLINGELWERK_INFO_SYNC
+TEST(Doctor, NamesTheShippedCalendarOfTheState)
+{
+    ConfigFolders folders;
+    folders.write(folders.system1, "school.json", R"({"State": "BY"})");
+    const Outcome r = run(kDoctorOffline);
+    const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << r.out << r.err;
+    EXPECT_EQ(out["calendar"]["path"],
+              std::string(KLINGELWERK_INFO_SHIPPED_DIR) + "/schulferien/BY.json");
+    EXPECT_EQ(out["calendar"]["shown"], "mitgeliefert für Bayern (BY), bis 09.09.2030");
+    EXPECT_EQ(out["calendar"]["coverageEnd"], "2030-09-09");
+
+    std::vector<std::string> text = kDoctorOffline;
+    text.pop_back();
+    const Outcome t = run(text);
+    EXPECT_NE(t.out.find("Ferienkalender: mitgeliefert für Bayern (BY), bis 09.09.2030 (" +
+                         std::string(KLINGELWERK_INFO_SHIPPED_DIR) +
+                         "/schulferien/BY.json), deckt die Tage bis 09.09.2030 ab\n"),
+              std::string::npos)
+        << t.out;
 }
 #endif
 
