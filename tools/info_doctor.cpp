@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calendarcheck.h"
 #include "calendarfile.h"
 #include "clockmodel.h"
 #include "configlookup.h"
@@ -248,6 +249,11 @@ int runDoctor(int argc, char** argv)
                                                        {"error", f.error},
                                                        {"keptOn", f.keptOn}});
         out["fallbacks"] = fallbacks;
+        nlohmann::ordered_json freeDays = nlohmann::ordered_json::array();
+        for (const Holiday& h : files.plan.freeDays)
+            freeDays.push_back(
+                nlohmann::ordered_json{{"Name", h.Name}, {"Start", h.Start}, {"End", h.End}});
+        out["freeDays"] = freeDays;
         out["warnings"] = files.warnings;
         std::printf("%s\n", out.dump().c_str());
         return allWell ? 0 : 1;
@@ -304,6 +310,17 @@ int runDoctor(int argc, char** argv)
     } else {
         std::printf("%s Schuldatei: %s\n", mark(false), escapeControls(files.schoolError).c_str());
         printFallback(fallbackFor(files, ConfigFallback::Role::School));
+    }
+    if (!files.plan.freeDays.empty()) {
+        std::printf("       Eigene freie Tage der Schule:\n");
+        // periodList escapes the names; every line gets the findings' indent.
+        const std::string list = periodList(files.plan.freeDays);
+        std::size_t from = 0;
+        while (from < list.size()) {
+            const std::size_t to = list.find('\n', from);
+            std::printf("       %s\n", list.substr(from, to - from).c_str());
+            from = to == std::string::npos ? list.size() : to + 1;
+        }
     }
     if (!files.fallbacks.empty())
         std::printf("       Abgedeckt sind nach der geltenden Fassung die Tage bis %s\n",

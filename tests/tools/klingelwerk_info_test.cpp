@@ -1036,6 +1036,27 @@ TEST(Doctor, NamesTheShippedCalendarOfTheState)
               std::string::npos)
         << t.out;
 }
+
+TEST(Doctor, ListsTheSchoolsOwnFreeDays)
+{
+    ConfigFolders folders;
+    folders.write(folders.system1, "school.json",
+                  R"({"FreeDays": [{"Name": "Pädagogischer Tag", "Start": "2026-11-16",
+                                    "End": "2026-11-16"}]})");
+    const Outcome r = run(kDoctorOffline);
+    const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << r.out << r.err;
+    EXPECT_EQ(out["freeDays"], nlohmann::json::parse(R"([{"Name": "Pädagogischer Tag",
+                                 "Start": "2026-11-16", "End": "2026-11-16"}])"));
+
+    std::vector<std::string> text = kDoctorOffline;
+    text.pop_back();
+    const Outcome t = run(text);
+    EXPECT_NE(t.out.find("       Eigene freie Tage der Schule:\n"
+                         "         1. Pädagogischer Tag: 16.11.2026 – 16.11.2026\n"),
+              std::string::npos)
+        << t.out;
+}
 #endif
 
 TEST(Today, ABadDayIsAUsageError)
