@@ -144,8 +144,8 @@ std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
                      " ohne genau einen Eintrag „Sommerferien“";
         out.push_back("Ferienkalender: der mitgelieferte passt nicht zur abgedeckten Zeit " +
                       dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) + " (" + parts +
-                      "); bitte eine eigene calendar.json mit den Ferien der Schule "
-                      "anlegen.");
+                      "); bitte „Coverage“ an die mitgelieferten Ferien anpassen oder eine eigene "
+                      "calendar.json mit den Ferien der Schule anlegen.");
     }
     freeDayWarnings(plan, holidays, out);
     return out;

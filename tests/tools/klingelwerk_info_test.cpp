@@ -437,8 +437,8 @@ TEST(CheckSchool, Table)
          0,
          "Abgedeckt: 01.01.2026 – 31.08.2027\n",
          "Warnung: Ferienkalender: der mitgelieferte passt nicht zur abgedeckten Zeit 01.01.2026 – "
-         "31.08.2027 (21 Einträge außerhalb); bitte eine eigene calendar.json mit den Ferien der "
-         "Schule anlegen.\n"},
+         "31.08.2027 (21 Einträge außerhalb); bitte „Coverage“ an die mitgelieferten Ferien "
+         "anpassen oder eine eigene calendar.json mit den Ferien der Schule anlegen.\n"},
         {"the proxy without its password",
          {"check-school", bavaria},
          0,
