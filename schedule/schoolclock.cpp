@@ -252,3 +252,22 @@ bool SchoolClock::summerEve(Instant date) const
 {
     return impl_->eveAt(split(berlin::millis(date)).days);
 }
+
+DayPlan SchoolClock::dayPlan(Instant date) const
+{
+    DayPlan d;
+    d.off = off(date);
+    if (!d.off) {
+        d.periods = impl_->plan.periods;
+        if (summerEve(date)) {
+            d.end = impl_->plan.summerEveEnd;
+            d.eveOf = "Sommerferien";
+        }
+    }
+    return d;
+}
+
+std::vector<std::string> SchoolClock::endTimeProblems() const
+{
+    return {};
+}

@@ -25,6 +25,18 @@ using Instant = std::chrono::system_clock::time_point;
 // zone and locale. Every operation is a pure function of its arguments and the
 // holiday list: no errors, no state that changes a result. Copies are cheap and
 // equivalent, and all methods may be called from several threads at once.
+// The plan of one Berlin day as the window runs it.
+struct DayPlan {
+    std::optional<std::string> off;         // why the day is free; then nothing below applies
+    std::string planName = "Periods";       // "Periods" (the regular plan) or a name of plans
+    std::vector<Slot> periods;              // that plan's periods, also those cut by `end`
+    std::optional<int> end;                 // minutes: teaching ends then, the end of a lesson
+    std::optional<std::string> eveOf;       // the calendar entry whose eve the day is
+    std::optional<std::string> specialDay;  // the special day that has effect on the day
+
+    bool operator==(const DayPlan&) const = default;
+};
+
 class SchoolClock {
 public:
     // `plan` is the school's own (school.json); by default the shipped one.
@@ -72,6 +84,14 @@ public:
     bool summerEve(Instant date) const;
 
     ClockState evaluate(Instant date) const;
+
+    // The plan of the Berlin day of `date`: the weekday's plan or a special
+    // day's, and where teaching ends early and why.
+    DayPlan dayPlan(Instant date) const;
+    // Each covered day on which an end time (an eve's, a special day's) is
+    // not the end of a lesson of that day's plan, as one German line naming
+    // the date and the plan, in date order; empty when every one fits.
+    std::vector<std::string> endTimeProblems() const;
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,34 @@
 #include "holiday.h"
 #include "slot.h"
 
+// A bell plan of its own name ("Plans"), for some weekdays or special days.
+struct NamedPlan {
+    std::string name;
+    std::vector<Slot> periods;  // under the same rules as SchoolPlan::periods
+
+    bool operator==(const NamedPlan&) const = default;
+};
+
+// Teaching ends early on the last school day before every calendar entry of
+// this exact name ("EveEnd"; "SummerEveEnd": X is {"Sommerferien", X}).
+struct EveEnd {
+    std::string entry;  // a calendar entry's name, matched exactly
+    int end = 0;        // minutes; the end of a lesson of that day's plan
+
+    bool operator==(const EveEnd&) const = default;
+};
+
+// A day or a stretch of days with rules of its own ("SpecialDays").
+struct SpecialDay {
+    std::string name;   // the notice on those days
+    std::string start;  // day keys, inclusive; one day: start == end
+    std::string end;
+    std::optional<std::string> plan;  // a name of SchoolPlan::plans; absent: the weekday's plan
+    std::optional<int> endAfter;      // minutes: teaching ends then (wins over an eve's end)
+
+    bool operator==(const SpecialDay&) const = default;
+};
+
 // What a school sets about itself (school.json): its federal state, bell
 // plan, the end of teaching before the summer holidays, the days its
 // calendar covers and its links. A default-constructed plan is the shipped
@@ -18,7 +47,13 @@
 struct SchoolPlan {
     std::string state = "NI";  // federal state, two-letter code
     std::vector<Slot> periods = shippedPeriods();
-    int summerEveEnd = 630;                    // minutes; the end of a lesson
+    int summerEveEnd = 630;  // being replaced by eveEnds; read and write eveEnds instead
+    // Early ends before calendar entries, in file order; by default only
+    // before the summer holidays, after the 3rd lesson.
+    std::vector<EveEnd> eveEnds = {{"Sommerferien", 630}};
+    std::vector<NamedPlan> plans;              // "Plans", in file order
+    std::array<std::string, 5> weekdays{};     // Mo … Fr: a name of `plans`; empty: `periods`
+    std::vector<SpecialDay> specialDays;       // "SpecialDays", in file order
     std::string coverageStart = "2026-01-01";  // day keys, inclusive
     std::string coverageEnd = "2030-08-21";
     // Whether the school file set "Coverage"; without it the coverage may
