@@ -103,7 +103,7 @@ std::shared_ptr<const DayEntry> SchoolClock::Impl::entryFor(std::int64_t ms) con
         e->periods = &periods;
         e->cut = r.end.value_or(std::numeric_limits<int>::max());
         e->after =
-            r.end ? afterTextsOf(periods, r.end) : afterTexts[static_cast<std::size_t>(r.plan + 1)];
+            r.end ? afterTextsOf(periods, r.end) : afterTexts[static_cast<std::size_t>(r.plan) + 1];
         e->morningLabel = withArticle("Die", periods.front().name) + " beginnt in";
         e->morningNext =
             "Start um " + SchoolClock::hm(periods.front().start) + " Uhr. Guten Morgen!";
