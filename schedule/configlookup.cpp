@@ -9,6 +9,7 @@
 #include "calendarfile.h"
 #include "keptconfig.h"
 #include "safefile.h"
+#include "schoolclock.h"
 #include "schoolfile.h"
 
 namespace {
@@ -224,6 +225,19 @@ bool isShippedSchool(const std::filesystem::path& file, const std::filesystem::p
     return file == dataFolder / "school.json";
 }
 
+// An early end that is no lesson's end in the day's plan: the school file
+// and the calendar together decide it, and the window would have to guess
+// which lesson is the last.
+std::optional<std::string> endTimeError(const std::filesystem::path& schoolFile,
+                                        const SchoolPlan& plan,
+                                        const std::vector<Holiday>& holidays)
+{
+    if (schoolFile.empty()) return std::nullopt;
+    const std::vector<std::string> problems = SchoolClock(holidays, plan).endTimeProblems();
+    if (problems.empty()) return std::nullopt;
+    return "Schuldatei „" + schoolFile.string() + "“: " + problems.front();
+}
+
 }  // namespace
 
 Configuration loadConfiguration(const std::filesystem::path& dataFolder,
@@ -255,6 +269,10 @@ Configuration loadConfiguration(const std::filesystem::path& dataFolder,
     c.holidays = std::move(d.holidays);
     c.calendarBytes = std::move(d.bytes);
     if (c.calendarShipped) followShippedCoverage(c.plan, c.holidays);
+    if (auto problem = endTimeError(c.schoolFile, c.plan, c.holidays)) {
+        c.error = std::move(*problem);
+        c.errorInConfigFolders = !isShippedSchool(c.schoolFile, dataFolder);
+    }
     return c;
 }
 
@@ -274,6 +292,16 @@ Configuration loadConfigurationInForce(const std::filesystem::path& dataFolder)
             c.plan = std::move(s.plan);
             c.warnings = std::move(s.warnings);
             c.schoolBytes = std::move(s.bytes);
+            // A school file whose end times miss its plans on the days of
+            // its calendar is as broken as one that does not decode.
+            const std::filesystem::path file = findCalendarFile(dataFolder, c.plan.state);
+            const bool shipped = isShippedCalendarFile(dataFolder, file);
+            CalendarPart d = loadCalendar(file, shipped);
+            if (d.error.empty()) {
+                SchoolPlan checked = c.plan;
+                if (shipped) followShippedCoverage(checked, d.holidays);
+                schoolError = endTimeError(c.schoolFile, checked, d.holidays);
+            }
         } else {
             schoolError = std::move(s.error);
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation of an instant, with the cache of the current stretch of a day.
 #include <algorithm>
+#include <limits>
 
 #include <unicode/tztrans.h>
 
@@ -43,20 +44,33 @@ std::string freeDayGreeting(const std::string& reason)
 
 }  // namespace
 
-void SchoolClock::Impl::makeAfterTexts()
+namespace {
+
+// "Danach: …" by position; with `cut`, a period that would end after it is
+// no longer next.
+std::vector<std::string> afterTextsOf(const std::vector<Slot>& s, std::optional<int> cut)
 {
-    const std::vector<Slot>& s = plan.periods;
+    std::vector<std::string> texts;
+    texts.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         std::string text = endOfTeaching;
-        if (i + 1 < s.size()) {
+        if (i + 1 < s.size() && !(cut && s[i + 1].end > *cut)) {
             const Slot& n = s[i + 1];
             text = "Danach: " + n.name + (n.canteen ? " · Mensazeit" : "") + " · " +
                    SchoolClock::hm(n.start) + " Uhr";
         }
-        afterNormal.push_back(text);
-        afterEve.push_back((i + 1 < s.size() && s[i + 1].end > plan.summerEveEnd) ? endOfTeaching
-                                                                                  : text);
+        texts.push_back(std::move(text));
     }
+    return texts;
+}
+
+}  // namespace
+
+void SchoolClock::Impl::makeAfterTexts()
+{
+    afterTexts.push_back(afterTextsOf(plan.periods, std::nullopt));
+    for (const NamedPlan& p : plan.plans)
+        afterTexts.push_back(afterTextsOf(p.periods, std::nullopt));
 }
 
 std::shared_ptr<const DayEntry> SchoolClock::Impl::entryFor(std::int64_t ms) const
@@ -78,16 +92,28 @@ std::shared_ptr<const DayEntry> SchoolClock::Impl::entryFor(std::int64_t ms) con
 
     char k[10];
     civil::key(s.date, k);
-    e->reason = offAt(s.days, s.date);
-    e->eve = eveAt(s.days);
+    const DayRule r = ruleAt(s.days, s.date);
+    e->reason = r.off;
     const std::string notice = noticeAt(civil::keyView(k));
     if (e->reason) {
         e->calendar = notice;
         e->greeting = freeDayGreeting(*e->reason);
     } else {
-        e->calendar =
-            e->eve ? "Vor den Sommerferien: Schluss nach der " + plan.summerEveLesson().name + "."
-                   : notice;
+        const std::vector<Slot>& periods = periodsOf(r.plan);
+        e->periods = &periods;
+        e->cut = r.end.value_or(std::numeric_limits<int>::max());
+        e->after =
+            r.end ? afterTextsOf(periods, r.end) : afterTexts[static_cast<std::size_t>(r.plan) + 1];
+        e->morningLabel = withArticle("Die", periods.front().name) + " beginnt in";
+        e->morningNext =
+            "Start um " + SchoolClock::hm(periods.front().start) + " Uhr. Guten Morgen!";
+        if (r.special)
+            e->calendar = r.end ? r.special->name + ": " + closingText(periods, *r.end) + "."
+                                : r.special->name + ".";
+        else if (r.eveOf)
+            e->calendar = "Vor den " + r.eveOf->Name + ": " + closingText(periods, *r.end) + ".";
+        else
+            e->calendar = notice;
         e->greeting = niceEvening;
     }
     e->next = nextStartAt(s.days, s.date);
@@ -128,27 +154,25 @@ ClockState SchoolClock::evaluate(Instant date) const
         st.next = e->next;
         return st;
     }
-    const SchoolPlan& plan = impl_->plan;
-    const std::vector<Slot>& s = plan.periods;
+    const std::vector<Slot>& s = *e->periods;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const Slot& slot = s[i];
-        if (slot.start * 60 <= t && t < slot.end * 60 &&
-            (!e->eve || slot.end <= plan.summerEveEnd)) {  // B
+        if (slot.start * 60 <= t && t < slot.end * 60 && slot.end <= e->cut) {  // B
             st.status = slot.name;
             st.index = static_cast<int>(i);
             st.remaining = slot.end * 60 - t;
             st.progress = static_cast<double>(t - slot.start * 60) /
                           static_cast<double>((slot.end - slot.start) * 60);
             st.label = slot.pause ? pauseLabel : lessonLabel;
-            st.next = e->eve ? impl_->afterEve[i] : impl_->afterNormal[i];
+            st.next = e->after[i];
             return st;
         }
     }
-    if (t < plan.dayStart() * 60) {  // C, before teaching
+    if (t < s.front().start * 60) {  // C, before teaching
         st.status = "Guten Morgen";
-        st.remaining = plan.dayStart() * 60 - t;
-        st.label = "Die " + s.front().name + " beginnt in";
-        st.next = "Start um " + hm(plan.dayStart()) + " Uhr. Guten Morgen!";
+        st.remaining = s.front().start * 60 - t;
+        st.label = e->morningLabel;
+        st.next = e->morningNext;
         return st;
     }
     st.status = "Feierabend";  // D, after teaching

@@ -22,16 +22,73 @@ std::string noticeAbout(const Holiday& h)
     return h.Name + ": " + dotted(h.Start) + " – " + dotted(h.End);
 }
 
+// The special days as entries of a list, so that one search answers which
+// covers a day; with `oneDayOnly` the others become entries that match
+// nothing (End before Start), keeping every position.
+std::vector<Holiday> spansOf(const std::vector<SpecialDay>& days, bool oneDayOnly)
+{
+    std::vector<Holiday> spans;
+    spans.reserve(days.size());
+    for (const SpecialDay& d : days) {
+        if (oneDayOnly && d.start != d.end)
+            spans.push_back({d.name, "~", ""});
+        else
+            spans.push_back({d.name, d.start, d.end});
+    }
+    return spans;
+}
+
+int planIndexOf(const SchoolPlan& plan, const std::string& name)
+{
+    for (std::size_t i = 0; i < plan.plans.size(); ++i)
+        if (plan.plans[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
 }  // namespace
+
+namespace clockparts {
+
+std::string withArticle(const std::string& article, const std::string& name)
+{
+    const std::string_view tail = ". Stunde";
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    if (digits > 0 && std::string_view(name).substr(digits) == tail) return article + " " + name;
+    return "„" + name + "“";
+}
+
+const Slot* lessonEndingAt(const std::vector<Slot>& periods, int end)
+{
+    for (const Slot& s : periods)
+        if (!s.pause && s.end == end) return &s;
+    return nullptr;
+}
+
+std::string closingText(const std::vector<Slot>& periods, int end)
+{
+    if (const Slot* s = lessonEndingAt(periods, end))
+        return "Schluss nach " + withArticle("der", s->name);
+    // A start-up check refuses such a day; should one slip through, the
+    // time is what is known.
+    return "Schluss um " + SchoolClock::hm(end) + " Uhr";
+}
+
+}  // namespace clockparts
 
 SchoolClock::Impl::Impl(std::vector<Holiday> list, SchoolPlan p)
     : holidays(std::move(list)),
       plan(std::move(p)),
       calendarIndex(holidays),
-      freeDayIndex(plan.freeDays)
+      freeDayIndex(plan.freeDays),
+      specialSpans(spansOf(plan.specialDays, false)),
+      oneDaySpans(spansOf(plan.specialDays, true)),
+      specialIndex(specialSpans),
+      oneDayIndex(oneDaySpans)
 {
     makeAfterTexts();
     makeIndex();
+    makeSpecialIndex();
 }
 
 // One sweep over the sorted bounds keeps the set of the entries that cover
@@ -99,6 +156,25 @@ void SchoolClock::Impl::makeIndex()
     for (const Holiday& h : holidays)
         if (h.Name == "Sommerferien") summerStarts.emplace_back(h.Start);
     std::sort(summerStarts.begin(), summerStarts.end());
+
+    // A name listed twice keeps its first end, as the file reads.
+    for (std::size_t i = 0; i < holidays.size(); ++i) {
+        const Holiday& h = holidays[i];
+        if (!isDayKey(h.Start)) continue;
+        const auto e = std::find_if(plan.eveEnds.begin(), plan.eveEnds.end(),
+                                    [&h](const EveEnd& x) { return x.entry == h.Name; });
+        if (e != plan.eveEnds.end()) eveStarts.push_back({h.Start, static_cast<int>(i), e->end});
+    }
+    std::stable_sort(eveStarts.begin(), eveStarts.end(),
+                     [](const EveStart& a, const EveStart& b) { return a.start < b.start; });
+}
+
+void SchoolClock::Impl::makeSpecialIndex()
+{
+    for (const SpecialDay& d : plan.specialDays)
+        specialPlan.push_back(d.plan ? planIndexOf(plan, *d.plan) : -1);
+    for (std::size_t i = 0; i < weekdayPlan.size(); ++i)
+        if (!plan.weekdays[i].empty()) weekdayPlan[i] = planIndexOf(plan, plan.weekdays[i]);
 }
 
 const Holiday* SchoolClock::Impl::calendarAt(std::string_view key) const
@@ -115,16 +191,90 @@ const Holiday* SchoolClock::Impl::holidayAt(std::string_view key) const
     return i < 0 ? nullptr : &plan.freeDays[static_cast<std::size_t>(i)];
 }
 
+bool SchoolClock::Impl::schoolDayAt(std::int64_t days, const civil::Date& date,
+                                    const SpecialDay** special) const
+{
+    char k[10];
+    civil::key(date, k);
+    const std::string_view key = civil::keyView(k);
+    if (holidayAt(key)) return false;
+    if (civil::publicHoliday(date, days, plan.state)) return false;
+    const int wd = civil::weekday(days);
+    // Only a special day of its own makes a Saturday or Sunday a school day.
+    const bool weekend = wd == 1 || wd == 7;
+    const int i = weekend ? oneDayIndex.at(key) : specialIndex.at(key);
+    if (weekend && i < 0) return false;
+    if (special) *special = i < 0 ? nullptr : &plan.specialDays[static_cast<std::size_t>(i)];
+    return true;
+}
+
 std::optional<std::string> SchoolClock::Impl::offAt(std::int64_t days,
                                                     const civil::Date& date) const
 {
+    if (schoolDayAt(days, date)) return std::nullopt;
     char k[10];
     civil::key(date, k);
     if (const Holiday* h = holidayAt(civil::keyView(k))) return h->Name;
     if (const char* name = civil::publicHoliday(date, days, plan.state)) return std::string(name);
-    const int wd = civil::weekday(days);
-    if (wd == 1 || wd == 7) return std::string("Wochenende");
-    return std::nullopt;
+    return std::string("Wochenende");
+}
+
+const std::vector<Slot>& SchoolClock::Impl::periodsOf(int planIndex) const
+{
+    return planIndex < 0 ? plan.periods : plan.plans[static_cast<std::size_t>(planIndex)].periods;
+}
+
+std::string SchoolClock::Impl::planNameOf(int planIndex) const
+{
+    return planIndex < 0 ? "Periods" : plan.plans[static_cast<std::size_t>(planIndex)].name;
+}
+
+int SchoolClock::Impl::planFor(int weekday, const SpecialDay* special) const
+{
+    if (special && special->plan)
+        return specialPlan[static_cast<std::size_t>(special - plan.specialDays.data())];
+    // Saturday and Sunday school days keep the regular plan.
+    return (weekday >= 2 && weekday <= 6) ? weekdayPlan[static_cast<std::size_t>(weekday - 2)] : -1;
+}
+
+// The eve needs the next school day: the entries starting after the day, up
+// to that one, are those whose days in between are all free.
+DayRule SchoolClock::Impl::ruleAt(std::int64_t days, const civil::Date& date) const
+{
+    DayRule r;
+    const SpecialDay* special = nullptr;
+    if (!schoolDayAt(days, date, &special)) {
+        r.off = offAt(days, date);
+        return r;
+    }
+    r.special = special;
+    r.plan = planFor(civil::weekday(days), special);
+
+    if (!eveStarts.empty()) {
+        char k[10];
+        civil::key(date, k);
+        const std::string today(k, 10);
+        std::int64_t last = days + 370;
+        for (std::int64_t d = days + 1; d <= days + 370; ++d)
+            if (schoolDayAt(d, civil::dateFromDays(d))) {
+                last = d;
+                break;
+            }
+        civil::key(civil::dateFromDays(last), k);
+        const std::string_view until = civil::keyView(k);
+        const auto from =
+            std::upper_bound(eveStarts.begin(), eveStarts.end(), std::string_view(today),
+                             [](std::string_view key, const EveStart& e) { return key < e.start; });
+        const EveStart* best = nullptr;
+        for (auto it = from; it != eveStarts.end() && it->start <= until; ++it)
+            if (!best || it->index < best->index) best = &*it;
+        if (best) {
+            r.eveOf = &holidays[static_cast<std::size_t>(best->index)];
+            r.end = best->end;
+        }
+    }
+    if (special && special->endAfter) r.end = special->endAfter;
+    return r;
 }
 
 // The scan steps whole Berlin calendar days; a day's key and free-ness do
@@ -142,11 +292,11 @@ std::string SchoolClock::Impl::nextStartAt(std::int64_t days, const civil::Date&
         const civil::Date cd = civil::dateFromDays(d);
         civil::key(cd, k);
         if (civil::keyView(k) > lastCovered) return checkCalendar;
-        if (holidayAt(civil::keyView(k))) continue;
-        if (civil::publicHoliday(cd, d, plan.state)) continue;
+        const SpecialDay* special = nullptr;
+        if (!schoolDayAt(d, cd, &special)) continue;
         const int wd = civil::weekday(d);
-        if (wd == 1 || wd == 7) continue;
-        const std::string at = " · " + SchoolClock::hm(plan.dayStart()) + " Uhr";
+        const std::string at =
+            " · " + SchoolClock::hm(periodsOf(planFor(wd, special)).front().start) + " Uhr";
         if (i == 1) return "Nächster Unterricht: Morgen" + at;
         char dm[8];
         std::snprintf(dm, sizeof dm, "%02d.%02d.", cd.day, cd.month);
@@ -255,19 +405,40 @@ bool SchoolClock::summerEve(Instant date) const
 
 DayPlan SchoolClock::dayPlan(Instant date) const
 {
+    const Split s = split(berlin::millis(date));
+    const DayRule r = impl_->ruleAt(s.days, s.date);
     DayPlan d;
-    d.off = off(date);
-    if (!d.off) {
-        d.periods = impl_->plan.periods;
-        if (summerEve(date)) {
-            d.end = impl_->plan.summerEveEnd;
-            d.eveOf = "Sommerferien";
-        }
-    }
+    d.off = r.off;
+    if (d.off) return d;
+    d.planName = impl_->planNameOf(r.plan);
+    d.periods = impl_->periodsOf(r.plan);
+    d.end = r.end;
+    if (r.eveOf) d.eveOf = r.eveOf->Name;
+    if (r.special) d.specialDay = r.special->name;
     return d;
 }
 
 std::vector<std::string> SchoolClock::endTimeProblems() const
 {
-    return {};
+    const SchoolPlan& plan = impl_->plan;
+    std::vector<std::string> lines;
+    if (!isDayKey(plan.coverageStart) || !isDayKey(plan.coverageEnd)) return lines;
+    const auto daysOf = [](const std::string& key) {
+        return civil::daysFromDate({std::stoi(key.substr(0, 4)), std::stoi(key.substr(5, 2)),
+                                    std::stoi(key.substr(8, 2))});
+    };
+    const std::int64_t last = daysOf(plan.coverageEnd);
+    for (std::int64_t d = daysOf(plan.coverageStart); d <= last; ++d) {
+        const civil::Date date = civil::dateFromDays(d);
+        const DayRule r = impl_->ruleAt(d, date);
+        if (r.off || !r.end) continue;
+        if (lessonEndingAt(impl_->periodsOf(r.plan), *r.end)) continue;
+        const bool own = r.special && r.special->endAfter;
+        char k[10];
+        civil::key(date, k);
+        lines.push_back(dotted(civil::keyView(k)) + ": Schluss um " + hm(*r.end) +
+                        " ist nicht das Ende einer Stunde des Plans „" + impl_->planNameOf(r.plan) +
+                        "“ (" + (own ? r.special->name : "Vor den " + r.eveOf->Name) + ").");
+    }
+    return lines;
 }

@@ -275,3 +275,74 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+namespace {
+
+// A school with a week of its own: a short Friday plan, a plan of blocks
+// and 200 special days (one a week, alternately one day and three, some
+// ending early), over five years of coverage.
+SchoolPlan weekPlan()
+{
+    SchoolPlan p;
+    std::vector<Slot> shortDay(p.periods.begin(), p.periods.begin() + 5);
+    p.plans = {
+        {"Kurz", shortDay},
+        {"Block", {{"Block 1", 480, 570}, {"Pause", 570, 590, true}, {"Block 2", 590, 680}}}};
+    p.weekdays = {"", "", "", "", "Kurz"};
+    p.eveEnds = {{"Sommerferien", 630}, {"Weihnachtsferien", 675}, {"Osterferien", 630}};
+    p.coverageStart = "2026-01-01";
+    p.coverageEnd = "2030-12-31";
+    const SchoolClock plain;
+    Instant d = berlinAt(2026, 1, 7, 12, 0);
+    for (int i = 0; i < 200; ++i, d = plain.add(d, 7)) {
+        SpecialDay s{"Tag " + std::to_string(i), plain.key(d), plain.key(d), std::nullopt,
+                     std::nullopt};
+        if (i % 2) s.end = plain.key(plain.add(d, 2));
+        if (i % 3 == 0) s.plan = "Block";
+        if (i % 5 == 0 && !s.plan) s.endAfter = 520;
+        p.specialDays.push_back(std::move(s));
+    }
+    return p;
+}
+
+const SchoolClock& weekClock()
+{
+    static const SchoolClock clock(loadCalendarFile(KLINGELWERK_BENCH_CALENDAR).holidays,
+                                   weekPlan());
+    return clock;
+}
+
+// The yardstick is BM_EvaluateWarm_Lesson of the same run.
+void BM_EvaluateWarm_LessonWithWeekPlans(benchmark::State& state)
+{
+    const SchoolClock& clock = weekClock();
+    const Instant start = berlinAt(2026, 6, 15, 10, 0);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clock.evaluate(start + std::chrono::seconds(i)));
+        i = (i + 1) % 600;
+    }
+}
+BENCHMARK(BM_EvaluateWarm_LessonWithWeekPlans);
+
+void BM_EvaluateWarm_FridayWithWeekPlans(benchmark::State& state)
+{
+    const SchoolClock& clock = weekClock();
+    const Instant start = berlinAt(2026, 6, 19, 9, 0);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clock.evaluate(start + std::chrono::seconds(i)));
+        i = (i + 1) % 600;
+    }
+}
+BENCHMARK(BM_EvaluateWarm_FridayWithWeekPlans);
+
+// Goal: under 50 ms for the five years.
+void BM_EndTimeProblems_FiveYears(benchmark::State& state)
+{
+    const SchoolClock& clock = weekClock();
+    for (auto _ : state) benchmark::DoNotOptimize(clock.endTimeProblems());
+}
+BENCHMARK(BM_EndTimeProblems_FiveYears)->Unit(benchmark::kMillisecond);
+
+}  // namespace

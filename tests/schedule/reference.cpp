@@ -199,12 +199,25 @@ bool summerEve(const std::vector<Holiday>& list, Instant date)
     return false;
 }
 
+bool lastDayBeforeSummer(const std::vector<Holiday>& list, Instant date)
+{
+    if (off(list, date)) return false;
+    for (int i = 1; i <= 370; ++i) {
+        const Instant day = add(date, i);
+        const std::string k = key(day);
+        for (const Holiday& h : list)
+            if (h.Name == "Sommerferien" && h.Start == k) return true;
+        if (!off(list, day)) return false;
+    }
+    return false;
+}
+
 ClockState evaluate(const std::vector<Holiday>& list, Instant date)
 {
     const int t = field(date, UCAL_HOUR_OF_DAY) * 3600 + field(date, UCAL_MINUTE) * 60 +
                   field(date, UCAL_SECOND);
     const auto reason = off(list, date);
-    const bool eve = summerEve(list, date);
+    const bool eve = lastDayBeforeSummer(list, date);
     const std::string noticeText = calendarNotice(list, date);
     const std::string eveText = "Vor den Sommerferien: Schluss nach der 3. Stunde.";
     const auto& slots = SchoolClock::slots();

@@ -23,6 +23,9 @@ std::optional<std::string> off(const std::vector<Holiday>& list, Instant date);
 std::string nextStart(const std::vector<Holiday>& list, Instant date);
 std::string calendarNotice(const std::vector<Holiday>& list, Instant date);
 bool summerEve(const std::vector<Holiday>& list, Instant date);
+// Whether the day is a school day whose next days up to the start of a
+// "Sommerferien" are all free (its teaching ends after the 3rd lesson).
+bool lastDayBeforeSummer(const std::vector<Holiday>& list, Instant date);
 ClockState evaluate(const std::vector<Holiday>& list, Instant date);
 
 }  // namespace reference

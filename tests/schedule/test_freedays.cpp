@@ -348,7 +348,7 @@ TEST(FreeDayRules, OtherDaysAsWithout)
 }
 
 // The free days' search against the literal rule: the calendar with the free
-// days appended, in the notice and the summer eve the calendar alone. Free
+// days appended, in the notice and summerEve() the calendar alone. Free
 // days that overlap each other and the calendar, a backwards pair of days
 // that the decoder would refuse, a stretch across a weekend.
 TEST(FreeDayRules, AnswerLikeTheCalendarWithTheFreeDaysAppended)
@@ -372,7 +372,7 @@ TEST(FreeDayRules, AnswerLikeTheCalendarWithTheFreeDaysAppended)
         SCOPED_TRACE(reference::key(day));
         ClockState want = reference::evaluate(merged, day);
         const bool eve = reference::summerEve(shippedCalendar(), day);
-        if (!eve || reference::off(merged, day))
+        if (!reference::lastDayBeforeSummer(merged, day))
             want.calendar = reference::calendarNotice(shippedCalendar(), day);
         ASSERT_EQ(clock.evaluate(day), want);
         ASSERT_EQ(clock.holiday(day), reference::holiday(merged, day));
