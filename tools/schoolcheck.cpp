@@ -124,19 +124,19 @@ void specialDayWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holi
             continue;
         }
         std::optional<std::string> free;
-        const auto judge = [&](const Holiday& h, const std::string& shown) {
+        const auto judge = [&](const Holiday& h, std::string_view from) {
             if (free || !overlaps(h, d)) return;
-            if (h.Start <= d.start && d.end <= h.End)
-                free = ref + " liegt in " + shown + "; dort ändert er nichts.";
-            else
-                free = ref + " überschneidet sich mit " + shown +
-                       "; an den gemeinsamen Tagen ändert er nichts.";
+            std::string text = ref;
+            const bool inside = h.Start <= d.start && d.end <= h.End;
+            text += inside ? " liegt in " : " überschneidet sich mit ";
+            text += inQuotes(h.Name) + " (" + dotted(h.Start) + " – " + dotted(h.End) + ")";
+            text += from;
+            text += inside ? "; dort ändert er nichts."
+                           : "; an den gemeinsamen Tagen ändert er nichts.";
+            free = std::move(text);
         };
-        for (const Holiday& h : holidays)
-            judge(h, inQuotes(h.Name) + " (" + dotted(h.Start) + " – " + dotted(h.End) + ")");
-        for (const Holiday& h : plan.freeDays)
-            judge(h, inQuotes(h.Name) + " (" + dotted(h.Start) + " – " + dotted(h.End) +
-                         ") aus „FreeDays“");
+        for (const Holiday& h : holidays) judge(h, "");
+        for (const Holiday& h : plan.freeDays) judge(h, " aus „FreeDays“");
         if (free) {
             out.push_back(*free);
             continue;
