@@ -25,6 +25,7 @@
 #include "configlookup.h"
 #include "info_ics.h"
 #include "infocommands.h"
+#include "planrender.h"
 #include "schoolclock.h"
 #include "schoolfile.h"
 
@@ -36,12 +37,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Aufruf: klingelwerk-info state|check-calendar|check-school|import-ics|sync … (Hilfe: "
+    "Aufruf: klingelwerk-info state|plan|check-calendar|check-school|import-ics|sync … (Hilfe: "
     "klingelwerk-info "
     "--help)";
 constexpr const char* kStateUsage =
     "Aufruf: klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] [ZEITPUNKT … | "
     "-]";
+constexpr const char* kPlanUsage =
+    "Aufruf: klingelwerk-info plan [DATUM] [--calendar DATEI] [--school DATEI] [--json]";
 constexpr const char* kCheckUsage =
     "Aufruf: klingelwerk-info check-calendar [DATEI] [--school DATEI] [--calendar DATEI] "
     "[--strict]";
@@ -230,6 +233,57 @@ std::optional<SchoolPlan> loadPlan(const std::filesystem::path& file, bool chose
     return std::move(decoded.plan);
 }
 
+// --school FILE and --calendar FILE (also --school=FILE): the files that
+// state, plan and both checks are told to read instead of the ones found.
+struct FileOptions {
+    std::optional<std::filesystem::path> school;
+    std::optional<std::filesystem::path> calendar;
+};
+
+// Whether argv[i] is one of the file options; then its file is taken (and i
+// moved past it), or the wrong use is told and `exitNow` set.
+bool readFileOption(int argc, char** argv, int& i, const char* usageLine, FileOptions& files,
+                    std::optional<int>& exitNow)
+{
+    const std::string_view arg = argv[i];
+    const bool school = arg.starts_with("--school");
+    if (!school && !arg.starts_with("--calendar")) return false;
+    const std::string option = school ? "--school" : "--calendar";
+    auto& into = school ? files.school : files.calendar;
+    std::string_view value;
+    if (arg.size() > option.size() && arg[option.size()] == '=') {
+        value = arg.substr(option.size() + 1);
+    } else if (arg.size() > option.size()) {
+        exitNow = usage(usageLine, "unbekannte Option " + inQuotes(arg));
+        return true;
+    } else if (i + 1 < argc) {
+        value = argv[++i];
+    }
+    if (into)
+        exitNow = usage(usageLine, option + " nur einmal");
+    else if (value.empty())
+        exitNow = usage(usageLine, "nach " + option + " fehlt die Datei");
+    else
+        into = std::string(value);
+    return true;
+}
+
+// The rules as the window runs them: the school file and the calendar found
+// (or named), the shipped calendar's coverage followed; or nothing, after a
+// German message on stderr.
+std::optional<SchoolClock> loadClock(const FileOptions& files)
+{
+    auto plan =
+        loadPlan(files.school.value_or(findSchoolFile(dataDir())), files.school.has_value());
+    if (!plan) return std::nullopt;
+    const std::filesystem::path calendar =
+        files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
+    const auto holidays = loadCalendar(calendar, files.calendar.has_value());
+    if (!holidays) return std::nullopt;
+    if (isShippedCalendar(calendar)) followShippedCoverage(*plan, *holidays);
+    return SchoolClock(*holidays, *plan);
+}
+
 int help()
 {
     std::string text =
@@ -238,6 +292,7 @@ int help()
         "\n"
         "Aufruf:\n"
         "  klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] [ZEITPUNKT … | -]\n"
+        "  klingelwerk-info plan [DATUM] [--calendar DATEI] [--school DATEI] [--json]\n"
         "  klingelwerk-info check-calendar [DATEI] [--school DATEI] [--calendar DATEI] "
         "[--strict]\n"
         "  klingelwerk-info check-school [DATEI] [--school DATEI] [--calendar DATEI] [--strict]\n"
@@ -250,15 +305,22 @@ int help()
         "Befehle:\n"
         "  state           zeigt, was die Uhr zu jedem ZEITPUNKT anzeigt; ohne ZEITPUNKT\n"
         "                  jetzt, nach der Uhr dieses Geräts\n"
+        "  plan            zeigt den Plan eines Tages (DATUM JJJJ-MM-TT, ohne DATUM\n"
+        "                  heute in Berlin), wie die Uhr ihn fährt: Plan, Stunden,\n"
+        "                  Schluss und warum, entfallende Stunden, oder warum frei ist\n"
         "  check-calendar  liest einen Ferienkalender wie das Programm, listet die\n"
         "                  Zeiträume und warnt vor falschen Datumsangaben, Ende vor\n"
         "                  Beginn, falscher Reihenfolge, Überschneidungen und Sommern\n"
         "                  2026 bis 2030 ohne genau einen Eintrag „Sommerferien“ und\n"
         "                  vor Einträgen außerhalb der abgedeckten Zeit\n"
         "  check-school    liest eine Schuldatei (school.json) wie das Programm, zeigt\n"
-        "                  den Plan und warnt vor doppelten Namen, einem Schluss vor den\n"
-        "                  Sommerferien, der nichts verkürzt, und Ferienkalendern, die\n"
-        "                  nicht zur abgedeckten Zeit passen\n"
+        "                  die Pläne, die Wochentage, die frühen Schlüsse und die\n"
+        "                  Sondertage und warnt vor doppelten Namen, einem frühen\n"
+        "                  Schluss, der nichts verkürzt oder vor keinem Eintrag des\n"
+        "                  Kalenders liegt, Sondertagen an freien Tagen oder außerhalb\n"
+        "                  der abgedeckten Zeit und Ferienkalendern, die nicht zur\n"
+        "                  abgedeckten Zeit passen; ein Schluss, der an einem Tag nicht\n"
+        "                  das Ende einer Stunde ist, ist ein Fehler\n"
         "                  Beide Prüfungen warnen auch vor Dateien, die andere Benutzer\n"
         "                  nicht lesen können, und vor einer abgedeckten Zeit, die in\n"
         "                  höchstens 90 Tagen endet oder schon geendet hat\n"
@@ -278,12 +340,14 @@ int help()
 #endif
         "\n"
         "Optionen:\n"
-        "  --calendar DATEI  dieser Ferienkalender statt des gefundenen (state und\n"
+        "  --calendar DATEI  dieser Ferienkalender statt des gefundenen (state, plan und\n"
         "                    beide Prüfungen: so wird ein Paar vor dem Verteilen geprüft)\n"
         "  --school DATEI    diese Schuldatei statt der gefundenen\n"
         "  --json            je Zeitpunkt eine Zeile JSON mit \"instant\" (die Eingabe)\n"
         "                    und time, status, index, remaining, progress, label,\n"
-        "                    next, calendar, greeting (fehlende Werte als null)\n"
+        "                    next, calendar, greeting (fehlende Werte als null); bei\n"
+        "                    plan eine Zeile mit date, free, reason, plan, periods,\n"
+        "                    end, eveOf, specialDay\n"
         "  --strict          Warnungen von check-calendar, check-school und import-ics\n"
         "                    ergeben Exit-Status 2\n"
         "  --from DATUM, --to DATUM\n"
@@ -305,11 +369,11 @@ int help()
         "Exit-Status:\n"
         "  0  in Ordnung\n"
         "  1  Fehler: Ferienkalender, Schuldatei oder iCalendar-Datei nicht lesbar oder\n"
-        "     fehlerhaft;\n"
+        "     fehlerhaft; ein Schluss, der nicht das Ende einer Stunde ist (check-school);\n"
         "     Ausgabe nicht schreibbar (volle Platte, geschlossene Pipe); ungültige\n"
         "     Zeilen auf der Standardeingabe (jede wird gemeldet, mit --json als Zeile\n"
         "     mit \"instant\" und \"error\", und die übrigen werden trotzdem ausgewertet)\n"
-        "  2  falscher Aufruf, auch ein ungültiger Zeitpunkt auf der Befehlszeile;\n"
+        "  2  falscher Aufruf, auch ein ungültiger Zeitpunkt oder Tag auf der Befehlszeile;\n"
         "     Warnungen bei check-calendar --strict und check-school --strict\n"
         "\n"
         "Dateien: klingelwerk/school.json und klingelwerk/calendar.json werden zuerst in\n"
@@ -318,7 +382,8 @@ int help()
         "dem mitgelieferten muss echte Tage der Form JJJJ-MM-TT nennen.\n"
         "\n"
         "Umgebung: KLINGELWERK_TODAY=JJJJ-MM-TT prüft die abgedeckte Zeit so, als wäre\n"
-        "heute dieser Tag (sonst das Datum dieses Geräts in Berlin).\n"
+        "heute dieser Tag, und plan zeigt ohne DATUM diesen Tag (sonst das Datum dieses\n"
+        "Geräts in Berlin).\n"
         "\n"
         "Mitgelieferter Ferienkalender: " +
         shippedCalendar().string() + "\n";
@@ -329,8 +394,7 @@ int help()
 int runState(int argc, char** argv)
 {
     bool json = false;
-    std::optional<std::filesystem::path> calendarFile;
-    std::optional<std::filesystem::path> schoolFile;
+    FileOptions files;
     std::vector<std::string> items;  // instants in order, "-" for standard input
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -341,26 +405,9 @@ int runState(int argc, char** argv)
             optionsDone = true;
         } else if (arg == "--json") {
             json = true;
-        } else if (arg == "--calendar" || arg.starts_with("--calendar=")) {
-            if (calendarFile) return usage(kStateUsage, "--calendar nur einmal");
-            if (arg != "--calendar") {
-                calendarFile = std::string(arg.substr(std::strlen("--calendar=")));
-            } else if (i + 1 < argc) {
-                calendarFile = argv[++i];
-            } else {
-                return usage(kStateUsage, "nach --calendar fehlt die Datei");
-            }
-            if (calendarFile->empty()) return usage(kStateUsage, "nach --calendar fehlt die Datei");
-        } else if (arg == "--school" || arg.starts_with("--school=")) {
-            if (schoolFile) return usage(kStateUsage, "--school nur einmal");
-            if (arg != "--school") {
-                schoolFile = std::string(arg.substr(std::strlen("--school=")));
-            } else if (i + 1 < argc) {
-                schoolFile = argv[++i];
-            } else {
-                return usage(kStateUsage, "nach --school fehlt die Datei");
-            }
-            if (schoolFile->empty()) return usage(kStateUsage, "nach --school fehlt die Datei");
+        } else if (std::optional<int> exitNow;
+                   readFileOption(argc, argv, i, kStateUsage, files, exitNow)) {
+            if (exitNow) return *exitNow;
         } else if (arg == "-h" || arg == "--help") {
             return help();
         } else {
@@ -390,14 +437,9 @@ int runState(int argc, char** argv)
         std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
         return 1;
     }
-    auto plan = loadPlan(schoolFile.value_or(findSchoolFile(dataDir())), schoolFile.has_value());
-    if (!plan) return 1;
-    const std::filesystem::path calendar =
-        calendarFile.value_or(findCalendarFile(dataDir(), plan->state));
-    const auto holidays = loadCalendar(calendar, calendarFile.has_value());
-    if (!holidays) return 1;
-    if (isShippedCalendar(calendar)) followShippedCoverage(*plan, *holidays);
-    const SchoolClock clock(*holidays, *plan);
+    const std::optional<SchoolClock> loaded = loadClock(files);
+    if (!loaded) return 1;
+    const SchoolClock& clock = *loaded;
 
     Output out;
     bool first = true;
@@ -463,8 +505,7 @@ int runState(int argc, char** argv)
 // positional FILE is the one the command is named after.
 struct CheckCall {
     bool strict = false;
-    std::optional<std::filesystem::path> school;
-    std::optional<std::filesystem::path> calendar;
+    FileOptions files;
     std::optional<int> exitNow;  // after --help or a wrong call: end with this status
 };
 
@@ -472,17 +513,6 @@ CheckCall readCheckCall(int argc, char** argv, const char* usageLine, FileRole p
 {
     CheckCall call;
     bool optionsDone = false;
-    const auto take = [&](std::optional<std::filesystem::path>& into, std::string_view value,
-                          std::string_view option) {
-        if (into) {
-            call.exitNow = usage(usageLine, option.empty() ? std::string("nur eine Datei")
-                                                           : std::string(option) + " nur einmal");
-        } else if (value.empty()) {
-            call.exitNow = usage(usageLine, "nach " + std::string(option) + " fehlt die Datei");
-        } else {
-            into = std::string(value);
-        }
-    };
     for (int i = 1; i < argc && !call.exitNow; ++i) {
         const std::string_view arg = argv[i];
         if (!optionsDone && arg == "--") {
@@ -491,41 +521,47 @@ CheckCall readCheckCall(int argc, char** argv, const char* usageLine, FileRole p
             call.strict = true;
         } else if (!optionsDone && (arg == "-h" || arg == "--help")) {
             call.exitNow = help();
-        } else if (!optionsDone && (arg.starts_with("--school") || arg.starts_with("--calendar"))) {
-            const bool school = arg.starts_with("--school");
-            const std::string_view option = school ? "--school" : "--calendar";
-            auto& into = school ? call.school : call.calendar;
-            if (arg.size() > option.size() && arg[option.size()] == '=')
-                take(into, arg.substr(option.size() + 1), option);
-            else if (arg.size() > option.size())
-                call.exitNow = usage(usageLine, "unbekannte Option " + inQuotes(arg));
-            else if (i + 1 < argc)
-                take(into, argv[++i], option);
-            else
-                call.exitNow = usage(usageLine, "nach " + std::string(option) + " fehlt die Datei");
+        } else if (!optionsDone &&
+                   readFileOption(argc, argv, i, usageLine, call.files, call.exitNow)) {
+            // taken, or its wrong use is in exitNow
         } else if (!optionsDone && arg.starts_with("-")) {
             call.exitNow = usage(usageLine, "unbekannte Option " + inQuotes(arg));
         } else {
-            take(positional == FileRole::School ? call.school : call.calendar, arg, "");
+            auto& into = positional == FileRole::School ? call.files.school : call.files.calendar;
+            if (into)
+                call.exitNow = usage(usageLine, "nur eine Datei");
+            else if (arg.empty())
+                call.exitNow = usage(usageLine, "leerer Dateiname");
+            else
+                into = std::string(arg);
         }
     }
     return call;
 }
 
-// The warnings of a check on stderr after the listing, and the exit status:
-// 2 with --strict when there are any, else 0.
-int reportWarnings(Output& out, const std::vector<std::string>& warnings, bool strict)
+// The warnings and errors of a check on stderr after the listing, and the
+// exit status: 1 with errors, 2 with warnings under --strict, else 0.
+int reportWarnings(Output& out, const std::vector<std::string>& warnings, bool strict,
+                   const std::vector<std::string>& errors = {})
 {
-    if (warnings.empty()) {
+    if (warnings.empty() && errors.empty()) {
         out.add("Keine Auffälligkeiten.\n");
         return 0;
     }
     out.flush();
     for (const std::string& w : warnings)
         std::fprintf(stderr, "Warnung: %s\n", escapeControls(w).c_str());
-    out.add(std::to_string(warnings.size()) + (warnings.size() == 1 ? " Warnung" : " Warnungen") +
-            (strict ? " (--strict: gelten als Fehler).\n" : ".\n"));
-    return strict ? 2 : 0;
+    for (const std::string& e : errors)
+        std::fprintf(stderr, "Fehler: %s\n", escapeControls(e).c_str());
+    std::string summary;
+    if (!errors.empty()) summary = std::to_string(errors.size()) + " Fehler";
+    if (!warnings.empty())
+        summary += (summary.empty() ? "" : ", ") + std::to_string(warnings.size()) +
+                   (warnings.size() == 1 ? " Warnung" : " Warnungen") +
+                   (strict ? " (--strict: gelten als Fehler)" : "");
+    out.add(summary + ".\n");
+    if (!errors.empty()) return 1;
+    return strict && !warnings.empty() ? 2 : 0;
 }
 
 // What both checks say about the pair of files beyond their content: whether
@@ -561,12 +597,12 @@ int runCheckCalendar(int argc, char** argv)
     if (!today) return 2;
     // The coverage the warnings judge by is the school's, and without a
     // calendar named its state picks the shipped one.
-    const std::filesystem::path school = call.school.value_or(findSchoolFile(dataDir()));
-    auto plan = loadPlan(school, call.school.has_value());
+    const std::filesystem::path school = call.files.school.value_or(findSchoolFile(dataDir()));
+    auto plan = loadPlan(school, call.files.school.has_value());
     if (!plan) return 1;
     const std::filesystem::path path =
-        call.calendar.value_or(findCalendarFile(dataDir(), plan->state));
-    const auto holidays = loadCalendar(path, call.calendar.has_value());
+        call.files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
+    const auto holidays = loadCalendar(path, call.files.calendar.has_value());
     if (!holidays) return 1;
     const bool shipped = isShippedCalendar(path);
     if (shipped) followShippedCoverage(*plan, *holidays);
@@ -575,7 +611,7 @@ int runCheckCalendar(int argc, char** argv)
     out.add("Ferienkalender " + escapeControls(inQuotes(path.string())) + ": " +
             std::to_string(holidays->size()) +
             (holidays->size() == 1 ? " Zeitraum\n" : " Zeiträume\n"));
-    if (!call.calendar && shipped)
+    if (!call.files.calendar && shipped)
         out.add("Ferienkalender in Gebrauch: " + escapeControls(calendarShown(path, *holidays)) +
                 "\n");
     out.add(periodList(*holidays));
@@ -591,13 +627,13 @@ int runCheckSchool(int argc, char** argv)
     if (call.exitNow) return *call.exitNow;
     const auto today = checkToday();
     if (!today) return 2;
-    const std::filesystem::path path = call.school.value_or(findSchoolFile(dataDir()));
+    const std::filesystem::path path = call.files.school.value_or(findSchoolFile(dataDir()));
     std::vector<std::string> warnings;
-    auto plan = loadPlan(path, call.school.has_value(), &warnings);
+    auto plan = loadPlan(path, call.files.school.has_value(), &warnings);
     if (!plan) return 1;
     const std::filesystem::path calendar =
-        call.calendar.value_or(findCalendarFile(dataDir(), plan->state));
-    const auto holidays = loadCalendar(calendar, call.calendar.has_value());
+        call.files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
+    const auto holidays = loadCalendar(calendar, call.files.calendar.has_value());
     if (!holidays) return 1;
     const bool shipped = isShippedCalendar(calendar);
     if (shipped) followShippedCoverage(*plan, *holidays);
@@ -617,7 +653,62 @@ int runCheckSchool(int argc, char** argv)
     for (std::string& w : schoolWarnings(*plan, *holidays, shipped))
         warnings.push_back(std::move(w));
     addFileWarnings(warnings, path, calendar, *plan, *today);
-    return reportWarnings(out, warnings, call.strict);
+    // An end that is no lesson's end leaves the day without a last lesson to
+    // count down to: the window cannot run such a day.
+    const std::vector<std::string> errors = SchoolClock(*holidays, *plan).endTimeProblems();
+    return reportWarnings(out, warnings, call.strict, errors);
+}
+
+// plan [DATE] [--school FILE] [--calendar FILE] [--json]: the plan of one
+// Berlin day, as the window would run it.
+int runPlan(int argc, char** argv)
+{
+    bool json = false;
+    FileOptions files;
+    std::optional<std::string> date;
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::optional<int> exitNow;
+        if (optionsDone || !arg.starts_with("-")) {
+            if (date) return usage(kPlanUsage, "nur ein Datum");
+            date = std::string(arg);
+        } else if (arg == "--") {
+            optionsDone = true;
+        } else if (arg == "--json") {
+            json = true;
+        } else if (arg == "-h" || arg == "--help") {
+            return help();
+        } else if (readFileOption(argc, argv, i, kPlanUsage, files, exitNow)) {
+            if (exitNow) return *exitNow;
+        } else {
+            return usage(kPlanUsage, "unbekannte Option " + inQuotes(arg));
+        }
+    }
+    std::string key;
+    if (date) {
+        key = *date;
+    } else if (const auto today = checkToday()) {
+        key = *today;
+    } else {
+        return 2;
+    }
+    if (const std::string problem = berlinZoneProblem(); !problem.empty()) {
+        std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
+        return 1;
+    }
+    const ParsedDay day = parseDay(key);
+    if (!day.noon) {
+        std::fprintf(stderr, "klingelwerk-info: Ungültiges Datum %s: %s\n",
+                     escapeControls(inQuotes(key)).c_str(), day.error.c_str());
+        return 2;
+    }
+    const std::optional<SchoolClock> clock = loadClock(files);
+    if (!clock) return 1;
+    const DayPlan plan = clock->dayPlan(*day.noon);
+    Output out;
+    out.add(json ? dayPlanJson(key, plan) + "\n" : dayPlanText(*day.noon, plan, *clock));
+    return 0;
 }
 
 int dispatch(int argc, char** argv)
@@ -626,6 +717,7 @@ int dispatch(int argc, char** argv)
     const std::string_view command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") return help();
     if (command == "state") return runState(argc - 1, argv + 1);
+    if (command == "plan") return runPlan(argc - 1, argv + 1);
     if (command == "check-calendar") return runCheckCalendar(argc - 1, argv + 1);
     if (command == "check-school") return runCheckSchool(argc - 1, argv + 1);
     if (command == "import-ics") return runImportIcs(argc - 1, argv + 1);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "calendarcheck.h"
+#include "planrender.h"
 #include "schoolclock.h"
 
 namespace {
@@ -73,6 +74,91 @@ void freeDayWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holiday
     }
 }
 
+constexpr const char* kWeekdays[] = {"Mo", "Di", "Mi", "Do", "Fr"};
+
+std::string daySpan(const SpecialDay& d)
+{
+    return d.start == d.end ? dotted(d.start) : dotted(d.start) + " – " + dotted(d.end);
+}
+
+bool overlaps(const Holiday& h, const SpecialDay& d)
+{
+    return isDayKey(h.Start) && isDayKey(h.End) && h.Start <= h.End && h.Start <= d.end &&
+           d.start <= h.End;
+}
+
+// An early end before a name no calendar entry has never takes effect. The
+// summer's own is left to the calendar's check of its summers, which says
+// more.
+void eveEntryWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holidays,
+                      std::vector<std::string>& out)
+{
+    for (const EveEnd& e : plan.eveEnds) {
+        if (e.entry == "Sommerferien") continue;
+        if (std::any_of(holidays.begin(), holidays.end(),
+                        [&](const Holiday& h) { return h.Name == e.entry; }))
+            continue;
+        out.push_back("„EveEnd“ " + inQuotes(e.entry) +
+                      ": kein Eintrag des Ferienkalenders heißt so; dieser Schluss gilt an "
+                      "keinem Tag.");
+    }
+}
+
+// A special day only changes school days: on a public holiday, in the
+// holidays or on a free day of the school's own it changes nothing, which
+// the admin most likely did not mean; beyond the coverage it never shows.
+void specialDayWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holidays,
+                        std::vector<std::string>& out)
+{
+    if (plan.specialDays.empty()) return;
+    const SchoolClock clock(holidays, plan);
+    for (std::size_t i = 0; i < plan.specialDays.size(); ++i) {
+        const SpecialDay& d = plan.specialDays[i];
+        const std::string ref = "„SpecialDays“, Eintrag " + std::to_string(i + 1) + " (" +
+                                inQuotes(d.name) + ", " + daySpan(d) + ")";
+        if (d.end < plan.coverageStart || d.start > plan.coverageEnd) {
+            out.push_back(ref + " liegt außerhalb der abgedeckten Zeit " +
+                          dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) +
+                          "; dort zeigt die Uhr „Ferienkalender nicht abgedeckt – bitte Termine "
+                          "prüfen.“");
+            continue;
+        }
+        std::optional<std::string> free;
+        const auto judge = [&](const Holiday& h, std::string_view from) {
+            if (free || !overlaps(h, d)) return;
+            std::string text = ref;
+            const bool inside = h.Start <= d.start && d.end <= h.End;
+            text += inside ? " liegt in " : " überschneidet sich mit ";
+            text += inQuotes(h.Name) + " (" + dotted(h.Start) + " – " + dotted(h.End) + ")";
+            text += from;
+            text += inside ? "; dort ändert er nichts."
+                           : "; an den gemeinsamen Tagen ändert er nichts.";
+            free = std::move(text);
+        };
+        for (const Holiday& h : holidays) judge(h, "");
+        for (const Holiday& h : plan.freeDays) judge(h, " aus „FreeDays“");
+        if (free) {
+            out.push_back(*free);
+            continue;
+        }
+        // Day by day through the stretch; one longer than a year is cut
+        // there, as no school plans a special time that long.
+        ParsedDay first = parseDay(d.start);
+        if (!first.noon) continue;
+        Instant day = *first.noon;
+        for (int n = 0; n < 366 && clock.key(day) <= d.end; ++n, day = clock.add(day, 1)) {
+            const auto holiday = clock.publicHoliday(day);
+            if (!holiday) continue;
+            out.push_back(d.start == d.end
+                              ? ref + " fällt auf den Feiertag " + inQuotes(*holiday) +
+                                    "; dort ändert er nichts."
+                              : ref + " enthält den Feiertag " + inQuotes(*holiday) + " (" +
+                                    dotted(clock.key(day)) + "); an dem Tag ändert er nichts.");
+            break;
+        }
+    }
+}
+
 std::optional<std::chrono::sys_days> dayOf(std::string_view key)
 {
     if (!isDayKey(key)) return std::nullopt;
@@ -89,18 +175,38 @@ std::optional<std::chrono::sys_days> dayOf(std::string_view key)
 std::string planSummary(const SchoolPlan& plan)
 {
     std::string out = "Bundesland: " + plan.state + "\n";
-    for (std::size_t i = 0; i < plan.periods.size(); ++i) {
-        const Slot& s = plan.periods[i];
-        char num[32];
-        std::snprintf(num, sizeof num, "%3zu. ", i + 1);
-        out += num + s.name + ": " + s.range() +
-               (s.canteen ? " (Pause, Mensazeit)"
-                : s.pause ? " (Pause)"
-                          : "") +
-               "\n";
+    out += periodLines(plan.periods);
+    for (const NamedPlan& p : plan.plans)
+        out += "Plan " + inQuotes(p.name) + ":\n" + periodLines(p.periods);
+    if (!plan.plans.empty() || std::any_of(plan.weekdays.begin(), plan.weekdays.end(),
+                                           [](const std::string& w) { return !w.empty(); })) {
+        std::string week;
+        for (std::size_t i = 0; i < plan.weekdays.size(); ++i)
+            week += std::string(i == 0 ? "" : ", ") + kWeekdays[i] + ": " +
+                    planLabel(plan.weekdays[i].empty() ? "Periods" : plan.weekdays[i]);
+        out += "Wochentage: " + week + "\n";
     }
-    out += "Vor den Sommerferien: Schluss nach der " + plan.summerEveLesson().name + " (" +
-           SchoolClock::hm(plan.summerEveEnd) + " Uhr)\n";
+    for (const EveEnd& e : plan.eveEnds) {
+        out += "Vor " + beforeEntry(e.entry) + ": Schluss ";
+        // The regular plan names the lesson; a day of another plan ends at
+        // the same time, which endTimeProblems() holds to a lesson's end.
+        if (const Slot* lesson = lessonEndingAt(plan.periods, e.end))
+            out += "nach der " + lesson->name + " (" + SchoolClock::hm(e.end) + " Uhr)\n";
+        else
+            out += "um " + SchoolClock::hm(e.end) + " Uhr\n";
+    }
+    if (!plan.specialDays.empty()) {
+        out += "Sondertage:\n";
+        for (std::size_t i = 0; i < plan.specialDays.size(); ++i) {
+            const SpecialDay& d = plan.specialDays[i];
+            char num[32];
+            std::snprintf(num, sizeof num, "%3zu. ", i + 1);
+            out += num + d.name + ": " + daySpan(d);
+            if (d.plan) out += ", Plan " + planLabel(*d.plan);
+            if (d.endAfter) out += ", Schluss um " + SchoolClock::hm(*d.endAfter) + " Uhr";
+            out += "\n";
+        }
+    }
     out += "Abgedeckt: " + dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) + "\n";
     if (!plan.freeDays.empty()) out += "Eigene freie Tage:\n" + periodList(plan.freeDays);
     if (plan.proxy) out += "Proxy: " + proxyForDisplay(*plan.proxy) + "\n";  // no password shown
@@ -122,10 +228,15 @@ std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
     int lastLessonEnd = 0;
     for (const Slot& s : plan.periods)
         if (!s.pause) lastLessonEnd = s.end;
-    if (plan.summerEveEnd >= lastLessonEnd)
-        out.push_back("„SummerEveEnd“ " + SchoolClock::hm(plan.summerEveEnd) +
-                      " ist das Ende der letzten Stunde; der Tag vor den Sommerferien wird "
-                      "nicht verkürzt.");
+    for (const EveEnd& e : plan.eveEnds) {
+        if (e.end < lastLessonEnd) continue;
+        // "SummerEveEnd" is the member most schools write for the summer.
+        const std::string member =
+            e.entry == "Sommerferien" ? "„SummerEveEnd“" : "„EveEnd“ " + inQuotes(e.entry);
+        out.push_back(member + " " + SchoolClock::hm(e.end) +
+                      " ist das Ende der letzten Stunde; der Tag vor " + beforeEntry(e.entry) +
+                      " wird nicht verkürzt.");
+    }
     std::size_t outside = 0;
     std::size_t summers = 0;
     for (const CalendarWarning& w : calendarWarnings(holidays, plan)) {
@@ -148,6 +259,8 @@ std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
                       "calendar.json mit den Ferien der Schule anlegen.");
     }
     freeDayWarnings(plan, holidays, out);
+    eveEntryWarnings(plan, holidays, out);
+    specialDayWarnings(plan, holidays, out);
     return out;
 }
 

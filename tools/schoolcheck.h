@@ -15,18 +15,23 @@
 // both checks and doctor say about the files themselves: whether the
 // classroom can read them, and whether the coverage runs out soon.
 
-// "Bundesland: BY", the periods numbered with their times, the summer-eve
-// end, the coverage and the school's own free days; each line ends in a
-// newline.
+// "Bundesland: BY", the periods numbered with their times, each named plan
+// with its periods, the weekdays' plans (when the school has plans of its
+// own), the early ends ("Vor den Sommerferien: Schluss nach der 3. Stunde
+// (10:30 Uhr)", one line per EveEnd), the special days, the coverage and the
+// school's own free days; each line ends in a newline.
 std::string planSummary(const SchoolPlan& plan);
 
-// A period name used twice, a SummerEveEnd that does not shorten the day,
+// A period name used twice, an early end that does not shorten the day,
 // and, against the calendar, summers inside the coverage without one
 // "Sommerferien" and entries outside it. Those are per entry for a calendar
 // of the school's own; for the shipped calendar (`calendarShipped`), which
-// was never meant to fit another school's coverage, they are one line. Last,
+// was never meant to fit another school's coverage, they are one line. Then,
 // per free day of the school's own: one that shares days with a calendar
-// entry (the entry wins there) and one outside the coverage.
+// entry (the entry wins there) and one outside the coverage. Last, an
+// EveEnd before a name no calendar entry has, and per special day: one
+// outside the coverage, in a calendar entry or a free day, or on a public
+// holiday (it changes nothing there).
 std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
                                         const std::vector<Holiday>& holidays,
                                         bool calendarShipped = false);

@@ -15,6 +15,7 @@
 
 #include "calendarfile.h"
 #include "infocommands.h"
+#include "planrender.h"
 
 namespace {
 
@@ -468,6 +469,316 @@ TEST_P(FreeDayWarnings, AgainstTheCalendarAndTheCoverage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FreeDayWarnings, testing::ValuesIn(kFreeDayWarningRows),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- the plan of a day -------------------------------------------------------
+
+// A short day of four periods, so that every row can spell its lines.
+const std::vector<Slot> kShortDay = {
+    {"1. Stunde", 480, 525},
+    {"2. Stunde", 525, 570},
+    {"Frühstück", 570, 590, true, true},
+    {"3. Stunde", 590, 635},
+};
+const std::string kShortLines =
+    "  1. 1. Stunde: 08:00 – 08:45\n"
+    "  2. 2. Stunde: 08:45 – 09:30\n";
+
+// The rules' answers are written by hand here, so that the rendering is
+// tested apart from them.
+SchoolClock shortDayClock()
+{
+    SchoolPlan plan;
+    plan.periods = kShortDay;
+    plan.specialDays = {{"Zeugnistag", "2027-01-29", "2027-01-29", std::nullopt, 525},
+                        {"Zeugnisausgabe", "2026-12-22", "2026-12-22", std::nullopt, 525},
+                        {"Projekttag", "2026-12-22", "2026-12-22", "Projekt", std::nullopt}};
+    return SchoolClock(kAutumnCalendar, plan);
+}
+
+// A school day of the short plan as the rules would hand it over.
+DayPlan schoolDay(std::string planName = "Periods", std::optional<int> end = std::nullopt,
+                  std::optional<std::string> eveOf = std::nullopt,
+                  std::optional<std::string> specialDay = std::nullopt)
+{
+    DayPlan d;
+    d.planName = std::move(planName);
+    d.periods = kShortDay;
+    d.end = end;
+    d.eveOf = std::move(eveOf);
+    d.specialDay = std::move(specialDay);
+    return d;
+}
+
+DayPlan freeDay(std::string why)
+{
+    DayPlan d;
+    d.off = std::move(why);
+    return d;
+}
+
+struct DayPlanRow {
+    const char* name;
+    const char* date;
+    DayPlan day;
+    std::string text;
+};
+
+const DayPlanRow kDayPlanRows[] = {
+    {"RegularDay", "2026-12-15", schoolDay(),
+     "Tag: Dienstag, 15.12.2026\nPlan: regulärer Plan\n" + kShortLines +
+         "  3. Frühstück: 09:30 – 09:50 (Pause, Mensazeit)\n"
+         "  4. 3. Stunde: 09:50 – 10:35\n"
+         "Schluss um 10:35 nach der 3. Stunde\n"},
+    {"CutBeforeTheChristmasHolidays", "2026-12-22", schoolDay("Periods", 570, "Weihnachtsferien"),
+     "Tag: Dienstag, 22.12.2026\nPlan: regulärer Plan\n" + kShortLines +
+         "  3. Frühstück: 09:30 – 09:50 (Pause, Mensazeit, entfällt)\n"
+         "  4. 3. Stunde: 09:50 – 10:35 (entfällt)\n"
+         "Schluss um 09:30 nach der 2. Stunde: letzter Schultag vor den Weihnachtsferien\n"},
+    {"CutBeforeAnEntryNotCalledFerien", "2026-12-22", schoolDay("Periods", 525, "Brückentag"),
+     "Tag: Dienstag, 22.12.2026\nPlan: regulärer Plan\n"
+     "  1. 1. Stunde: 08:00 – 08:45\n"
+     "  2. 2. Stunde: 08:45 – 09:30 (entfällt)\n"
+     "  3. Frühstück: 09:30 – 09:50 (Pause, Mensazeit, entfällt)\n"
+     "  4. 3. Stunde: 09:50 – 10:35 (entfällt)\n"
+     "Schluss um 08:45 nach der 1. Stunde: letzter Schultag vor „Brückentag“\n"},
+    {"SpecialDayWithItsEnd", "2027-01-29",
+     schoolDay("Kurzer Freitag", 525, std::nullopt, "Zeugnistag"),
+     "Tag: Freitag, 29.01.2027\nPlan: „Kurzer Freitag“\nSondertag: „Zeugnistag“\n"
+     "  1. 1. Stunde: 08:00 – 08:45\n"
+     "  2. 2. Stunde: 08:45 – 09:30 (entfällt)\n"
+     "  3. Frühstück: 09:30 – 09:50 (Pause, Mensazeit, entfällt)\n"
+     "  4. 3. Stunde: 09:50 – 10:35 (entfällt)\n"
+     "Schluss um 08:45 nach der 1. Stunde: Sondertag „Zeugnistag“\n"},
+    // EndAfter wins over the eve's end, and the line says so.
+    {"SpecialDayOnAnEve", "2026-12-22",
+     schoolDay("Periods", 525, "Weihnachtsferien", "Zeugnisausgabe"),
+     "Tag: Dienstag, 22.12.2026\nPlan: regulärer Plan\nSondertag: „Zeugnisausgabe“\n"
+     "  1. 1. Stunde: 08:00 – 08:45\n"
+     "  2. 2. Stunde: 08:45 – 09:30 (entfällt)\n"
+     "  3. Frühstück: 09:30 – 09:50 (Pause, Mensazeit, entfällt)\n"
+     "  4. 3. Stunde: 09:50 – 10:35 (entfällt)\n"
+     "Schluss um 08:45 nach der 1. Stunde: Sondertag „Zeugnisausgabe“\n"},
+    // A special day with only a plan of its own ends with the eve.
+    {"SpecialPlanOnAnEve", "2026-12-22",
+     schoolDay("Projekt", 570, "Weihnachtsferien", "Projekttag"),
+     "Tag: Dienstag, 22.12.2026\nPlan: „Projekt“\nSondertag: „Projekttag“\n" + kShortLines +
+         "  3. Frühstück: 09:30 – 09:50 (Pause, Mensazeit, entfällt)\n"
+         "  4. 3. Stunde: 09:50 – 10:35 (entfällt)\n"
+         "Schluss um 09:30 nach der 2. Stunde: letzter Schultag vor den Weihnachtsferien\n"},
+    {"FreeDay", "2026-12-23", freeDay("Weihnachtsferien"),
+     "Tag: Mittwoch, 23.12.2026\nFrei: Weihnachtsferien\n"},
+};
+
+class DayPlanText : public testing::TestWithParam<DayPlanRow> {};
+
+TEST_P(DayPlanText, SaysThePlanTheEndAndWhy)
+{
+    const DayPlanRow& row = GetParam();
+    const ParsedDay day = parseDay(row.date);
+    ASSERT_TRUE(day.noon) << day.error;
+    EXPECT_EQ(dayPlanText(*day.noon, row.day, shortDayClock()), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DayPlanText, testing::ValuesIn(kDayPlanRows),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(DayPlanJson, CutDayNamesEveryPeriod)
+{
+    const DayPlan day = schoolDay("Periods", 570, "Weihnachtsferien");
+    const auto j = nlohmann::json::parse(dayPlanJson("2026-12-22", day));
+    EXPECT_EQ(j.size(), 8u);
+    EXPECT_EQ(j["date"], "2026-12-22");
+    EXPECT_EQ(j["free"], false);
+    EXPECT_TRUE(j["reason"].is_null());
+    EXPECT_EQ(j["plan"], "Periods");
+    EXPECT_EQ(j["end"], "09:30");
+    EXPECT_EQ(j["eveOf"], "Weihnachtsferien");
+    EXPECT_TRUE(j["specialDay"].is_null());
+    ASSERT_EQ(j["periods"].size(), 4u);
+    EXPECT_EQ(j["periods"][1], nlohmann::json::parse(R"({"name": "2. Stunde", "start": "08:45",
+        "end": "09:30", "pause": false, "canteen": false, "cut": false})"));
+    EXPECT_EQ(j["periods"][2], nlohmann::json::parse(R"({"name": "Frühstück", "start": "09:30",
+        "end": "09:50", "pause": true, "canteen": true, "cut": true})"));
+    EXPECT_EQ(j["periods"][3]["cut"], true);
+}
+
+TEST(DayPlanJson, RegularAndSpecialAndFreeDays)
+{
+    const auto regular = nlohmann::json::parse(dayPlanJson("2026-12-15", schoolDay()));
+    EXPECT_TRUE(regular["end"].is_null());
+    EXPECT_EQ(regular["periods"][3]["cut"], false);
+
+    const auto special = nlohmann::json::parse(
+        dayPlanJson("2027-01-29", schoolDay("Kurzer Freitag", 525, std::nullopt, "Zeugnistag")));
+    EXPECT_EQ(special["plan"], "Kurzer Freitag");
+    EXPECT_EQ(special["specialDay"], "Zeugnistag");
+    EXPECT_EQ(special["end"], "08:45");
+    EXPECT_TRUE(special["eveOf"].is_null());
+
+    EXPECT_EQ(dayPlanJson("2026-12-26", freeDay("Weihnachtsferien")),
+              R"({"date":"2026-12-26","free":true,"reason":"Weihnachtsferien","plan":null,)"
+              R"("periods":[],"end":null,"eveOf":null,"specialDay":null})");
+}
+
+TEST(ParseDay, RefusesWhatIsNoDay)
+{
+    EXPECT_TRUE(parseDay("2026-12-22").noon);
+    EXPECT_TRUE(parseDay("2028-02-29").noon);
+    for (const char* bad : {"2026-02-30", "22.12.2026", "2026-12-22T08:00:00Z", "", "morgen"}) {
+        const ParsedDay day = parseDay(bad);
+        EXPECT_FALSE(day.noon) << bad;
+        EXPECT_EQ(day.error, "Kein Tag der Form JJJJ-MM-TT.") << bad;
+    }
+}
+
+// The rules as they are before special days: a school day, the summer's eve,
+// a weekend (the window's own answers, through dayPlan).
+TEST(DayPlanText, FromTheRulesOfTheShippedPlan)
+{
+    const SchoolClock clock({{"Sommerferien", "2026-07-02", "2026-08-12"}});
+    const auto text = [&](const char* date) {
+        const ParsedDay day = parseDay(date);
+        return dayPlanText(*day.noon, clock.dayPlan(*day.noon), clock);
+    };
+    EXPECT_TRUE(text("2026-06-30")
+                    .ends_with(" 14. 10. Stunde: 15:50 – 16:35\n"
+                               "Schluss um 16:35 nach der 10. Stunde\n"));
+    const std::string eve = text("2026-07-01");
+    EXPECT_NE(eve.find("  4. 3. Stunde: 09:45 – 10:30\n  5. 4. Stunde: 10:30 – 11:15 (entfällt)\n"),
+              std::string::npos)
+        << eve;
+    EXPECT_TRUE(eve.ends_with(
+        "Schluss um 10:30 nach der 3. Stunde: letzter Schultag vor den Sommerferien\n"))
+        << eve;
+    EXPECT_EQ(text("2026-06-27"), "Tag: Samstag, 27.06.2026\nFrei: Wochenende\n");
+}
+
+// ---- check-school: plans, weekdays, early ends, special days ----------------
+
+TEST(PlanSummary, ShippedPlanHasOneEarlyEnd)
+{
+    const std::string summary = planSummary(SchoolPlan{});
+    EXPECT_NE(summary.find(" 14. 10. Stunde: 15:50 – 16:35\n"
+                           "Vor den Sommerferien: Schluss nach der 3. Stunde (10:30 Uhr)\n"
+                           "Abgedeckt: 01.01.2026 – 21.08.2030\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("Wochentage"), std::string::npos);
+    EXPECT_EQ(summary.find("Sondertage"), std::string::npos);
+}
+
+TEST(PlanSummary, ListsPlansWeekdaysEarlyEndsAndSpecialDays)
+{
+    SchoolPlan plan;
+    plan.plans = {{"Kurzer Freitag", kShortDay}, {"Projekt", {{"Projektzeit", 480, 720}}}};
+    plan.weekdays[4] = "Kurzer Freitag";
+    plan.eveEnds = {{"Sommerferien", 630}, {"Weihnachtsferien", 675}, {"Brückentag", 700}};
+    plan.specialDays = {
+        {"Zeugnistag", "2027-01-29", "2027-01-29", std::nullopt, 630},
+        {"Projektwoche", "2027-06-14", "2027-06-18", "Projekt", std::nullopt},
+        {"Tag der offenen Tür", "2027-03-06", "2027-03-06", std::nullopt, std::nullopt}};
+    const std::string summary = planSummary(plan);
+    const std::string want =
+        " 14. 10. Stunde: 15:50 – 16:35\n"
+        "Plan „Kurzer Freitag“:\n" +
+        kShortLines +
+        "  3. Frühstück: 09:30 – 09:50 (Pause, Mensazeit)\n"
+        "  4. 3. Stunde: 09:50 – 10:35\n"
+        "Plan „Projekt“:\n"
+        "  1. Projektzeit: 08:00 – 12:00\n"
+        "Wochentage: Mo: regulärer Plan, Di: regulärer Plan, Mi: regulärer Plan, Do: regulärer "
+        "Plan, Fr: „Kurzer Freitag“\n"
+        "Vor den Sommerferien: Schluss nach der 3. Stunde (10:30 Uhr)\n"
+        "Vor den Weihnachtsferien: Schluss nach der 4. Stunde (11:15 Uhr)\n"
+        "Vor „Brückentag“: Schluss um 11:40 Uhr\n"
+        "Sondertage:\n"
+        "  1. Zeugnistag: 29.01.2027, Schluss um 10:30 Uhr\n"
+        "  2. Projektwoche: 14.06.2027 – 18.06.2027, Plan „Projekt“\n"
+        "  3. Tag der offenen Tür: 06.03.2027\n"
+        "Abgedeckt: 01.01.2026 – 21.08.2030\n";
+    EXPECT_NE(summary.find(want), std::string::npos) << summary;
+}
+
+struct WeekWarningRow {
+    const char* name;
+    std::vector<SpecialDay> specialDays;
+    std::vector<EveEnd> eveEnds;
+    std::vector<std::string> warnings;
+};
+
+SpecialDay oneDay(const char* name, const char* date)
+{
+    return {name, date, date, std::nullopt, std::nullopt};
+}
+
+const WeekWarningRow kWeekWarningRows[] = {
+    {"SchoolDay", {oneDay("Zeugnistag", "2027-01-29")}, {}, {}},
+    {"Saturday", {oneDay("Tag der offenen Tür", "2027-03-06")}, {}, {}},
+    {"InTheHolidays",
+     {oneDay("Wandertag", "2026-10-14")},
+     {},
+     {"„SpecialDays“, Eintrag 1 („Wandertag“, 14.10.2026) liegt in „Herbstferien“ (12.10.2026 – "
+      "24.10.2026); dort ändert er nichts."}},
+    {"IntoTheHolidays",
+     {{"Projekttage", "2026-12-21", "2026-12-23", std::nullopt, std::nullopt}},
+     {},
+     {"„SpecialDays“, Eintrag 1 („Projekttage“, 21.12.2026 – 23.12.2026) überschneidet sich mit "
+      "„Weihnachtsferien“ (23.12.2026 – 09.01.2027); an den gemeinsamen Tagen ändert er "
+      "nichts."}},
+    {"OnAFreeDayOfTheSchool",
+     {oneDay("Sportfest", "2026-11-16")},
+     {},
+     {"„SpecialDays“, Eintrag 1 („Sportfest“, 16.11.2026) liegt in „Pädagogischer Tag“ "
+      "(16.11.2026 – 16.11.2026) aus „FreeDays“; dort ändert er nichts."}},
+    {"OnAPublicHoliday",
+     {oneDay("Sportfest", "2027-05-06")},
+     {},
+     {"„SpecialDays“, Eintrag 1 („Sportfest“, 06.05.2027) fällt auf den Feiertag „Christi "
+      "Himmelfahrt“; dort ändert er nichts."}},
+    {"WeekWithAPublicHoliday",
+     {{"Projektwoche", "2027-05-03", "2027-05-07", std::nullopt, std::nullopt}},
+     {},
+     {"„SpecialDays“, Eintrag 1 („Projektwoche“, 03.05.2027 – 07.05.2027) enthält den Feiertag "
+      "„Christi Himmelfahrt“ (06.05.2027); an dem Tag ändert er nichts."}},
+    {"OutsideTheCoverage",
+     {oneDay("Sportfest", "2027-08-02")},
+     {},
+     {"„SpecialDays“, Eintrag 1 („Sportfest“, 02.08.2027) liegt außerhalb der abgedeckten Zeit "
+      "13.08.2026 – 31.07.2027" +
+      kNotCovered}},
+    {"EveEndOfAnEntry", {}, {{"Weihnachtsferien", 630}}, {}},
+    {"EveEndOfNoEntry",
+     {},
+     {{"Osterferien", 630}},
+     {"„EveEnd“ „Osterferien“: kein Eintrag des Ferienkalenders heißt so; dieser Schluss gilt an "
+      "keinem Tag."}},
+    {"EveEndAtTheLastLesson",
+     {},
+     {{"Weihnachtsferien", 995}},
+     {"„EveEnd“ „Weihnachtsferien“ 16:35 ist das Ende der letzten Stunde; der Tag vor den "
+      "Weihnachtsferien wird nicht verkürzt."}},
+    {"SummerEveEndAtTheLastLesson",
+     {},
+     {{"Sommerferien", 995}},
+     {"„SummerEveEnd“ 16:35 ist das Ende der letzten Stunde; der Tag vor den Sommerferien wird "
+      "nicht verkürzt."}},
+};
+
+class WeekWarnings : public testing::TestWithParam<WeekWarningRow> {};
+
+TEST_P(WeekWarnings, SpecialDaysThatChangeNothingAndEarlyEndsThatNeverCome)
+{
+    SchoolPlan plan;
+    plan.coverageStart = "2026-08-13";
+    plan.coverageEnd = "2027-07-31";
+    plan.freeDays = {kPedagogicalDay};
+    plan.specialDays = GetParam().specialDays;
+    if (!GetParam().eveEnds.empty()) plan.eveEnds = GetParam().eveEnds;
+    EXPECT_EQ(schoolWarnings(plan, kAutumnCalendar), GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WeekWarnings, testing::ValuesIn(kWeekWarningRows),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

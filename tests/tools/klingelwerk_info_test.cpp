@@ -1070,4 +1070,186 @@ TEST(Today, ABadDayIsAUsageError)
         << r.err;
 }
 
+// ---- plan: the plan of one day ------------------------------------------------
+
+struct PlanRow {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> out;  // pieces of standard output
+};
+
+TEST(Plan, ShippedRulesInText)
+{
+    const std::vector<PlanRow> rows{
+        {"a school day",
+         {"plan", "2026-06-30"},
+         {"Tag: Dienstag, 30.06.2026\nPlan: regulärer Plan\n  1. 1. Stunde: 07:55 – 08:40\n",
+          "  6. 2. Pause: 11:15 – 11:45 (Pause, Mensazeit)\n",
+          " 14. 10. Stunde: 15:50 – 16:35\nSchluss um 16:35 nach der 10. Stunde\n"}},
+        {"the last day before the summer holidays",
+         {"plan", "2026-07-01"},
+         {"  4. 3. Stunde: 09:45 – 10:30\n  5. 4. Stunde: 10:30 – 11:15 (entfällt)\n",
+          "  6. 2. Pause: 11:15 – 11:45 (Pause, Mensazeit, entfällt)\n",
+          " 14. 10. Stunde: 15:50 – 16:35 (entfällt)\n"
+          "Schluss um 10:30 nach der 3. Stunde: letzter Schultag vor den Sommerferien\n"}},
+        {"in the holidays",
+         {"plan", "2026-07-04"},
+         {"Tag: Samstag, 04.07.2026\nFrei: Sommerferien\n"}},
+        {"a public holiday",
+         {"plan", "2026-05-14"},
+         {"Tag: Donnerstag, 14.05.2026\nFrei: Christi Himmelfahrt\n"}},
+        {"without a date: today", {"plan"}, {"Tag: Montag, 15.06.2026\nPlan: regulärer Plan\n"}},
+        {"another calendar: no eve",
+         {"plan", "--calendar", data("no-summer.json"), "2026-07-01"},
+         {"Schluss um 16:35 nach der 10. Stunde\n"}},
+        {"another school file",
+         {"plan", "2026-06-10", "--school=" + data("school-bavaria.json")},
+         {"  1. 1. Stunde: 08:00 – 08:45\n"}},
+    };
+    for (const PlanRow& row : rows) {
+        const Outcome r = run(row.args);
+        EXPECT_EQ(r.status, 0) << row.name << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << row.name;
+        for (const std::string& piece : row.out)
+            EXPECT_NE(r.out.find(piece), std::string::npos) << row.name << "\n" << r.out;
+    }
+}
+
+TEST(Plan, JsonOfACutDayAndAFreeDay)
+{
+    const Outcome r = run({"plan", "--json", "2026-07-01"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = jsonLines(r.out);
+    ASSERT_EQ(lines.size(), 1u);
+    const nlohmann::json& j = lines[0];
+    EXPECT_EQ(j["date"], "2026-07-01");
+    EXPECT_EQ(j["free"], false);
+    EXPECT_EQ(j["plan"], "Periods");
+    EXPECT_EQ(j["end"], "10:30");
+    EXPECT_EQ(j["eveOf"], "Sommerferien");
+    EXPECT_TRUE(j["specialDay"].is_null());
+    ASSERT_EQ(j["periods"].size(), 14u);
+    EXPECT_EQ(j["periods"][3], nlohmann::json::parse(R"({"name": "3. Stunde", "start": "09:45",
+        "end": "10:30", "pause": false, "canteen": false, "cut": false})"));
+    EXPECT_EQ(j["periods"][4]["cut"], true);
+
+    const Outcome free = run({"plan", "2026-07-04", "--json"});
+    ASSERT_EQ(free.status, 0) << free.err;
+    EXPECT_EQ(free.out, R"({"date":"2026-07-04","free":true,"reason":"Sommerferien","plan":null,)"
+                        R"("periods":[],"end":null,"eveOf":null,"specialDay":null})"
+                        "\n");
+}
+
+TEST(Plan, UsageErrors)
+{
+    const std::vector<SchoolRow> rows{
+        {"no real day",
+         {"plan", "2026-02-30"},
+         2,
+         "",
+         "klingelwerk-info: Ungültiges Datum „2026-02-30“: Kein Tag der Form JJJJ-MM-TT.\n"},
+        {"a German date", {"plan", "22.12.2026"}, 2, "", "Ungültiges Datum „22.12.2026“"},
+        {"an instant", {"plan", "2026-12-22T08:00:00Z"}, 2, "", "Kein Tag der Form JJJJ-MM-TT."},
+        {"two dates", {"plan", "2026-12-21", "2026-12-22"}, 2, "", "– nur ein Datum\n"},
+        {"unknown option", {"plan", "--strict"}, 2, "", "– unbekannte Option „--strict“\n"},
+        {"school without its file",
+         {"plan", "--school"},
+         2,
+         "",
+         "– nach --school fehlt die Datei\n"},
+        {"calendar twice",
+         {"plan", "--calendar", "a.json", "--calendar=b.json"},
+         2,
+         "",
+         "– --calendar nur einmal\n"},
+        {"an unreadable calendar",
+         {"plan", "--calendar", data("broken.json"), "2026-12-22"},
+         1,
+         "",
+         "broken.json"},
+        {"a school file that does not exist",
+         {"plan", "--school", data("nonexistent.json"), "2026-12-22"},
+         1,
+         "",
+         "Die Datei gibt es nicht."},
+    };
+    for (const SchoolRow& row : rows) {
+        const Outcome r = run(row.args);
+        EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << row.name;
+        EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
+        if (row.status == 2)
+            EXPECT_EQ(r.err.rfind("Aufruf: klingelwerk-info plan", 0) == 0,
+                      row.err.starts_with("–"))
+                << row.name << "\n"
+                << r.err;
+    }
+}
+
+// The admin page's example of a week with a short Friday, early ends before
+// two holidays and three special days, found through the lookup as the
+// window reads it.
+TEST(Plan, TheWeekOfTheAdminPage)
+{
+    ConfigFolders folders;
+    folders.put(folders.system1, "school.json", data("school-week.json"));
+    const std::vector<PlanRow> rows{
+        {"before the Christmas holidays",
+         {"plan", "2026-12-22"},
+         {"  6. 4. Stunde: 10:35 – 11:20\n  7. Mittagspause: 11:20 – 12:00 (Pause, Mensazeit, "
+          "entfällt)\n",
+          "Schluss um 11:20 nach der 4. Stunde: letzter Schultag vor den Weihnachtsferien\n"}},
+        {"the short Friday",
+         {"plan", "2026-12-18"},
+         {"Plan: „Kurzer Freitag“\n", "  9. 6. Stunde: 12:20 – 13:05\nSchluss um 13:05"}},
+        {"the Zeugnistag on a Friday",
+         {"plan", "2027-01-29"},
+         {"Plan: „Kurzer Freitag“\nSondertag: „Zeugnistag“\n",
+          "Schluss um 10:30 nach der 3. Stunde: Sondertag „Zeugnistag“\n"}},
+        {"the project week",
+         {"plan", "2027-06-16"},
+         {"Plan: „Projekt“\nSondertag: „Projektwoche“\n  1. Projektzeit 1: 08:00 – 09:30\n"}},
+        {"a Saturday school day",
+         {"plan", "2027-03-06"},
+         {"Tag: Samstag, 06.03.2027\nPlan: regulärer Plan\nSondertag: „Tag der offenen Tür“\n"}},
+        {"a Saturday", {"plan", "2027-03-13"}, {"Frei: Wochenende\n"}},
+    };
+    for (const PlanRow& row : rows) {
+        const Outcome r = run(row.args);
+        EXPECT_EQ(r.status, 0) << row.name << "\n" << r.err;
+        for (const std::string& piece : row.out)
+            EXPECT_NE(r.out.find(piece), std::string::npos) << row.name << "\n" << r.out;
+    }
+
+    const Outcome check = run({"check-school", "--strict"});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    for (const char* piece :
+         {"Plan „Kurzer Freitag“:\n  1. 1. Stunde: 07:50 – 08:35\n",
+          "Plan „Projekt“:\n  1. Projektzeit 1: 08:00 – 09:30\n",
+          "Wochentage: Mo: regulärer Plan, Di: regulärer Plan, Mi: regulärer Plan, Do: regulärer "
+          "Plan, Fr: „Kurzer Freitag“\n",
+          "Vor den Sommerferien: Schluss nach der 3. Stunde (10:30 Uhr)\n"
+          "Vor den Weihnachtsferien: Schluss nach der 4. Stunde (11:20 Uhr)\n",
+          "Sondertage:\n  1. Zeugnistag: 29.01.2027, Schluss um 10:30 Uhr\n"
+          "  2. Projektwoche: 14.06.2027 – 18.06.2027, Plan „Projekt“\n"
+          "  3. Tag der offenen Tür: 06.03.2027\n",
+          "Keine Auffälligkeiten.\n"})
+        EXPECT_NE(check.out.find(piece), std::string::npos) << piece << "\nin:\n" << check.out;
+}
+
+// An end time that is no lesson's end on some day is an error of the file:
+// the window could not run that day.
+TEST(CheckSchool, AnEndTimeThatIsNoLessonsEndIsAnError)
+{
+    ConfigFolders folders;
+    folders.write(folders.home, "school.json",
+                  R"({"SpecialDays": [{"Date": "2026-12-15", "Name": "Zeugnistag",
+                                      "EndAfter": "10:00"}]})");
+    const Outcome r = run({"check-school"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("Fehler: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("15.12.2026"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.ends_with("1 Fehler.\n")) << r.out;
+}
+
 }  // namespace
