@@ -41,8 +41,12 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     if (options_.dataDir.empty()) options_.dataDir = dataDir();
     if (!options_.alert) options_.alert = showAlert;
     if (!options_.makeModel) {
-        options_.makeModel = [](SchoolClock school) {
-            return std::make_unique<ClockModel>(std::move(school));
+        options_.makeModel = [at = options_.previewAt](SchoolClock school) {
+            if (!at) return std::make_unique<ClockModel>(std::move(school));
+            ClockModel::Options options;
+            options.previewAt = at;
+            return std::make_unique<ClockModel>(std::move(school), options, ClockModel::systemTime,
+                                                ClockModel::systemUptime);
         };
     }
     if (!options_.zoneProblem) options_.zoneProblem = berlinZoneProblem;
@@ -78,9 +82,11 @@ void AppDelegate::applicationDidFinishLaunching()
     const std::vector<ConfigFallback> fallbacks = std::move(config.fallbacks);
     completeLaunch(SchoolClock(config.holidays, config.plan), fallbacks);
     // A start on a kept copy keeps nothing: that would date the old copy today.
+    // The copy is dated by the device clock, which a preview does not show.
     if (fallbacks.empty()) {
+        const Instant today = model_->preview() ? ClockModel::systemTime() : model_->now();
         std::string error;
-        if (!keepConfiguration(config, model_->school().key(model_->now()), &error))
+        if (!keepConfiguration(config, model_->school().key(today), &error))
             std::fprintf(stderr, "klingelwerk: %s\n", error.c_str());
     }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,15 @@ public:
     using ModelFactory = std::function<std::unique_ptr<ClockModel>(SchoolClock school)>;
 
     struct Options {
-        std::filesystem::path dataDir;             // empty: the program's own data directory
-        Alert alert;                               // empty: a modal message box
-        ModelFactory makeModel;                    // empty: the model on the real clocks
+        std::filesystem::path dataDir;  // empty: the program's own data directory
+        Alert alert;                    // empty: a modal message box
+        ModelFactory makeModel;  // empty: the model on the real clocks (a preview with previewAt)
         std::function<std::string()> zoneProblem;  // empty: berlinZoneProblem()
         QString screen;           // the screen to show the window on; empty: stored or primary
         bool fullScreen = false;  // show the window in full screen
+        // A preview from this instant on (see ClockModel::Options::previewAt);
+        // the kept copy of the files is still made, dated by the device clock.
+        std::optional<Instant> previewAt;
     };
 
     explicit AppDelegate(QObject* parent = nullptr);

@@ -2,6 +2,15 @@
 #include "commandline.h"
 
 #include <array>
+#include <chrono>
+#include <memory>
+#include <set>
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <unicode/timezone.h>
 
 #include <klingelwerk/buildconfig.h>
 
@@ -45,7 +54,57 @@ QString inQuotes(const QString& text)
     return QStringLiteral("„") + text + QStringLiteral("“");
 }
 
+// Offset from UTC in Berlin at `at`, in milliseconds.
+std::int64_t berlinOffset(const icu::TimeZone& zone, std::int64_t at)
+{
+    int32_t raw = 0;
+    int32_t dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    zone.getOffset(static_cast<UDate>(at), false, raw, dst, status);
+    return std::int64_t(raw) + dst;
+}
+
 }  // namespace
+
+BerlinTime parseBerlinTime(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return {std::nullopt, inQuotes(text) + QStringLiteral(" ist kein Zeitpunkt wie "
+                                                              "2026-07-01T08:00 oder "
+                                                              "2026-07-01T08:00:30")};
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                     match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+                     match.captured(6).isEmpty() ? 0 : match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {std::nullopt, inQuotes(text) + QStringLiteral(" ist kein gültiger Zeitpunkt")};
+
+    // The wall time read as if it were UTC; each offset that Berlin has a day
+    // before or after it is a candidate, and a candidate counts when Berlin
+    // has that offset at the instant it gives. A day apart covers every clock
+    // change, as no two lie within two days of each other.
+    constexpr std::int64_t dayMs = 86'400'000;
+    const std::int64_t wall = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * dayMs +
+                              time.msecsSinceStartOfDay();
+    const std::unique_ptr<icu::GregorianCalendar> cal = SchoolClock::cal();
+    const icu::TimeZone& zone = cal->getTimeZone();
+    std::set<std::int64_t> found;
+    for (const std::int64_t offset :
+         {berlinOffset(zone, wall - dayMs), berlinOffset(zone, wall + dayMs)})
+        if (berlinOffset(zone, wall - offset) == offset) found.insert(wall - offset);
+    if (found.empty())
+        return {std::nullopt, QStringLiteral("den Zeitpunkt ") + inQuotes(text) +
+                                  QStringLiteral(" gibt es in Berlin nicht: In dieser Nacht "
+                                                 "wird die Uhr vorgestellt")};
+    if (found.size() > 1)
+        return {std::nullopt, QStringLiteral("den Zeitpunkt ") + inQuotes(text) +
+                                  QStringLiteral(" gibt es in Berlin zweimal: In dieser Nacht "
+                                                 "wird die Uhr zurückgestellt")};
+    return {Instant(std::chrono::milliseconds(*found.begin())), {}};
+}
 
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
@@ -73,6 +132,22 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             line.screen = arg.mid(9);
             if (line.screen.isEmpty())
                 return wrong(QStringLiteral("nach --screen= fehlt der Name eines Bildschirms"));
+            continue;
+        }
+        if (arg == QLatin1String("--at") || arg.startsWith(QLatin1String("--at="))) {
+            QString value;
+            if (arg.startsWith(QLatin1String("--at="))) {
+                value = arg.mid(5);
+            } else {
+                if (i + 1 >= argc || argv[i + 1][0] == '-')
+                    return wrong(
+                        QStringLiteral("nach --at fehlt der Zeitpunkt "
+                                       "(Berliner Zeit, etwa 2026-07-01T08:00)"));
+                value = QString::fromLocal8Bit(argv[++i]);
+            }
+            BerlinTime at = parseBerlinTime(value);
+            if (!at.at) return wrong(std::move(at.complaint));
+            line.at = at.at;
             continue;
         }
         if (arg == QLatin1String("--screen")) {
@@ -112,6 +187,10 @@ QString helpText()
         "Optionen:\n"
         "  --fullscreen   im Vollbild starten (F11 und Esc verlassen es)\n"
         "  --screen NAME  das Fenster auf den Bildschirm NAME legen (etwa HDMI-1)\n"
+        "  --at ZEITPUNKT Vorschau: ab ZEITPUNKT (Berliner Zeit, etwa 2026-07-01T08:00\n"
+        "                 oder 2026-07-01T08:00:30) weiterlaufen, um einen Tag des\n"
+        "                 Plans vorab zu sehen; die Uhr zeigt „VORSCHAU“ und gleicht\n"
+        "                 sich nie mit der amtlichen Zeit ab\n"
         "  -h, --help     diese Hilfe zeigen\n"
         "  -V, --version  die Version zeigen\n"
         "Die allgemeinen Qt-Optionen gelten auch, etwa -platform NAME, -display NAME\n"

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+
 #include <QString>
+
+#include "schoolclock.h"
 
 // What the command line asks for. Qt's own general options (-platform NAME,
 // -style NAME, -session ID and the like) pass through to the application
@@ -19,9 +23,21 @@ struct CommandLine {
     QString display;          // the value of Qt's -display (X11); empty: none given
     bool fullScreen = false;  // --fullscreen
     QString screen;           // --screen NAME or --screen=NAME: a Qt screen name; empty: none
+    // --at yyyy-MM-ddTHH:MM[:SS] or --at=…: a preview from that Berlin wall
+    // time on. A time that a clock change skips or repeats is a wrong call.
+    std::optional<Instant> at;
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The instant of a Berlin wall time written yyyy-MM-ddTHH:MM or
+// yyyy-MM-ddTHH:MM:SS; otherwise the German complaint why not (no such form
+// or day, or a time that a clock change skips or repeats).
+struct BerlinTime {
+    std::optional<Instant> at;
+    QString complaint;
+};
+BerlinTime parseBerlinTime(const QString& text);
 
 // The German help text and the version line, each ending in a newline.
 QString helpText();

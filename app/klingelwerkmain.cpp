@@ -141,6 +141,7 @@ int KlingelwerkMain::main(int argc, char** argv)
     AppDelegate::Options options;
     options.fullScreen = line.fullScreen;
     options.screen = checkedScreen(line.screen);
+    options.previewAt = line.at;
     AppDelegate delegate(std::move(options));
     if (reopen) {
         QObject::connect(reopen.get(), &ReopenChannel::showRequested, &delegate,

@@ -209,7 +209,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     column->addWidget(notice_);
     panels->addLayout(column, 1);
     panels->setAlignment(column, Qt::AlignTop);
-    dayView_ = new DayView(this, plan);
+    dayView_ = new DayView(this, model_->school());
     dayView_->setObjectName(QStringLiteral("dayView"));
     dayView_->setFixedWidth(dayViewWidth);
     panels->addWidget(dayView_, 0, Qt::AlignTop | Qt::AlignHCenter);

@@ -36,7 +36,8 @@ constexpr int nameBound = 300;
 }  // namespace
 
 // One period: name on the left, range on the right; the running one in ink
-// and yellow, breaks tinted.
+// and yellow, breaks tinted. A period cut from the day (teaching ends before
+// it) is dimmed and struck through, and says so to assistive technology.
 class DayRow : public PanelPart {
 public:
     DayRow(RepaintLog* log, QWidget* parent, const Slot& slot)
@@ -48,6 +49,16 @@ public:
     {
         setAccessibleName(name_ + QLatin1Char(' ') + range_);
     }
+
+    void setCut(bool cut)
+    {
+        if (cut == cut_) return;
+        cut_ = cut;
+        setAccessibleName(name_ + QLatin1Char(' ') + range_ +
+                          (cut ? QStringLiteral(", entfällt") : QString()));
+        requestUpdate();
+    }
+    bool cut() const { return cut_; }
 
     void setMarked(bool marked)
     {
@@ -94,10 +105,13 @@ protected:
             painter.drawRoundedRect(QRectF(rect), rowRadius, rowRadius);
         }
 
-        const QFont f = font(marked_);
+        QFont f = font(marked_);
+        f.setStrikeOut(cut_ && !marked_);
         const QFontMetrics fm(f);
         painter.setFont(f);
-        painter.setPen(marked_ ? theme::yellow() : theme::text(dark_));
+        painter.setPen(marked_ ? theme::yellow()
+                       : cut_  ? theme::cutText(dark_)
+                               : theme::text(dark_));
         const int pad = std::min(rowPadding, std::max(0, (rect.height() - fm.height()) / 2));
         const QRect inner = rect.adjusted(rowPadding, pad, -rowPadding, -pad);
         const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
@@ -118,6 +132,7 @@ private:
     QString range_;
     bool pause_;
     bool marked_ = false;
+    bool cut_ = false;
     bool dark_ = false;
 };
 
@@ -221,19 +236,27 @@ QUrl ministryAddress(const std::string& host)
 
 }  // namespace
 
-DayView::DayView(QWidget* parent, const SchoolPlan& plan)
+DayView::DayView(QWidget* parent, const SchoolPlan& plan) : DayView(parent, SchoolClock({}, plan))
+{
+}
+
+DayView::DayView(QWidget* parent, const SchoolClock& school)
     : QWidget(parent),
+      school_(school),
+      dayPlan_([school](Instant date) { return school.dayPlan(date); }),
       heading_(new PanelText(&repaints_, this, theme::uiFont(17, QFont::Bold), theme::text(false))),
       calendar_(new PanelText(&repaints_, this, theme::captionFont(), theme::secondaryText(false))),
       link_(new DayLink(&repaints_, this,
                         QStringLiteral("Ferientermine ") +
-                            QString::fromStdString(stateName(plan.state)) + QStringLiteral(" ↗"),
+                            QString::fromStdString(stateName(school.plan().state)) +
+                            QStringLiteral(" ↗"),
                         [this] {
                             if (opener_) opener_(address_);
                         })),
-      address_(ministryAddress(plan.ministryHost)),
+      address_(ministryAddress(school.plan().ministryHost)),
       opener_(defaultUrlOpener())
 {
+    const SchoolPlan& plan = school.plan();
     panel::installAccessibility();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -241,11 +264,7 @@ DayView::DayView(QWidget* parent, const SchoolPlan& plan)
 
     heading_->setObjectName(QStringLiteral("heading"));
     heading_->setText(QStringLiteral("Dein Schultag"));
-    const auto& slots = plan.periods;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        rows_.push_back(new DayRow(&repaints_, this, slots[i]));
-        rows_[i]->setObjectName(QStringLiteral("row%1").arg(i));
-    }
+    makeRows(plan.periods);
     calendar_->setObjectName(QStringLiteral("calendar"));
     // Three lines hold every notice the calendar gives; a longer text (a
     // holiday name from a school's own file) is cut with an ellipsis.
@@ -272,6 +291,7 @@ void DayView::setScale(qreal factor)
 void DayView::render(const RenderFrame& frame)
 {
     const ClockState& state = frame.state;
+    showDay(frame.now);
     if (frame.dark != dark_) {
         dark_ = frame.dark;
         // Everything takes the new scheme: one repaint of the whole panel.
@@ -295,6 +315,63 @@ void DayView::render(const RenderFrame& frame)
         shownCalendar_ = state.calendar;
         if (calendar_->setText(QString::fromStdString(state.calendar))) layOut();
     }
+}
+
+void DayView::makeRows(const std::vector<Slot>& periods)
+{
+    shownPeriods_ = periods;
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        auto* row = new DayRow(&repaints_, this, periods[i]);
+        row->setObjectName(QStringLiteral("row%1").arg(i));
+        row->setScale(scale_);
+        row->setDark(dark_);
+        rows_.push_back(row);
+    }
+}
+
+// Berlin's offsets are whole hours, so the day can only change at the turn
+// of a minute; the day's plan is asked only when it did.
+void DayView::showDay(Instant now)
+{
+    const auto minute = std::chrono::floor<std::chrono::minutes>(now);
+    if (minute == dayMinute_) return;
+    dayMinute_ = minute;
+    std::string day = school_.key(now);
+    if (day == shownDay_) return;
+    shownDay_ = std::move(day);
+
+    const DayPlan plan = dayPlan_(now);
+    // A free day lists the regular plan, nothing cut, as the view always did.
+    const std::vector<Slot>& periods = plan.off ? school_.plan().periods : plan.periods;
+    if (periods != shownPeriods_) {
+        for (DayRow* row : rows_) {
+            // A tick's held repaints must not reach a row that is gone.
+            std::erase_if(repaints_.held, [row](const auto& held) { return held.first == row; });
+            delete row;
+        }
+        rows_.clear();
+        marked_.reset();
+        makeRows(periods);
+        layOut();
+        for (DayRow* row : rows_) row->show();
+        repaints_.add(rect());
+        update();
+    }
+    // Cut from the morning on, so that the class knows early.
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows_[i]->setCut(!plan.off && plan.end && periods[i].end > *plan.end);
+}
+
+void DayView::setDayPlanSource(DayPlanSource source)
+{
+    dayPlan_ = std::move(source);
+    dayMinute_.reset();
+    shownDay_.clear();
+}
+
+bool DayView::cut(int row) const
+{
+    return row >= 0 && row < int(rows_.size()) && rows_[std::size_t(row)]->cut();
 }
 
 void DayView::setUrlOpener(UrlOpener opener)

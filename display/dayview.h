@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,19 +14,26 @@
 #include "linkopener.h"
 #include "renderframe.h"
 #include "repaintlog.h"
+#include "schoolclock.h"
 #include "schoolplan.h"
 
 class DayLink;
 class DayRow;
 class PanelText;
 
-// The day's periods with the running one marked (full layout only). Up to
-// 18 fit in the height of the shipped 14; rows get lower from the 15th on.
+// The periods of the day shown, with the running one marked (full layout
+// only): the plan of that Berlin day (a weekday's own, a special day's), and
+// the periods that teaching ends before struck through from the morning on. A
+// free day lists the regular plan. Up to 18 fit in the height of the shipped
+// 14; rows get lower from the 15th on.
 class DayView : public QWidget {
     Q_OBJECT
 public:
-    // The periods, the state in the link and the ministry host come from `plan`.
+    // The state in the link and the ministry host come from `plan`; its
+    // regular periods make the rows of every day.
     explicit DayView(QWidget* parent = nullptr, const SchoolPlan& plan = SchoolPlan{});
+    // The rows of each day come from school.dayPlan(), the rest from its plan.
+    DayView(QWidget* parent, const SchoolClock& school);
 
     void render(const RenderFrame& frame);
     void setUrlOpener(UrlOpener opener);
@@ -39,6 +48,14 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+
+    // Where the plan of a day comes from: the school's dayPlan() unless a
+    // test hands in its own; the next render takes it.
+    using DayPlanSource = std::function<DayPlan(Instant)>;
+    void setDayPlanSource(DayPlanSource source);
+
+    // Whether row `row` is shown as not taking place today.
+    bool cut(int row) const;
 
     const RepaintLog& repaints() const { return repaints_; }
     RepaintLog& repaints() { return repaints_; }
@@ -59,13 +76,21 @@ private:
     Layout measure(int width) const;  // moves nothing
     void layOut();                    // places the parts at the panel's width
     int toPixels(int points) const;   // rounded up
+    void makeRows(const std::vector<Slot>& periods);
+    void showDay(Instant now);
 
+    SchoolClock school_;
+    DayPlanSource dayPlan_;
     RepaintLog repaints_;
     PanelText* heading_;
     std::vector<DayRow*> rows_;
     PanelText* calendar_;
     DayLink* link_;
     std::optional<int> marked_;
+    std::vector<Slot> shownPeriods_;  // what the rows were made from
+    // The minute and the day the rows were last checked for.
+    std::optional<std::chrono::sys_time<std::chrono::minutes>> dayMinute_;
+    std::string shownDay_;
     std::string shownCalendar_;  // what the notice was last made from
     bool dark_ = false;
     int height_ = 0;  // of the last layout, in points

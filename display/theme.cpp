@@ -78,6 +78,13 @@ QColor breakTint()
     return tint;
 }
 
+QColor cutText(bool dark)
+{
+    // Opaque, so that the contrast does not depend on what lies below: 5.0:1
+    // on the light breaks' tint, 5.2:1 on the dark one.
+    return dark ? QColor(158, 158, 154) : QColor(104, 106, 104);
+}
+
 namespace {
 
 QPalette makePalette(bool dark)

@@ -52,6 +52,9 @@ QColor noticeEdge(bool dark);
 // The day view: its panel and the tint of the breaks.
 QColor dayPanel(bool dark);
 QColor breakTint();
+// The text of a period that does not take place today (teaching ends before
+// it): dimmed, yet at least 4.5:1 against the panel and the breaks' tint.
+QColor cutText(bool dark);
 
 // The program's own palette for each scheme; Window is the page background,
 // PlaceholderText the secondary text colour. Set it on windows, popups and

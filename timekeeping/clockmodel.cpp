@@ -85,7 +85,15 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
     // The school file's proxy, unless the caller chose one.
     if (!options_.configuredProxy && school_.plan().proxy)
         options_.configuredProxy = QString::fromStdString(*school_.plan().proxy);
-    now_ = wallClock_();
+    if (options_.previewAt) {
+        // The preview's time is its own from the start: the device clock is
+        // never read, and nothing else moves the stamp.
+        stamp_ = uptime_();
+        now_ = *options_.previewAt;
+        source_ = QStringLiteral("VORSCHAU");
+    } else {
+        now_ = wallClock_();
+    }
     if (!options_.startTimers) return;
 
     // The callbacks of outside sources only queue the work and do nothing
@@ -103,6 +111,7 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
     // would only add a turn of latency and wake-up cost to every tick.
     connect(ticker_, &QTimer::timeout, this, &ClockModel::update);
     ticker_->start(untilNextHalfSecond(now_));
+    if (options_.previewAt) return;
 
     // A step of the model on a turn of its own, for the outside sources.
     const auto later = [self](void (ClockModel::*step)()) {
@@ -173,6 +182,16 @@ ClockModel::~ClockModel()
 void ClockModel::update()
 {
     const double elapsed = uptime_() - stamp_;
+    if (options_.previewAt) {
+        now_ = *options_.previewAt +
+               std::chrono::round<Instant::duration>(std::chrono::duration<double>(elapsed));
+        Q_EMIT changed();
+        source_ = QStringLiteral("VORSCHAU");
+        Q_EMIT changed();
+        if (ticker_) ticker_->start(untilNextHalfSecond(now_));
+        Q_EMIT updated();
+        return;
+    }
     if (anchor_)
         now_ = *anchor_ +
                std::chrono::round<Instant::duration>(std::chrono::duration<double>(elapsed));
@@ -199,6 +218,10 @@ void ClockModel::handleClockSet()
 
 void ClockModel::handleWake()
 {
+    if (options_.previewAt) {
+        update();  // the uptime counted the sleep; the preview runs on from it
+        return;
+    }
     anchor_.reset();
     fresh_ = false;
     update();
@@ -207,7 +230,9 @@ void ClockModel::handleWake()
 
 void ClockModel::synchronize()
 {
-    if (syncing_) return;
+    // A preview shows a moment of its own choosing: no service may move it,
+    // and no connection is opened.
+    if (syncing_ || options_.previewAt) return;
     syncing_ = true;
     startRun();
 }

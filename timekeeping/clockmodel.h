@@ -76,6 +76,11 @@ public:
         // with the reason "proxy" (see ProxyTunnel); the watchdog still bounds it all.
         std::chrono::milliseconds proxyAnswerTimeout{5000};
         bool startTimers = true;  // ticker, sync timer, wake and clock-set watchers, first sync
+        // A preview: the model starts at this instant and runs on with the
+        // uptime, whatever the device clock says, under the source
+        // "VORSCHAU". It never synchronises: no sync timer, no wake or
+        // clock-set watcher, no first sync, and synchronize() does nothing.
+        std::optional<Instant> previewAt;
     };
 
     ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
@@ -110,6 +115,7 @@ public:
     void handleClockSet();
 
     bool syncing() const { return syncing_; }
+    bool preview() const { return options_.previewAt.has_value(); }
 
     // Read-only views of the private state, for diagnostics and tests.
     std::optional<Instant> anchor() const { return anchor_; }

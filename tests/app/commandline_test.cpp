@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,68 @@ TEST(CommandLine, WindowOptions)
         EXPECT_EQ(line.fullScreen, c.fullScreen);
         EXPECT_EQ(line.screen.toStdString(), c.screen);
     }
+}
+
+// A Berlin wall time in UTC.
+Instant utc(std::chrono::year_month_day day, int hour, int minute, int second = 0)
+{
+    return std::chrono::sys_days{day} + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+           std::chrono::seconds(second);
+}
+
+TEST(CommandLine, PreviewInstant)
+{
+    using namespace std::chrono;
+    struct AtCase {
+        const char* name;
+        std::vector<const char*> args;
+        std::optional<Instant> at;
+        const char* complaint;  // part of it; empty for none
+    };
+    const std::vector<AtCase> cases = {
+        {"none", {}, std::nullopt, ""},
+        {"summer, without seconds", {"--at", "2026-07-01T08:00"}, utc(2026y / 7 / 1, 6, 0), ""},
+        {"with seconds and =", {"--at=2026-07-01T08:00:30"}, utc(2026y / 7 / 1, 6, 0, 30), ""},
+        {"winter", {"--at", "2026-03-10T11:00", "--fullscreen"}, utc(2026y / 3 / 10, 10, 0), ""},
+        {"midnight", {"--at", "2026-12-31T23:59:59"}, utc(2026y / 12 / 31, 22, 59, 59), ""},
+        {"just before the spring gap",
+         {"--at", "2026-03-29T01:59:59"},
+         utc(2026y / 3 / 29, 0, 59, 59),
+         ""},
+        {"just after the spring gap", {"--at", "2026-03-29T03:00"}, utc(2026y / 3 / 29, 1, 0), ""},
+        {"after the autumn repeat", {"--at", "2026-10-25T03:00"}, utc(2026y / 10 / 25, 2, 0), ""},
+        {"no value", {"--at"}, std::nullopt, "nach --at fehlt der Zeitpunkt"},
+        {"an option for a value",
+         {"--at", "--fullscreen"},
+         std::nullopt,
+         "nach --at fehlt der Zeitpunkt"},
+        {"empty after =", {"--at="}, std::nullopt, "„“ ist kein Zeitpunkt wie 2026-07-01T08:00"},
+        {"a date alone", {"--at", "2026-07-01"}, std::nullopt, "„2026-07-01“ ist kein Zeitpunkt"},
+        {"a space for the T", {"--at", "2026-07-01 08:00"}, std::nullopt, "ist kein Zeitpunkt"},
+        {"a day that is not",
+         {"--at", "2026-02-30T08:00"},
+         std::nullopt,
+         "kein gültiger Zeitpunkt"},
+        {"hour 24", {"--at", "2026-07-01T24:00"}, std::nullopt, "kein gültiger Zeitpunkt"},
+        {"the spring gap",
+         {"--at", "2026-03-29T02:30"},
+         std::nullopt,
+         "den Zeitpunkt „2026-03-29T02:30“ gibt es in Berlin nicht"},
+        {"the autumn repeat",
+         {"--at=2026-10-25T02:15"},
+         std::nullopt,
+         "den Zeitpunkt „2026-10-25T02:15“ gibt es in Berlin zweimal"},
+    };
+    for (const AtCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, c.complaint[0] ? Action::wrong : Action::run);
+        EXPECT_TRUE(line.complaint.contains(QString::fromUtf8(c.complaint)))
+            << line.complaint.toStdString();
+        EXPECT_EQ(line.at, c.at);
+    }
+    EXPECT_TRUE(helpText().contains(QStringLiteral("--at ZEITPUNKT")));
+    EXPECT_TRUE(helpText().contains(QStringLiteral("„VORSCHAU“")));
 }
 
 TEST(CommandLine, HelpAndVersionTexts)

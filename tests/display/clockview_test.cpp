@@ -28,6 +28,7 @@
 #include "clockcard.h"
 #include "countdownpanel.h"
 #include "dayview.h"
+#include "paneltext.h"
 #include "theme.h"
 #include "viewrig.h"
 
@@ -170,6 +171,29 @@ TEST(ClockView, FirstStartIsCompactUnpinnedAutomatic)
     EXPECT_EQ(countdown->width(), 648);
     EXPECT_EQ(countdown->y(), card->geometry().bottom() + 1 + 10);
     EXPECT_GT(card->y(), pin->geometry().bottom());
+}
+
+// A preview says so where the source of the time is shown, and shows the
+// day it runs in.
+TEST(ClockView, PreviewIsLabelledVorschau)
+{
+    ViewRig rig;
+    ClockModel::Options options = noTimers();
+    options.previewAt = sys_days{year{2026} / 7 / 1} + hours(6);  // 08:00 in Berlin
+    ClockModel preview(SchoolClock{}, options, rig.wallClock(), rig.uptimeClock());
+    auto view = std::make_unique<ClockView>(&preview, rig.options(rig.settingsFile()));
+    settle();
+    showAtContentSize(*view);
+    auto* source = view->findChild<PanelText*>(QStringLiteral("source"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->text(), QStringLiteral("VORSCHAU"));
+
+    QTest::mouseClick(child<QPushButton>(*view, "layoutButton"), Qt::LeftButton);
+    rig.uptime += 60;
+    preview.update();
+    settle();
+    EXPECT_EQ(source->text(), QStringLiteral("VORSCHAU"));
+    EXPECT_EQ(child<QLabel>(*view, "dateLine")->text(), QStringLiteral("Mittwoch, 1. Juli 2026"));
 }
 
 TEST(ClockView, LayoutButtonSwitchesBothWays)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cmath>
 #include <ostream>
 #include <tuple>
 #include <vector>
@@ -21,7 +22,7 @@ namespace {
 constexpr int viewWidth = 355;
 
 struct View {
-    View()
+    explicit View(const SchoolClock& school = SchoolClock()) : view(nullptr, school)
     {
         view.setUrlOpener([this](const QUrl& url) { opened.push_back(url); });
         view.resize(viewWidth, view.heightForWidth(viewWidth));
@@ -194,6 +195,156 @@ TEST(DaySchedule, MarksTheRunningPeriodOfAnInstant)
             EXPECT_EQ(count(image, v.row(i)->geometry(), theme::yellow()) > 0, marked == i)
                 << hour << ":" << minute << " row " << i;
     }
+}
+
+// ---- The plan of the day ----
+
+// A Berlin wall time in summer (CEST = UTC+2).
+Instant berlinSummer(year_month_day day, int hour, int minute)
+{
+    return sys_days{day} + hours(hour - 2) + minutes(minute);
+}
+constexpr year_month_day summerEve = 2026y / July / 1;  // the last day before the holidays
+
+SchoolClock summerSchool()
+{
+    return SchoolClock({Holiday{"Sommerferien", "2026-07-02", "2026-08-12"}});
+}
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(QColor c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+class CutRows : public testing::TestWithParam<bool> {};
+
+// Teaching ends after the 3rd lesson (10:30): from the morning on, the rows
+// from the 4th lesson on are dimmed, readably, and say that they are cut.
+TEST_P(CutRows, OnTheSummerEveFromTheMorningOn)
+{
+    const bool dark = GetParam();
+    const SchoolClock school = summerSchool();
+    ASSERT_EQ(school.dayPlan(berlinSummer(summerEve, 7, 0)).end, 630);
+    View v(school);
+    const Instant now = berlinSummer(summerEve, 7, 0);
+    v.render(RenderFrame{now, QStringLiteral("PTB-ZEIT"), school.evaluate(now), dark, false});
+    const QImage image = grab(v.view);
+
+    const QColor panel = panelColour(dark);
+    const QColor tint = over(QColor(Qt::gray), 0.09, panel);
+    EXPECT_GE(contrast(theme::cutText(dark), panel), 4.5);
+    EXPECT_GE(contrast(theme::cutText(dark), tint), 4.5);
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE(i);
+        const bool cut = i >= 4;  // 4. Stunde 10:30 – 11:15 and after
+        EXPECT_EQ(v.view.cut(i), cut);
+        EXPECT_EQ(v.rowName(i).endsWith(QStringLiteral(", entfällt")), cut);
+        const QRect row = v.row(i)->geometry();
+        // The background stays: breaks keep their tint.
+        EXPECT_TRUE(
+            near(image.pixelColor(row.left() + 4, row.center().y()), isBreak(i) ? tint : panel, 2));
+        EXPECT_EQ(count(image, row, theme::text(dark), 6) > 0, !cut);
+        // The edges of the usual text blend through grey; only a cut row is
+        // drawn in it.
+        if (cut) {
+            EXPECT_GT(count(image, row, theme::cutText(dark), 6), 0);
+        }
+    }
+    EXPECT_EQ(v.rowName(3), QStringLiteral("3. Stunde 09:45 – 10:30"));
+    EXPECT_EQ(v.rowName(4), QStringLiteral("4. Stunde 10:30 – 11:15, entfällt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scheme, CutRows, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "dark" : "light"; });
+
+// The day before shows the whole plan, the eve cuts, the first day of the
+// holidays (a free day) shows the whole plan again; the running row is
+// marked on a cut day as on any other.
+TEST(DayPlanRows, FollowTheDayShown)
+{
+    const SchoolClock school = summerSchool();
+    View v(school);
+    const auto show = [&](year_month_day day, int hour, int minute) {
+        const Instant now = berlinSummer(day, hour, minute);
+        v.render(RenderFrame{now, QStringLiteral("PTB-ZEIT"), school.evaluate(now), false, false});
+    };
+    const auto cutRows = [&] {
+        int n = 0;
+        for (int i = 0; i < 14; ++i) n += v.view.cut(i);
+        return n;
+    };
+    show(2026y / June / 30, 9, 0);
+    EXPECT_EQ(cutRows(), 0);
+    show(summerEve, 10, 0);
+    EXPECT_EQ(cutRows(), 10);
+    const QImage image = grab(v.view);
+    EXPECT_GT(count(image, v.row(3)->geometry(), theme::yellow()), 0);  // 3. Stunde runs
+    show(2026y / July / 2, 9, 0);
+    EXPECT_EQ(cutRows(), 0);
+    EXPECT_EQ(part<QWidget>(v.view, "row14"), nullptr);
+    EXPECT_EQ(v.rowName(13), QStringLiteral("10. Stunde 15:50 – 16:35"));
+}
+
+// A day plan of its own (a short Friday): its rows, its running row, its
+// height; the plan is asked once per Berlin day, not on every tick.
+TEST(DayPlanRows, ComeFromThePlanOfTheDayAndAreMadeOncePerDay)
+{
+    const SchoolClock school;
+    View v(school);
+    const std::vector<Slot> shortFriday = {
+        {"1. Stunde", 475, 520, false, false},
+        {"2. Stunde", 520, 565, false, false},
+        {"Pause", 565, 585, true, true},
+        {"3. Stunde", 585, 630, false, false},
+    };
+    int asked = 0;
+    v.view.setDayPlanSource([&](Instant date) {
+        ++asked;
+        DayPlan plan = school.dayPlan(date);
+        if (school.format(date, "EEEE") == "Freitag") {
+            plan.planName = "Freitag";
+            plan.periods = shortFriday;
+            plan.end = 565;
+        }
+        return plan;
+    });
+    v.render(frame(state("1000", "3. Stunde", 3), berlinMarch10(10, 0)));
+    const int tuesdayHeight = v.view.height();
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(part<QWidget>(v.view, "row13"), nullptr);
+
+    v.view.clearRepaints();
+    const Instant friday = berlinMarch10(8, 50) + days(3);
+    for (int s = 0; s < 130; s += 13)
+        v.render(frame(state("0850", "2. Stunde", 1), friday + seconds(s)));
+    EXPECT_EQ(asked, 2);  // once for the new day, never on the ticks after
+    EXPECT_EQ(part<QWidget>(v.view, "row4"), nullptr);
+    EXPECT_EQ(v.rowName(2), QStringLiteral("Pause · Mensazeit 09:25 – 09:45, entfällt"));
+    EXPECT_EQ(v.rowName(1), QStringLiteral("2. Stunde 08:40 – 09:25"));
+    EXPECT_TRUE(v.view.cut(3));
+    EXPECT_LT(v.view.height(), tuesdayHeight);
+    EXPECT_EQ(part(v.view, "calendar")->y(), v.row(3)->geometry().bottom() + 1 + 5 + 10);
+    const QImage image = grab(v.view);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(count(image, v.row(i)->geometry(), theme::yellow()) > 0, i == 1) << i;
+    EXPECT_TRUE((QRegion(v.view.rect()) - v.view.repaints().region).isEmpty());
+
+    // Monday: the regular plan again, nothing cut.
+    v.render(frame(state("0950", "3. Stunde", 3), berlinMarch10(9, 50) + days(6)));
+    EXPECT_EQ(asked, 3);
+    EXPECT_NE(part<QWidget>(v.view, "row13"), nullptr);
+    EXPECT_FALSE(v.view.cut(3));
+    EXPECT_EQ(v.view.height(), tuesdayHeight);
 }
 
 }  // namespace

@@ -268,6 +268,69 @@ TEST_F(ClockModelTest, DestroyedDuringRunLeavesNothingBehind)
     ASSERT_TRUE(server.waitAllDisconnected());
 }
 
+// ---- Preview ----
+
+// 1 July 2026, 08:00 in Berlin (CEST).
+const Instant previewStart = std::chrono::sys_days{std::chrono::year{2026} / 7 / 1} + 6h;
+
+class ClockModelPreview : public testing::Test {
+protected:
+    void make(bool startTimers)
+    {
+        ASSERT_TRUE(server.listening());
+        ClockModel::Options options = FakeClockModel::options(server.url(), 3000ms, startTimers);
+        options.previewAt = previewStart;
+        clocks.make(options);
+    }
+    // A few turns of the event loop: what the model queued has run.
+    static void turns()
+    {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    TimeServer server;
+    FakeClockModel clocks;
+};
+
+TEST_F(ClockModelPreview, RunsOnFromTheInstantWithTheUptimeWhateverTheDeviceClock)
+{
+    make(false);
+    ClockModel& model = *clocks.model;
+    EXPECT_TRUE(model.preview());
+    EXPECT_EQ(model.now(), previewStart);
+    EXPECT_EQ(model.source(), "VORSCHAU");
+
+    clocks.uptime += 90.25;
+    clocks.wall += 5h;  // the device clock set meanwhile: no effect
+    model.update();
+    EXPECT_EQ(model.now(), previewStart + 90250ms);
+    EXPECT_EQ(model.source(), "VORSCHAU");
+
+    // A wake runs on with the uptime, which counted the sleep.
+    clocks.uptime += 3600;
+    model.handleWake();
+    EXPECT_EQ(model.now(), previewStart + 3690250ms);
+    EXPECT_EQ(model.source(), "VORSCHAU");
+    EXPECT_FALSE(model.anchor());
+}
+
+TEST_F(ClockModelPreview, NeverSynchronises)
+{
+    make(/*startTimers=*/true);
+    ClockModel& model = *clocks.model;
+    EXPECT_NE(model.tickTimer(), nullptr);
+    EXPECT_EQ(model.syncTimer(), nullptr);
+    QSignalSpy finished(&model, &ClockModel::syncFinished);
+    turns();  // where the first sync would have started
+    model.synchronize();
+    model.handleWake();
+    turns();
+    EXPECT_FALSE(model.syncing());
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(server.seen.isEmpty());
+    EXPECT_EQ(model.source(), "VORSCHAU");
+}
+
 }  // namespace
 
 namespace {
