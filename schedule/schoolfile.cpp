@@ -778,25 +778,23 @@ private:
             out.push_back(std::move(d));
         }
         // Two special days on one date: which one's rules count would be a
-        // guess. The first shared date found names the pair, in file order.
+        // guess. The earliest shared date names the pair, in file order; up
+        // to it the days in order of their start are disjoint, so each need
+        // only be held against the one before.
         std::vector<std::size_t> byStart(out.size());
         for (std::size_t i = 0; i < byStart.size(); ++i) byStart[i] = i;
         std::sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
             return std::tie(out[a].start, a) < std::tie(out[b].start, b);
         });
-        for (std::size_t k = 1, latest = 0; k < byStart.size(); ++k) {
-            const std::size_t cur = byStart[k];
-            const std::size_t prev = byStart[latest];
-            if (out[cur].start <= out[prev].end) {
-                const std::size_t first = std::min(cur, prev);
-                const std::size_t second = std::max(cur, prev);
+        for (std::size_t k = 1; k < byStart.size(); ++k) {
+            const std::size_t first = std::min(byStart[k - 1], byStart[k]);
+            const std::size_t second = std::max(byStart[k - 1], byStart[k]);
+            if (out[byStart[k]].start <= out[byStart[k - 1]].end)
                 return fail(where + ", Eintrag " + std::to_string(second + 1) + ": " +
                             inQuotes(quotedPart(out[second].name)) + " (" + days(out[second]) +
                             ") überschneidet sich mit Eintrag " + std::to_string(first + 1) + ", " +
                             inQuotes(quotedPart(out[first].name)) + " (" + days(out[first]) +
                             "); an einem Tag gilt höchstens ein besonderer Tag.");
-            }
-            if (out[cur].end > out[prev].end) latest = k;
         }
         out_.plan.specialDays = std::move(out);
     }
