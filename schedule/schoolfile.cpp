@@ -248,52 +248,41 @@ std::size_t distance(std::string_view a, std::string_view b)
 // German words an admin may write for a member, which no edit distance
 // brings near the English name.
 constexpr std::pair<std::string_view, std::string_view> synonyms[] = {
-    {"Bundesland", "State"},
-    {"Land", "State"},
-    {"Stunden", "Periods"},
-    {"Zeiten", "Periods"},
-    {"Beginn", "Start"},
-    {"Begin", "Start"},
-    {"Anfang", "Start"},
-    {"Von", "Start"},
-    {"Ende", "End"},
-    {"Bis", "End"},
-    {"Pause", "Break"},
-    {"Mensa", "Canteen"},
-    {"Mensazeit", "Canteen"},
-    {"Fusszeile", "Footer"},
-    {"Fußzeile", "Footer"},
-    {"Abdeckung", "Coverage"},
-    {"EMail", "Mail"},
-    {"E-Mail", "Mail"},
+    {"Bundesland", "State"},   {"Land", "State"},
+    {"Stunden", "Periods"},    {"Zeiten", "Periods"},
+    {"Beginn", "Start"},       {"Begin", "Start"},
+    {"Anfang", "Start"},       {"Von", "Start"},
+    {"Ende", "End"},           {"Bis", "End"},
+    {"Pause", "Break"},        {"Mensa", "Canteen"},
+    {"Mensazeit", "Canteen"},  {"Fusszeile", "Footer"},
+    {"Fußzeile", "Footer"},    {"Abdeckung", "Coverage"},
+    {"EMail", "Mail"},         {"E-Mail", "Mail"},
     {"FreieTage", "FreeDays"},
-    {"Wochentage", "Weekdays"},
-    {"Pläne", "Plans"},
-    {"Plaene", "Plans"},
-    {"Sondertage", "SpecialDays"},
-    {"Datum", "Date"},
-    {"Tag", "Date"},
-    {"Schluss", "EndAfter"},
-    {"Montag", "Mo"},
-    {"Dienstag", "Di"},
-    {"Mittwoch", "Mi"},
-    {"Donnerstag", "Do"},
-    {"Freitag", "Fr"},
+};
+using Synonyms = std::span<const std::pair<std::string_view, std::string_view>>;
+// The same for the week's members and the weekdays.
+constexpr std::pair<std::string_view, std::string_view> weekSynonyms[] = {
+    {"Wochentage", "Weekdays"}, {"Pläne", "Plans"},
+    {"Plaene", "Plans"},        {"Sondertage", "SpecialDays"},
+    {"Datum", "Date"},          {"Tag", "Date"},
+    {"Schluss", "EndAfter"},    {"Montag", "Mo"},
+    {"Dienstag", "Di"},         {"Mittwoch", "Mi"},
+    {"Donnerstag", "Do"},       {"Freitag", "Fr"},
 };
 
 // The known name a typo most likely meant, or nothing when none is close:
 // a synonym, else the nearest name by case-blind edit distance, at most 1
 // for names of up to four letters and 2 for longer ones (ties: the first in
-// the list).
-// Names the admin chose (plans) take no synonyms.
+// the list). Names the admin chose (plans) take no synonyms.
 std::optional<std::string_view> nearestName(std::string_view name,
                                             std::span<const std::string_view> known,
                                             bool withSynonyms = true)
 {
-    for (const auto& [word, meant] : synonyms)
-        if (withSynonyms && distance(name, word) == 0 &&
-            std::find(known.begin(), known.end(), meant) != known.end())
-            return meant;
+    for (const Synonyms table : {Synonyms(synonyms), Synonyms(weekSynonyms)})
+        for (const auto& [word, meant] : table)
+            if (withSynonyms && distance(name, word) == 0 &&
+                std::find(known.begin(), known.end(), meant) != known.end())
+                return meant;
     const std::size_t limit = name.size() <= 4 ? 1 : 2;
     std::optional<std::string_view> best;
     std::size_t bestDistance = limit + 1;
