@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <span>
+#include <tuple>
 
 #include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
@@ -20,8 +21,10 @@ namespace {
 // Ordered, so that the first unknown member named is the first in the file.
 using json = nlohmann::ordered_json;
 
-// A real school file holds some hundred values; more only cost memory.
-constexpr std::size_t maxValues = 4096;
+// A real school file holds some hundred values; the bounds of its lists
+// allow some ten thousand (1,000 special days of up to 11 values each, 64
+// plans of 24 periods); more only cost memory.
+constexpr std::size_t maxValues = 32768;
 
 std::string inQuotes(std::string_view s)
 {
@@ -256,18 +259,30 @@ constexpr std::pair<std::string_view, std::string_view> synonyms[] = {
     {"EMail", "Mail"},         {"E-Mail", "Mail"},
     {"FreieTage", "FreeDays"},
 };
+using Synonyms = std::span<const std::pair<std::string_view, std::string_view>>;
+// The same for the week's members and the weekdays.
+constexpr std::pair<std::string_view, std::string_view> weekSynonyms[] = {
+    {"Wochentage", "Weekdays"}, {"Pläne", "Plans"},
+    {"Plaene", "Plans"},        {"Sondertage", "SpecialDays"},
+    {"Datum", "Date"},          {"Tag", "Date"},
+    {"Schluss", "EndAfter"},    {"Montag", "Mo"},
+    {"Dienstag", "Di"},         {"Mittwoch", "Mi"},
+    {"Donnerstag", "Do"},       {"Freitag", "Fr"},
+};
 
 // The known name a typo most likely meant, or nothing when none is close:
 // a synonym, else the nearest name by case-blind edit distance, at most 1
 // for names of up to four letters and 2 for longer ones (ties: the first in
-// the list).
+// the list). Names the admin chose (plans) take no synonyms.
 std::optional<std::string_view> nearestName(std::string_view name,
-                                            std::span<const std::string_view> known)
+                                            std::span<const std::string_view> known,
+                                            bool withSynonyms = true)
 {
-    for (const auto& [word, meant] : synonyms)
-        if (distance(name, word) == 0 &&
-            std::find(known.begin(), known.end(), meant) != known.end())
-            return meant;
+    for (const Synonyms table : {Synonyms(synonyms), Synonyms(weekSynonyms)})
+        for (const auto& [word, meant] : table)
+            if (withSynonyms && distance(name, word) == 0 &&
+                std::find(known.begin(), known.end(), meant) != known.end())
+                return meant;
     const std::size_t limit = name.size() <= 4 ? 1 : 2;
     std::optional<std::string_view> best;
     std::size_t bestDistance = limit + 1;
@@ -279,12 +294,17 @@ std::optional<std::string_view> nearestName(std::string_view name,
     return best;
 }
 
-constexpr std::string_view topMembers[] = {"State",  "Periods",      "SummerEveEnd", "Coverage",
-                                           "WebURL", "MinistryHost", "Mail",         "Proxy",
-                                           "Footer", "FreeDays"};
+constexpr std::string_view topMembers[] = {
+    "State", "Periods", "SummerEveEnd", "Coverage", "WebURL", "MinistryHost", "Mail",
+    "Proxy", "Footer",  "FreeDays",     "EveEnd",   "Plans",  "Weekdays",     "SpecialDays"};
 constexpr std::string_view periodMembers[] = {"Name", "Start", "End", "Break", "Canteen"};
 constexpr std::string_view coverageMembers[] = {"Start", "End"};
 constexpr std::string_view freeDayMembers[] = {"Name", "Start", "End"};
+constexpr std::string_view weekdayMembers[] = {"Mo", "Di", "Mi", "Do", "Fr"};
+constexpr std::string_view specialDayMembers[] = {"Name", "Date", "Start",
+                                                  "End",  "Plan", "EndAfter"};
+// The regular plan's member; a named plan of that name would be ambiguous.
+constexpr std::string_view regularPlan = "Periods";
 
 // The state for "BY", "by", "Bayern" or "BAYERN"; empty when none.
 std::string stateCode(const std::string& s)
@@ -327,32 +347,22 @@ public:
             p.state = code;
         }
         if (!ok()) return;
-        if (doc_.contains("Periods")) periods(doc_["Periods"]);
-        if (!ok()) return;
-        if (const json* v = text("SummerEveEnd")) {
-            const auto m = minutesOf(v->get<std::string>());
-            if (!m) return fail(at("SummerEveEnd") + notATime(v->get<std::string>()));
-            const bool endsLesson =
-                std::any_of(p.periods.begin(), p.periods.end(),
-                            [&](const Slot& s) { return !s.pause && s.end == *m; });
-            if (!endsLesson)
-                return fail(at("SummerEveEnd") + SchoolClock::hm(*m) +
-                            " ist nicht das Ende einer Unterrichtsstunde.");
-            p.summerEveEnd = *m;
-        } else if (ok() && doc_.contains("Periods")) {
-            // The shipped 10:30 must still end a lesson of the school's plan.
-            const bool endsLesson =
-                std::any_of(p.periods.begin(), p.periods.end(),
-                            [&](const Slot& s) { return !s.pause && s.end == p.summerEveEnd; });
-            if (!endsLesson)
-                return fail(label_ +
-                            ": „SummerEveEnd“ fehlt; ohne es gilt 10:30, und das ist "
-                            "nicht das Ende einer Unterrichtsstunde.");
+        if (doc_.contains("Periods")) {
+            if (auto list = slots(doc_["Periods"], label_ + ", „Periods“"))
+                p.periods = std::move(*list);
         }
+        if (!ok()) return;
+        if (doc_.contains("Plans")) plans(doc_["Plans"]);
+        if (!ok()) return;
+        eveEnds();
+        if (!ok()) return;
+        if (doc_.contains("Weekdays")) weekdays(doc_["Weekdays"]);
         if (!ok()) return;
         coverage();
         if (!ok()) return;
         if (doc_.contains("FreeDays")) freeDays(doc_["FreeDays"]);
+        if (!ok()) return;
+        if (doc_.contains("SpecialDays")) specialDays(doc_["SpecialDays"]);
         if (!ok()) return;
         if (const json* v = text("WebURL")) {
             const std::string s = v->get<std::string>();
@@ -449,71 +459,333 @@ private:
         return &*it;
     }
 
-    void periods(const json& list)
+    // A bell plan ("Periods" or one of "Plans") at `where`; nothing after an
+    // error.
+    std::optional<std::vector<Slot>> slots(const json& list, const std::string& where)
     {
-        const std::string where = label_ + ", „Periods“";
-        if (!list.is_array()) return fail(where + ": keine Liste, sondern " + typeName(list) + ".");
-        if (list.empty()) return fail(where + ": die Liste ist leer.");
+        const auto failed = [&](std::string text) {
+            fail(std::move(text));
+            return std::nullopt;
+        };
+        if (!list.is_array())
+            return failed(where + ": keine Liste, sondern " + typeName(list) + ".");
+        if (list.empty()) return failed(where + ": die Liste ist leer.");
         if (list.size() > maxPeriods)
-            return fail(where + ": " + std::to_string(list.size()) + " Einträge; höchstens " +
-                        std::to_string(maxPeriods) + ".");
+            return failed(where + ": " + std::to_string(list.size()) + " Einträge; höchstens " +
+                          std::to_string(maxPeriods) + ".");
         std::vector<Slot> out;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string entry = where + ", Eintrag " + std::to_string(i + 1);
             const json& e = list[i];
-            if (!e.is_object()) return fail(entry + ": kein Objekt, sondern " + typeName(e) + ".");
+            if (!e.is_object())
+                return failed(entry + ": kein Objekt, sondern " + typeName(e) + ".");
             unknownMembers(e, entry + ": ", periodMembers);
-            if (!ok()) return;
+            if (!ok()) return std::nullopt;
             Slot s;
             std::string times[2];
             for (const auto& [member, field] :
                  {std::pair{"Name", &s.name}, {"Start", &times[0]}, {"End", &times[1]}}) {
                 const auto it = e.find(member);
-                if (it == e.end()) return fail(entry + ": " + inQuotes(member) + " fehlt.");
+                if (it == e.end()) return failed(entry + ": " + inQuotes(member) + " fehlt.");
                 if (!it->is_string())
-                    return fail(entry + ", " + inQuotes(member) + ": keine Zeichenkette, sondern " +
-                                typeName(*it) + ".");
+                    return failed(entry + ", " + inQuotes(member) +
+                                  ": keine Zeichenkette, sondern " + typeName(*it) + ".");
                 *field = it->get<std::string>();
             }
-            if (s.name.empty()) return fail(entry + ", „Name“: der Name ist leer.");
+            if (s.name.empty()) return failed(entry + ", „Name“: der Name ist leer.");
             if (characterCount(s.name) > maxNameCharacters)
-                return fail(entry + ", „Name“: länger als " + std::to_string(maxNameCharacters) +
-                            " Zeichen.");
+                return failed(entry + ", „Name“: länger als " + std::to_string(maxNameCharacters) +
+                              " Zeichen.");
             const auto start = minutesOf(times[0]);
-            if (!start) return fail(entry + ", „Start“: " + notATime(times[0]));
+            if (!start) return failed(entry + ", „Start“: " + notATime(times[0]));
             const auto end = minutesOf(times[1]);
-            if (!end) return fail(entry + ", „End“: " + notATime(times[1]));
+            if (!end) return failed(entry + ", „End“: " + notATime(times[1]));
             if (*end <= *start)
-                return fail(entry + ", „End“: " + SchoolClock::hm(*end) +
-                            " liegt nicht nach dem Beginn " + SchoolClock::hm(*start) + ".");
+                return failed(entry + ", „End“: " + SchoolClock::hm(*end) +
+                              " liegt nicht nach dem Beginn " + SchoolClock::hm(*start) + ".");
             for (const auto& [member, field] :
                  {std::pair{"Break", &s.pause}, {"Canteen", &s.canteen}}) {
                 const auto it = e.find(member);
                 if (it == e.end()) continue;
                 if (!it->is_boolean())
-                    return fail(entry + ", " + inQuotes(member) +
-                                ": kein Wahrheitswert (true oder false), sondern " + typeName(*it) +
-                                ".");
+                    return failed(entry + ", " + inQuotes(member) +
+                                  ": kein Wahrheitswert (true oder false), sondern " +
+                                  typeName(*it) + ".");
                 *field = it->get<bool>();
             }
             if (s.canteen && !s.pause)
-                return fail(entry +
-                            ", „Canteen“: die Mensazeit gilt nur für Pausen "
-                            "(„Break“: true).");
+                return failed(entry +
+                              ", „Canteen“: die Mensazeit gilt nur für Pausen "
+                              "(„Break“: true).");
             s.start = *start;
             s.end = *end;
             if (!out.empty() && out.back().end != s.start)
-                return fail(entry + ", „Start“: " + SchoolClock::hm(s.start) +
-                            (s.start > out.back().end ? " lässt eine Lücke nach "
-                                                      : " überschneidet sich mit ") +
-                            inQuotes(out.back().name) + " (bis " + SchoolClock::hm(out.back().end) +
-                            "); die Zeiten folgen lückenlos aufeinander, eine Lücke wird als "
-                            "Pause eingetragen.");
+                return failed(entry + ", „Start“: " + SchoolClock::hm(s.start) +
+                              (s.start > out.back().end ? " lässt eine Lücke nach "
+                                                        : " überschneidet sich mit ") +
+                              inQuotes(out.back().name) + " (bis " +
+                              SchoolClock::hm(out.back().end) +
+                              "); die Zeiten folgen lückenlos aufeinander, eine Lücke wird als "
+                              "Pause eingetragen.");
             out.push_back(std::move(s));
         }
         if (std::all_of(out.begin(), out.end(), [](const Slot& s) { return s.pause; }))
-            return fail(where + ": keine Unterrichtsstunde, nur Pausen.");
-        out_.plan.periods = std::move(out);
+            return failed(where + ": keine Unterrichtsstunde, nur Pausen.");
+        return out;
+    }
+
+    // What is wrong with an entry's "Name" (the tail of its message), or
+    // nothing; the notice shows it on one line.
+    static std::optional<std::string> nameProblem(std::string_view name)
+    {
+        if (name.empty()) return "der Name ist leer";
+        if (characterCount(name) > maxNameCharacters)
+            return "länger als " + std::to_string(maxNameCharacters) + " Zeichen";
+        if (hasControl(name))
+            return "enthält ein Steuerzeichen (etwa einen Zeilenumbruch); der Name ist eine Zeile";
+        return std::nullopt;
+    }
+
+    // The same for a name that is a member's key (a plan's, an entry's in
+    // "EveEnd"), whose message cannot point at a member "Name".
+    static std::optional<std::string> keyProblem(std::string_view name)
+    {
+        if (name.empty()) return "der Name ist leer";
+        if (characterCount(name) > maxNameCharacters)
+            return "der Name ist länger als " + std::to_string(maxNameCharacters) + " Zeichen";
+        if (hasControl(name))
+            return "der Name enthält ein Steuerzeichen (etwa einen Zeilenumbruch); der Name ist "
+                   "eine Zeile";
+        return std::nullopt;
+    }
+
+    void eveEnds()
+    {
+        const bool given = doc_.contains("EveEnd");
+        if (given && doc_.contains("SummerEveEnd"))
+            return fail(label_ +
+                        ": „SummerEveEnd“ und „EveEnd“ stehen beide in der Datei; bitte nur eines "
+                        "(ein „SummerEveEnd“ gehört als „Sommerferien“ in „EveEnd“).");
+        if (given) return eveEndList(doc_["EveEnd"]);
+        // With named plans an end belongs to the plan of each eve, which only
+        // the day rules know; without them it must end a lesson of "Periods".
+        const bool regularOnly =
+            !doc_.contains("Plans") && !doc_.contains("Weekdays") && !doc_.contains("SpecialDays");
+        SchoolPlan& p = out_.plan;
+        const auto endsLesson = [&](int end) {
+            return std::any_of(p.periods.begin(), p.periods.end(),
+                               [&](const Slot& s) { return !s.pause && s.end == end; });
+        };
+        if (const json* v = text("SummerEveEnd")) {
+            const auto m = minutesOf(v->get<std::string>());
+            if (!m) return fail(at("SummerEveEnd") + notATime(v->get<std::string>()));
+            if (regularOnly && !endsLesson(*m))
+                return fail(at("SummerEveEnd") + SchoolClock::hm(*m) +
+                            " ist nicht das Ende einer Unterrichtsstunde.");
+            p.eveEnds = {{"Sommerferien", *m}};
+        } else if (ok() && regularOnly && doc_.contains("Periods")) {
+            // The shipped 10:30 must still end a lesson of the school's plan.
+            if (!endsLesson(p.eveEnds.front().end))
+                return fail(label_ +
+                            ": „SummerEveEnd“ fehlt; ohne es gilt 10:30, und das ist "
+                            "nicht das Ende einer Unterrichtsstunde.");
+        }
+    }
+
+    // {"<entry name>": "HH:MM", …}, in file order; replaces the default whole.
+    void eveEndList(const json& object)
+    {
+        const std::string where = label_ + ", „EveEnd“";
+        if (!object.is_object())
+            return fail(where + ": kein Objekt, sondern " + typeName(object) + ".");
+        std::vector<EveEnd> out;
+        for (const auto& [name, value] : object.items()) {
+            if (isComment(name)) continue;
+            if (const auto problem = keyProblem(name))
+                return fail(where + ", Eintrag " + std::to_string(out.size() + 1) + ": " +
+                            *problem + ".");
+            const std::string entry = where + ", " + inQuotes(quotedPart(name)) + ": ";
+            if (!value.is_string())
+                return fail(entry + "keine Zeichenkette, sondern " + typeName(value) + ".");
+            const auto m = minutesOf(value.get<std::string>());
+            if (!m) return fail(entry + notATime(value.get<std::string>()));
+            out.push_back({name, *m});
+        }
+        out_.plan.eveEnds = std::move(out);
+    }
+
+    void plans(const json& object)
+    {
+        const std::string where = label_ + ", „Plans“";
+        if (!object.is_object())
+            return fail(where + ": kein Objekt, sondern " + typeName(object) + ".");
+        std::size_t count = 0;
+        for (const auto& [name, list] : object.items()) count += isComment(name) ? 0 : 1;
+        if (count > maxPlans)
+            return fail(where + ": " + std::to_string(count) + " Pläne; höchstens " +
+                        std::to_string(maxPlans) + ".");
+        std::vector<NamedPlan> out;
+        for (const auto& [name, list] : object.items()) {
+            if (isComment(name)) continue;
+            if (const auto problem = keyProblem(name))
+                return fail(where + ", Plan " + std::to_string(out.size() + 1) + ": " + *problem +
+                            ".");
+            if (name == regularPlan)
+                return fail(where +
+                            ", „Periods“: so heißt schon der reguläre Plan; bitte einen anderen "
+                            "Namen wählen.");
+            auto periods = slots(list, where + ", " + inQuotes(quotedPart(name)));
+            if (!periods) return;
+            out.push_back({name, std::move(*periods)});
+        }
+        out_.plan.plans = std::move(out);
+    }
+
+    bool planKnown(const std::string& name) const
+    {
+        const std::vector<NamedPlan>& plans = out_.plan.plans;
+        return std::any_of(plans.begin(), plans.end(),
+                           [&](const NamedPlan& p) { return p.name == name; });
+    }
+
+    // The message's tail for a plan name that "Plans" does not hold.
+    std::string unknownPlan(const std::string& name) const
+    {
+        std::string text = inQuotes(quotedPart(name)) + " ist kein Plan aus „Plans“";
+        const std::vector<NamedPlan>& plans = out_.plan.plans;
+        if (plans.empty()) return text + "; die Datei hat keine Pläne.";
+        std::vector<std::string_view> names;
+        names.reserve(plans.size());
+        for (const NamedPlan& p : plans) names.emplace_back(p.name);
+        if (const auto meant = nearestName(name, names, false))
+            return text + " – gemeint ist wohl " + inQuotes(quotedPart(*meant)) + "?";
+        text += "; bekannt sind ";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            text += (i ? ", " : "") + inQuotes(quotedPart(names[i]));
+        return text + ".";
+    }
+
+    // {"Mo": "<plan>", …}; an absent weekday keeps the regular plan.
+    void weekdays(const json& object)
+    {
+        const std::string where = label_ + ", „Weekdays“";
+        if (!object.is_object())
+            return fail(where + ": kein Objekt, sondern " + typeName(object) + ".");
+        // No edit distance tells "So" from "Mo"; the weekend is named as such.
+        for (const auto& [k, v] : object.items()) {
+            if (isComment(k) || std::find(std::begin(weekdayMembers), std::end(weekdayMembers),
+                                          k) != std::end(weekdayMembers))
+                continue;
+            for (std::string_view weekend : {"Sa", "So", "Samstag", "Sonnabend", "Sonntag"})
+                if (distance(k, weekend) == 0)
+                    return fail(where + ": " + inQuotes(k) +
+                                " ist kein Schultag; bekannt sind „Mo“, „Di“, „Mi“, „Do“, „Fr“.");
+            break;
+        }
+        unknownMembers(object, where + ": ", weekdayMembers);
+        if (!ok()) return;
+        std::array<std::string, 5> out{};
+        for (const auto& [k, v] : object.items()) {
+            if (isComment(k)) continue;
+            const auto day = static_cast<std::size_t>(
+                std::find(std::begin(weekdayMembers), std::end(weekdayMembers), k) -
+                std::begin(weekdayMembers));
+            const std::string entry = where + ", " + inQuotes(k) + ": ";
+            if (!v.is_string())
+                return fail(entry + "keine Zeichenkette, sondern " + typeName(v) + ".");
+            const std::string name = v.get<std::string>();
+            if (!planKnown(name)) return fail(entry + unknownPlan(name));
+            out.at(day) = name;
+        }
+        out_.plan.weekdays = std::move(out);
+    }
+
+    // "01.06.2026" or "01.06.2026 – 05.06.2026".
+    static std::string days(const SpecialDay& d)
+    {
+        return d.start == d.end ? dotted(d.start) : dotted(d.start) + " – " + dotted(d.end);
+    }
+
+    void specialDays(const json& list)
+    {
+        const std::string where = label_ + ", „SpecialDays“";
+        if (!list.is_array()) return fail(where + ": keine Liste, sondern " + typeName(list) + ".");
+        if (list.size() > maxSpecialDays)
+            return fail(where + ": " + std::to_string(list.size()) + " Einträge; höchstens " +
+                        std::to_string(maxSpecialDays) + ".");
+        std::vector<SpecialDay> out;
+        out.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string entry = where + ", Eintrag " + std::to_string(i + 1);
+            const json& e = list[i];
+            if (!e.is_object()) return fail(entry + ": kein Objekt, sondern " + typeName(e) + ".");
+            unknownMembers(e, entry + ": ", specialDayMembers);
+            if (!ok()) return;
+            std::array<std::optional<std::string>, std::size(specialDayMembers)> given;
+            for (std::size_t m = 0; m < given.size(); ++m) {
+                const auto it = e.find(specialDayMembers[m]);
+                if (it == e.end()) continue;
+                if (!it->is_string())
+                    return fail(entry + ", " + inQuotes(specialDayMembers[m]) +
+                                ": keine Zeichenkette, sondern " + typeName(*it) + ".");
+                given[m] = it->get<std::string>();
+            }
+            const auto& [name, date, start, end, plan, endAfter] = given;
+            if (!name) return fail(entry + ": „Name“ fehlt.");
+            if (const auto problem = nameProblem(*name))
+                return fail(entry + ", „Name“: " + *problem + ".");
+            if (date && (start || end))
+                return fail(entry + ": „Date“ steht zusammen mit " +
+                            inQuotes(start ? "Start" : "End") +
+                            "; ein einzelner Tag steht unter „Date“, eine Zeitspanne unter "
+                            "„Start“ und „End“.");
+            if (!date && !start && !end)
+                return fail(entry + ": „Date“ fehlt (oder „Start“ und „End“ für eine Zeitspanne).");
+            if (!date && !start) return fail(entry + ": „Start“ fehlt.");
+            if (!date && !end) return fail(entry + ": „End“ fehlt.");
+            for (const auto& [member, day] :
+                 {std::pair{"Date", &date}, {"Start", &start}, {"End", &end}})
+                if (*day && !isDayKey(**day))
+                    return fail(entry + ", " + inQuotes(member) + ": " +
+                                inQuotes(quotedPart(**day)) +
+                                " ist kein Datum der Form JJJJ-MM-TT.");
+            SpecialDay d;
+            d.name = *name;
+            d.start = date ? *date : *start;
+            d.end = date ? *date : *end;
+            if (d.end < d.start)
+                return fail(entry + ", „End“: " + dotted(d.end) + " liegt vor dem Beginn " +
+                            dotted(d.start) + ".");
+            if (plan) {
+                if (!planKnown(*plan)) return fail(entry + ", „Plan“: " + unknownPlan(*plan));
+                d.plan = *plan;
+            }
+            if (endAfter) {
+                d.endAfter = minutesOf(*endAfter);
+                if (!d.endAfter) return fail(entry + ", „EndAfter“: " + notATime(*endAfter));
+            }
+            out.push_back(std::move(d));
+        }
+        // Two special days on one date: which one's rules count would be a
+        // guess. The earliest shared date names the pair, in file order; up
+        // to it the days in order of their start are disjoint, so each need
+        // only be held against the one before.
+        std::vector<std::size_t> byStart(out.size());
+        for (std::size_t i = 0; i < byStart.size(); ++i) byStart[i] = i;
+        std::sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
+            return std::tie(out[a].start, a) < std::tie(out[b].start, b);
+        });
+        for (std::size_t k = 1; k < byStart.size(); ++k) {
+            const std::size_t first = std::min(byStart[k - 1], byStart[k]);
+            const std::size_t second = std::max(byStart[k - 1], byStart[k]);
+            if (out[byStart[k]].start <= out[byStart[k - 1]].end)
+                return fail(where + ", Eintrag " + std::to_string(second + 1) + ": " +
+                            inQuotes(quotedPart(out[second].name)) + " (" + days(out[second]) +
+                            ") überschneidet sich mit Eintrag " + std::to_string(first + 1) + ", " +
+                            inQuotes(quotedPart(out[first].name)) + " (" + days(out[first]) +
+                            "); an einem Tag gilt höchstens ein besonderer Tag.");
+        }
+        out_.plan.specialDays = std::move(out);
     }
 
     void coverage()
@@ -573,14 +845,8 @@ private:
                                 typeName(*it) + ".");
                 *field = it->get<std::string>();
             }
-            if (h.Name.empty()) return fail(entry + ", „Name“: der Name ist leer.");
-            if (characterCount(h.Name) > maxNameCharacters)
-                return fail(entry + ", „Name“: länger als " + std::to_string(maxNameCharacters) +
-                            " Zeichen.");
-            if (hasControl(h.Name))
-                return fail(entry +
-                            ", „Name“: enthält ein Steuerzeichen (etwa einen Zeilenumbruch); der "
-                            "Name ist eine Zeile.");
+            if (const auto problem = nameProblem(h.Name))
+                return fail(entry + ", „Name“: " + *problem + ".");
             for (const auto& [member, day] : {std::pair{"Start", &h.Start}, {"End", &h.End}})
                 if (!isDayKey(*day))
                     return fail(entry + ", " + inQuotes(member) + ": " +

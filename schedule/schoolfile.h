@@ -35,3 +35,8 @@ inline constexpr std::size_t maxPeriods = 24;
 inline constexpr std::size_t maxFreeDays = 366;
 // The footer is one line; the same bound as the names of holidays and periods.
 inline constexpr std::size_t maxFooterCharacters = 200;
+// Named bell plans ("Plans"): far more than the five weekdays and a few
+// special days ever use.
+inline constexpr std::size_t maxPlans = 64;
+// Special days ("SpecialDays"): a day each for some years, with room to spare.
+inline constexpr std::size_t maxSpecialDays = 1000;

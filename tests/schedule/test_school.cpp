@@ -60,8 +60,8 @@ TEST(SchoolFile, DecodesEveryMember)
     EXPECT_EQ(p.periods[5], (Slot{"Mittagspause", 680, 725, true, true}));
     EXPECT_EQ(p.dayStart(), 480);
     EXPECT_EQ(p.dayEnd(), 815);
-    EXPECT_EQ(p.summerEveEnd, 635);
-    EXPECT_EQ(p.summerEveLesson().name, "3. Stunde");
+    EXPECT_EQ(p.eveEnds, (std::vector<EveEnd>{{"Sommerferien", 635}}));
+    EXPECT_EQ(p.periods[3], (Slot{"3. Stunde", 590, 635}));
     EXPECT_EQ(p.coverageEnd, "2027-08-31");
     EXPECT_EQ(p.webUrl, "https://gymnasium.example/uhr");
     EXPECT_EQ(p.ministryHost, "www.km.bayern.de");
@@ -370,11 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"X": [)" +
                       [] {
                           std::string s = "0";
-                          for (int i = 0; i < 5000; ++i) s += ",0";
+                          for (int i = 0; i < 33000; ++i) s += ",0";
                           return s;
                       }() +
                       "]}",
-                  "Schuldatei ist mehr als 4096 Werte."},
+                  "Schuldatei ist mehr als 32768 Werte."},
         // A typo in a member name would leave the shipped value in force unseen.
         BadSchool{"unknownNearName", R"({"Perioden": []})",
                   "Schuldatei: „Perioden“ ist kein Eintrag der Schuldatei – gemeint ist wohl "
@@ -391,16 +391,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadSchool{"unknownWithoutNearName", R"({"Farbe": "rot"})",
                   "Schuldatei: „Farbe“ ist kein Eintrag der Schuldatei; bekannt sind „State“, "
                   "„Periods“, „SummerEveEnd“, „Coverage“, „WebURL“, „MinistryHost“, „Mail“, "
-                  "„Proxy“, „Footer“, „FreeDays“."},
+                  "„Proxy“, „Footer“, „FreeDays“, „EveEnd“, „Plans“, „Weekdays“, „SpecialDays“."},
         BadSchool{"unknownShortNameNeedsOneEdit", R"({"Ml": "x"})",
                   "Schuldatei: „Ml“ ist kein Eintrag der Schuldatei; bekannt sind „State“, "
                   "„Periods“, „SummerEveEnd“, „Coverage“, „WebURL“, „MinistryHost“, „Mail“, "
-                  "„Proxy“, „Footer“, „FreeDays“."},
+                  "„Proxy“, „Footer“, „FreeDays“, „EveEnd“, „Plans“, „Weekdays“, „SpecialDays“."},
         BadSchool{"unknownLongNameCut", "{\"" + std::string(60, 'x') + "\": 1}",
                   "Schuldatei: „" + std::string(40, 'x') +
                       "…“ ist kein Eintrag der Schuldatei; bekannt sind „State“, „Periods“, "
                       "„SummerEveEnd“, „Coverage“, „WebURL“, „MinistryHost“, „Mail“, „Proxy“, "
-                      "„Footer“, „FreeDays“."},
+                      "„Footer“, „FreeDays“, „EveEnd“, „Plans“, „Weekdays“, „SpecialDays“."},
         BadSchool{"unknownBeforeOtherProblems", R"({"State": "XY", "Stat": "BY"})",
                   "Schuldatei: „Stat“ ist kein Eintrag der Schuldatei – gemeint ist wohl "
                   "„State“?"},
@@ -522,7 +522,7 @@ TEST(SchoolFile, TimesWithOneHourDigit)
     EXPECT_EQ(d.plan.periods,
               (std::vector<Slot>{
                   {"1. Stunde", 480, 525}, {"2. Stunde", 525, 570}, {"3. Stunde", 570, 615}}));
-    EXPECT_EQ(d.plan.summerEveEnd, 570);
+    EXPECT_EQ(d.plan.eveEnds, (std::vector<EveEnd>{{"Sommerferien", 570}}));
     // Midnight in both forms, up to the last minute of the day.
     for (const char* midnight : {"0:00", "00:00"}) {
         const SchoolDecode e =
