@@ -10,13 +10,6 @@ std::vector<Slot> SchoolPlan::shippedPeriods()
     return periods;
 }
 
-const Slot& SchoolPlan::summerEveLesson() const
-{
-    for (const Slot& s : periods)
-        if (!s.pause && s.end == summerEveEnd) return s;
-    return periods.front();  // the school file's check makes this unreachable
-}
-
 std::string stateName(const std::string& code)
 {
     static const std::pair<const char*, const char*> names[] = {

@@ -40,14 +40,13 @@ struct SpecialDay {
 };
 
 // What a school sets about itself (school.json): its federal state, bell
-// plan, the end of teaching before the summer holidays, the days its
+// plan, its week and special days, the early ends before holidays, the days its
 // calendar covers and its links. A default-constructed plan is the shipped
 // one, so a school without a school file behaves as always. Each derived fact
 // of the school day has its one home here.
 struct SchoolPlan {
     std::string state = "NI";  // federal state, two-letter code
     std::vector<Slot> periods = shippedPeriods();
-    int summerEveEnd = 630;  // being replaced by eveEnds; read and write eveEnds instead
     // Early ends before calendar entries, in file order; by default only
     // before the summer holidays, after the 3rd lesson.
     std::vector<EveEnd> eveEnds = {{"Sommerferien", 630}};
@@ -75,8 +74,6 @@ struct SchoolPlan {
     // Minutes of the first period's start and the last period's end.
     int dayStart() const { return periods.front().start; }
     int dayEnd() const { return periods.back().end; }
-    // The lesson that ends at summerEveEnd (its name goes into the notice).
-    const Slot& summerEveLesson() const;
     // Whether the period at `index` is a break marked "Mensazeit".
     bool canteen(std::size_t index) const { return periods.at(index).canteen; }
 

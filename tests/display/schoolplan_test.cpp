@@ -31,7 +31,7 @@ SchoolPlan longPlan(int count)
         plan.periods.push_back({(pause ? "Pause " : "Stunde ") + std::to_string(i + 1),
                                 480 + 40 * i, 520 + 40 * i, pause, i == 4});
     }
-    plan.summerEveEnd = 520;
+    plan.eveEnds = {{"Sommerferien", 520}};
     return plan;
 }
 

@@ -1178,11 +1178,12 @@ TEST(Plan, UsageErrors)
         EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
         EXPECT_EQ(r.out, "") << row.name;
         EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
-        if (row.status == 2)
+        if (row.status == 2) {
             EXPECT_EQ(r.err.rfind("Aufruf: klingelwerk-info plan", 0) == 0,
                       row.err.starts_with("–"))
                 << row.name << "\n"
                 << r.err;
+        }
     }
 }
 
