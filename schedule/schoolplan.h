@@ -67,6 +67,10 @@ struct SchoolPlan {
     std::string mail = buildconfig::mail;                  // empty: no mail link
     // "http://…" or "socks5://…", maybe with credentials; never shown as is.
     std::optional<std::string> proxy;
+    // Seconds by which the building's bell is ahead of the official time
+    // ("BellOffset", -600 … 600; 37: it rings 37 s early). The school day is
+    // evaluated at now + this; the clock itself stays on the official time.
+    int bellOffset = 0;
     // The footer's second line in the full layout.
     std::string footer =
         "Entstanden 2026 an einer Schule in Niedersachsen, für Klassenraum und Beamer.";
