@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "clockview.h"
 #include "klingelwerk/buildconfig.h"
 #include "schoolplan.h"
 
@@ -40,7 +41,14 @@ QString holidayDataNotice()
         "ebenfalls unter der ODbL 1.0.");
 }
 
-QString aboutText(const AboutFacts& facts)
+QString bellLine(int offset, bool aligned)
+{
+    if (offset == 0 && !aligned) return {};
+    return ClockView::bellOffsetText(offset) +
+           (aligned ? QStringLiteral(" (abgeglichen)") : QStringLiteral(" (aus der Schuldatei)"));
+}
+
+QString aboutText(const AboutFacts& facts, const QString& bell)
 {
     QString text = QStringLiteral("<h3>Klingelwerk %1</h3>").arg(facts.version.toHtmlEscaped());
     text += QStringLiteral("<p>Schuluhr mit Klingelplan, Countdown und Ferien.</p>");
@@ -63,17 +71,18 @@ QString aboutText(const AboutFacts& facts)
         text += QStringLiteral("<p>Kontakt: %1</p>")
                     .arg(link(url.toString(QUrl::FullyEncoded), facts.mail));
     }
+    if (!bell.isEmpty()) text += QStringLiteral("<p>%1</p>").arg(bell.toHtmlEscaped());
     return text;
 }
 
-void showAboutDialog(QWidget* parent, const AboutFacts& facts)
+void showAboutDialog(QWidget* parent, const AboutFacts& facts, const QString& bell)
 {
     auto* box = new QMessageBox(parent);
     box->setObjectName(QStringLiteral("about"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("Über Klingelwerk"));
     box->setTextFormat(Qt::RichText);
-    box->setText(aboutText(facts));
+    box->setText(aboutText(facts, bell));
     box->setStandardButtons(QMessageBox::Close);
     box->open();
 }

@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -130,7 +131,21 @@ void MainWindow::buildMenus()
     QMenu* menu = menuBar_->addMenu(QStringLiteral("Klingelwerk"));
     QAction* about = menu->addAction(QStringLiteral("Über Klingelwerk"));
     about->setMenuRole(QAction::AboutRole);
-    QObject::connect(about, &QAction::triggered, this, [this] { showAboutDialog(this, about_); });
+    QObject::connect(about, &QAction::triggered, this, [this] {
+        QString bell;
+        if (const auto* clock = qobject_cast<const ClockView*>(content_))
+            bell = bellLine(clock->bellOffset(), clock->bellAligned());
+        showAboutDialog(this, about_, bell);
+    });
+    menu->addSeparator();
+    // Pressed when the bell rings: the moment is the bell's.
+    alignBellItem_ = menu->addAction(QStringLiteral("Klingel abgleichen"));
+    alignBellItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    QObject::connect(alignBellItem_, &QAction::triggered, this, &MainWindow::alignBell);
+    resetBellItem_ = menu->addAction(QStringLiteral("Abgleich zurücksetzen"));
+    QObject::connect(resetBellItem_, &QAction::triggered, this, [this] {
+        if (auto* clock = qobject_cast<ClockView*>(content_)) clock->resetBellAlignment();
+    });
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Klingelwerk beenden"));
     // The desktop's quit keys; a key scheme without any (Windows-like) gets Ctrl+Q.
@@ -183,8 +198,22 @@ void MainWindow::buildMenus()
 
     // The shortcuts work while the menus are closed, and in full screen
     // without a menu bar.
-    addActions({quit, layoutItem_, fullScreenItem_, zoomInItem_, zoomOutItem_, zoomResetItem_,
-                leaveFullScreen_});
+    addActions({quit, alignBellItem_, layoutItem_, fullScreenItem_, zoomInItem_, zoomOutItem_,
+                zoomResetItem_, leaveFullScreen_});
+}
+
+// Not modal, as the about box: the clock goes on while the message shows.
+void MainWindow::alignBell()
+{
+    auto* clock = qobject_cast<ClockView*>(content_);
+    if (!clock) return;
+    const QString problem = clock->alignBell();
+    if (problem.isEmpty()) return;
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Klingel abgleichen"),
+                                problem, QMessageBox::Close, this);
+    box->setObjectName(QStringLiteral("bellMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainWindow::clickLayoutButton()

@@ -72,6 +72,7 @@ protected:
 
 private:
     void buildMenus();
+    void alignBell();
     void clickLayoutButton();
     void setZoom(double step);
     void fitToScreen();
@@ -86,6 +87,8 @@ private:
 
     QWidget* content_;
     QMenuBar* menuBar_ = nullptr;
+    QAction* alignBellItem_ = nullptr;
+    QAction* resetBellItem_ = nullptr;
     QAction* layoutItem_ = nullptr;
     QAction* fullScreenItem_ = nullptr;
     QAction* zoomInItem_ = nullptr;

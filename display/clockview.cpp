@@ -43,6 +43,10 @@
 namespace {
 const QString appearanceKey = QStringLiteral("appearance");
 const QString pinnedKey = QStringLiteral("pinned");
+const QString bellOffsetKey = QStringLiteral("bellOffset");
+constexpr int maxBellOffset = 600;    // seconds either way
+constexpr int alignWindow = 10 * 60;  // seconds: how far a press may be from a boundary
+constexpr int bellLineMilliseconds = 5000;
 
 struct AppearanceOption {
     const char* text;
@@ -93,6 +97,34 @@ bool readPinned(const QSettings& settings)
     const QVariant value = settings.value(pinnedKey);
     if (value.typeId() == QMetaType::Bool) return value.toBool();
     return value.typeId() == QMetaType::QString && value.toString() == QLatin1String("true");
+}
+
+// Whole seconds in range only; anything else counts as nothing stored, and
+// the school file's offset applies.
+std::optional<int> readBellOffset(const QSettings& settings)
+{
+    const QVariant value = settings.value(bellOffsetKey);
+    if (!value.isValid()) return std::nullopt;
+    bool ok = false;
+    const int seconds = value.toString().trimmed().toInt(&ok);
+    if (!ok || seconds < -maxBellOffset || seconds > maxBellOffset) return std::nullopt;
+    return seconds;
+}
+
+// The instant of `minute` past Berlin's midnight on the Berlin day of `date`.
+Instant atMinuteOfDay(Instant date, int minute)
+{
+    using namespace std::chrono;
+    const auto cal = SchoolClock::cal();
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(UDate(duration_cast<milliseconds>(date.time_since_epoch()).count()), status);
+    cal->set(UCAL_HOUR_OF_DAY, minute / 60);
+    cal->set(UCAL_MINUTE, minute % 60);
+    cal->set(UCAL_SECOND, 0);
+    cal->set(UCAL_MILLISECOND, 0);
+    const UDate at = cal->getTime(status);
+    if (U_FAILURE(status)) return date;
+    return Instant(duration_cast<Instant::duration>(milliseconds(std::llround(at))));
 }
 
 // The pushpin, upright in a 16 × 16 box: cap, body widening to the collar,
@@ -169,9 +201,11 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     if (settings_) {
         appearance_ = readAppearance(*settings_);
         pinned_ = readPinned(*settings_);
+        alignedOffset_ = readBellOffset(*settings_);
     } else {
         appearance_ = QStringLiteral("auto");
     }
+    schoolOffset_ = model_->school().plan().bellOffset;
     reduceMotion_ = desktop_->reduceMotion();
     dark_ = effectiveDark();
 
@@ -230,6 +264,14 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
 
     showScheme();
     showLayout();
+    bellLineTimer_ = new QTimer(this);
+    bellLineTimer_->setObjectName(QStringLiteral("bellLineTimer"));
+    bellLineTimer_->setSingleShot(true);
+    bellLineTimer_->setInterval(bellLineMilliseconds);
+    connect(bellLineTimer_, &QTimer::timeout, this, [this] {
+        bellLine_.clear();
+        showNotice();
+    });
     renderTimer_ = new QTimer(this);
     renderTimer_->setSingleShot(true);
     renderTimer_->setInterval(0);
@@ -359,7 +401,7 @@ void ClockView::setConfigurationNotice(const QString& line, const QString& detai
 void ClockView::showNotice()
 {
     QStringList lines;
-    for (const QString* line : {&configurationLine_, &coverageLine_})
+    for (const QString* line : {&configurationLine_, &coverageLine_, &bellLine_})
         if (!line->isEmpty()) lines << *line;
     const QString text = lines.join(QLatin1Char('\n'));
     notice_->setText(text);
@@ -369,6 +411,65 @@ void ClockView::showNotice()
         notice_->setVisible(shown);
         applySpacing();
     }
+}
+
+QString ClockView::bellOffsetText(int seconds)
+{
+    if (seconds > 0) return QStringLiteral("Klingel geht %1 s vor").arg(seconds);
+    if (seconds < 0) return QStringLiteral("Klingel geht %1 s nach").arg(-seconds);
+    return QStringLiteral("Klingel stimmt mit der amtlichen Zeit überein");
+}
+
+// The boundary is looked for on the official time: the press is the bell's
+// moment, and the old offset must not decide which boundary it meant.
+QString ClockView::alignBell()
+{
+    using namespace std::chrono;
+    const Instant now = model_->now();
+    const SchoolClock& school = model_->school();
+    const DayPlan day = school.dayPlan(now);
+    std::optional<milliseconds> nearest;
+    if (!day.off) {
+        for (const Slot& slot : day.periods)
+            for (const int minute : {slot.start, slot.end}) {
+                const Instant boundary = atMinuteOfDay(now, minute);
+                const auto gap = duration_cast<milliseconds>(boundary - now);
+                if (abs(gap) > seconds(alignWindow)) continue;
+                if (!nearest || abs(gap) < abs(*nearest)) nearest = gap;
+            }
+    }
+    if (!nearest) {
+        if (day.off)
+            return QStringLiteral("Heute ist kein Schultag (%1); der Abgleich bleibt, wie er ist.")
+                .arg(QString::fromStdString(*day.off));
+        return QStringLiteral(
+            "Keine Stunde beginnt oder endet in den nächsten oder letzten "
+            "10 Minuten; der Abgleich bleibt, wie er ist.");
+    }
+    const int offset = int(std::lround(duration<double>(*nearest).count()));
+    alignedOffset_ = offset;
+    store(bellOffsetKey, offset);
+    showBellOffset();
+    scheduleRender();
+    return {};
+}
+
+void ClockView::resetBellAlignment()
+{
+    alignedOffset_.reset();
+    if (settings_) {
+        settings_->remove(bellOffsetKey);
+        settings_->sync();
+    }
+    showBellOffset();
+    scheduleRender();
+}
+
+void ClockView::showBellOffset()
+{
+    bellLine_ = bellOffsetText(bellOffset());
+    showNotice();
+    bellLineTimer_->start();
 }
 
 void ClockView::setUrlOpener(UrlOpener opener)
@@ -546,8 +647,11 @@ void ClockView::render()
     }
     showLayout();
     const Instant now = model_->now();
-    const RenderFrame frame{now, model_->source(), model_->school().evaluate(now), dark_,
-                            reduceMotion_};
+    // The school day runs by the bell; the clock's digits by the official
+    // time. Whole seconds keep the countdown turning on the ticks.
+    ClockState state = model_->school().evaluate(now + std::chrono::seconds(bellOffset()));
+    if (bellOffset() != 0) state.time = model_->school().evaluate(now).time;
+    const RenderFrame frame{now, model_->source(), std::move(state), dark_, reduceMotion_};
     if (full_) showDate(now);
     showCoverage(now);
     card_->render(frame);

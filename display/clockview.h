@@ -81,6 +81,23 @@ public:
     // the content size stays that of the layout.
     void setConfigurationNotice(const QString& line, const QString& detail);
 
+    // The seconds by which the building's bell is ahead of the official time,
+    // in force for the school day: the user's aligned value (settings key
+    // "bellOffset", -600 … 600) before the school file's. The clock's digits,
+    // the date line and the source stay on the official time.
+    int bellOffset() const { return alignedOffset_.value_or(schoolOffset_); }
+    // Whether the offset in force is the user's aligned one.
+    bool bellAligned() const { return alignedOffset_.has_value(); }
+    // Takes now as the moment the bell rang: the start or end of a period of
+    // today's plan nearest to now, within 10 minutes, and stores the offset
+    // to it. Without one, nothing changes and the German reason is returned;
+    // otherwise an empty text.
+    QString alignBell();
+    // Forgets the aligned offset: the school file's applies again.
+    void resetBellAlignment();
+    // "Klingel geht 37 s vor", "… 20 s nach", or that it agrees.
+    static QString bellOffsetText(int seconds);
+
     // The content of a layout at factor 1, in logical pixels: 680 × 362
     // compact, 1080 × 880 full.
     static QSize contentSize(bool full);
@@ -126,6 +143,7 @@ private:
     void showDate(Instant now);
     void showCoverage(Instant now);
     void showNotice();
+    void showBellOffset();
 
     ClockModel* model_;
     QString appearance_;
@@ -151,6 +169,10 @@ private:
     QString coverageLine_;
     QString configurationLine_;
     QString configurationDetail_;
+    int schoolOffset_ = 0;              // the school file's
+    std::optional<int> alignedOffset_;  // the user's, when stored and in range
+    QString bellLine_;                  // the new offset, shown for a moment
+    QTimer* bellLineTimer_ = nullptr;
 
     QVBoxLayout* root_ = nullptr;
     QHBoxLayout* header_ = nullptr;

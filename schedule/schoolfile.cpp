@@ -294,9 +294,13 @@ std::optional<std::string_view> nearestName(std::string_view name,
     return best;
 }
 
-constexpr std::string_view topMembers[] = {
-    "State", "Periods", "SummerEveEnd", "Coverage", "WebURL", "MinistryHost", "Mail",
-    "Proxy", "Footer",  "FreeDays",     "EveEnd",   "Plans",  "Weekdays",     "SpecialDays"};
+constexpr std::string_view topMembers[] = {"State",    "Periods",      "SummerEveEnd", "Coverage",
+                                           "WebURL",   "MinistryHost", "Mail",         "Proxy",
+                                           "Footer",   "FreeDays",     "EveEnd",       "Plans",
+                                           "Weekdays", "SpecialDays",  "BellOffset"};
+// The members an unknown name's message lists: a school that never aligns
+// its bell need not read of it there, and the list stays as admins know it.
+constexpr std::span<const std::string_view> listedTopMembers = std::span(topMembers).first(14);
 constexpr std::string_view periodMembers[] = {"Name", "Start", "End", "Break", "Canteen"};
 constexpr std::string_view coverageMembers[] = {"Start", "End"};
 constexpr std::string_view freeDayMembers[] = {"Name", "Start", "End"};
@@ -334,7 +338,7 @@ public:
             return fail(label_ + " muss ein JSON-Objekt sein, ist aber " + typeName(doc_) + ".");
         // A typo would otherwise leave the shipped value in force unnoticed;
         // it comes first, as it is the likely cause of any later problem.
-        unknownMembers(doc_, label_ + ": ", topMembers);
+        unknownMembers(doc_, label_ + ": ", topMembers, listedTopMembers);
         if (!ok()) return;
         SchoolPlan& p = out_.plan;
         if (const json* v = text("State")) {
@@ -409,6 +413,8 @@ public:
                             "ist eine Zeile.");
             p.footer = s;
         }
+        if (!ok()) return;
+        bellOffset();
     }
 
 private:
@@ -431,6 +437,12 @@ private:
     void unknownMembers(const json& object, const std::string& where,
                         std::span<const std::string_view> known)
     {
+        unknownMembers(object, where, known, known);
+    }
+    void unknownMembers(const json& object, const std::string& where,
+                        std::span<const std::string_view> known,
+                        std::span<const std::string_view> listed)
+    {
         for (const auto& [k, v] : object.items()) {
             if (k.starts_with('_') || std::find(known.begin(), known.end(), k) != known.end())
                 continue;
@@ -439,12 +451,32 @@ private:
                 text += " – gemeint ist wohl " + inQuotes(*meant) + "?";
             } else {
                 text += "; bekannt sind ";
-                for (std::size_t i = 0; i < known.size(); ++i)
-                    text += (i ? ", " : "") + inQuotes(known[i]);
+                for (std::size_t i = 0; i < listed.size(); ++i)
+                    text += (i ? ", " : "") + inQuotes(listed[i]);
                 text += ".";
             }
             return fail(text);
         }
+    }
+
+    // Whole seconds only: the countdown then turns on the clock's own ticks.
+    void bellOffset()
+    {
+        const auto it = doc_.find("BellOffset");
+        if (it == doc_.end()) return;
+        if (!it->is_number_integer())
+            return fail(at("BellOffset") + "keine ganze Zahl von Sekunden, sondern " +
+                        (it->is_number() ? std::string("eine Zahl mit Nachkommastellen")
+                                         : std::string(typeName(*it))) +
+                        ".");
+        constexpr long long limit = 600;
+        const bool inRange = it->is_number_unsigned()
+                                 ? it->get<unsigned long long>() <= limit
+                                 : it->get<long long>() >= -limit && it->get<long long>() <= limit;
+        if (!inRange)
+            return fail(at("BellOffset") + it->dump() +
+                        " liegt nicht zwischen –600 und 600 Sekunden (höchstens 10 Minuten).");
+        out_.plan.bellOffset = static_cast<int>(it->get<long long>());
     }
 
     // The member as a string, null when absent; an error for another type.

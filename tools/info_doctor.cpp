@@ -242,6 +242,7 @@ int runDoctor(int argc, char** argv)
         out["calendar"] = cal;
         out["schoolFile"] = files.school.empty() ? json() : json(files.school.string());
         out["schoolError"] = schoolOk ? json() : json(files.schoolError);
+        out["bellOffset"] = files.plan.bellOffset;
         nlohmann::ordered_json fallbacks = nlohmann::ordered_json::array();
         for (const ConfigFallback& f : files.fallbacks)
             fallbacks.push_back(nlohmann::ordered_json{{"role", roleName(f.role)},
@@ -311,6 +312,10 @@ int runDoctor(int argc, char** argv)
         std::printf("%s Schuldatei: %s\n", mark(false), escapeControls(files.schoolError).c_str());
         printFallback(fallbackFor(files, ConfigFallback::Role::School));
     }
+    // A bell on the official time is no finding.
+    if (const int offset = files.plan.bellOffset; offset != 0)
+        std::printf("       Klingel: geht %d s %s (BellOffset der Schuldatei)\n",
+                    offset > 0 ? offset : -offset, offset > 0 ? "vor" : "nach");
     if (!files.plan.freeDays.empty()) {
         std::printf("       Eigene freie Tage der Schule:\n");
         // periodList escapes the names; every line gets the findings' indent.

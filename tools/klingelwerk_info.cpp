@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -41,8 +42,8 @@ constexpr const char* kUsage =
     "klingelwerk-info "
     "--help)";
 constexpr const char* kStateUsage =
-    "Aufruf: klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] [ZEITPUNKT … | "
-    "-]";
+    "Aufruf: klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] "
+    "[--bell-offset SEKUNDEN] [ZEITPUNKT … | -]";
 constexpr const char* kPlanUsage =
     "Aufruf: klingelwerk-info plan [DATUM] [--calendar DATEI] [--school DATEI] [--json]";
 constexpr const char* kCheckUsage =
@@ -291,7 +292,8 @@ int help()
         " – die Regeln der Schuluhr Klingelwerk auf der Befehlszeile\n"
         "\n"
         "Aufruf:\n"
-        "  klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json] [ZEITPUNKT … | -]\n"
+        "  klingelwerk-info state [--calendar DATEI] [--school DATEI] [--json]\n"
+        "                         [--bell-offset SEKUNDEN] [ZEITPUNKT … | -]\n"
         "  klingelwerk-info plan [DATUM] [--calendar DATEI] [--school DATEI] [--json]\n"
         "  klingelwerk-info check-calendar [DATEI] [--school DATEI] [--calendar DATEI] "
         "[--strict]\n"
@@ -348,6 +350,11 @@ int help()
         "                    next, calendar, greeting (fehlende Werte als null); bei\n"
         "                    plan eine Zeile mit date, free, reason, plan, periods,\n"
         "                    end, eveOf, specialDay\n"
+        "  --bell-offset SEKUNDEN\n"
+        "                    (state) so viele Sekunden geht die Klingel vor (37) oder\n"
+        "                    nach (-20), -600 bis 600, statt \"BellOffset\" der Schuldatei:\n"
+        "                    der Schultag gilt zum Zeitpunkt plus SEKUNDEN, \"time\" bleibt\n"
+        "                    die des Zeitpunkts\n"
         "  --strict          Warnungen von check-calendar, check-school und import-ics\n"
         "                    ergeben Exit-Status 2\n"
         "  --from DATUM, --to DATUM\n"
@@ -391,9 +398,22 @@ int help()
     return 0;
 }
 
+// Whole seconds, "-20" or "+37", within the school file's bounds.
+std::optional<int> parseBellOffset(std::string_view text)
+{
+    if (text.starts_with('+')) text.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < -600 ||
+        value > 600)
+        return std::nullopt;
+    return value;
+}
+
 int runState(int argc, char** argv)
 {
     bool json = false;
+    std::optional<int> bellOffset;  // given on the command line
     FileOptions files;
     std::vector<std::string> items;  // instants in order, "-" for standard input
     bool optionsDone = false;
@@ -405,6 +425,20 @@ int runState(int argc, char** argv)
             optionsDone = true;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--bell-offset" || arg.starts_with("--bell-offset=")) {
+            // The value may be negative: the next argument is taken as it is.
+            std::string_view value;
+            if (arg.size() > 13)
+                value = arg.substr(14);
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return usage(kStateUsage, "nach --bell-offset fehlen die Sekunden");
+            if (bellOffset) return usage(kStateUsage, "--bell-offset nur einmal");
+            bellOffset = parseBellOffset(value);
+            if (!bellOffset)
+                return usage(kStateUsage, "--bell-offset " + inQuotes(value) +
+                                              ": keine ganze Zahl von Sekunden von -600 bis 600");
         } else if (std::optional<int> exitNow;
                    readFileOption(argc, argv, i, kStateUsage, files, exitNow)) {
             if (exitNow) return *exitNow;
@@ -443,10 +477,16 @@ int runState(int argc, char** argv)
 
     Output out;
     bool first = true;
+    // As in the window: the school day by the bell, the time by the instant.
+    const int schoolOffset = clock.plan().bellOffset;
+    const int offset = bellOffset.value_or(schoolOffset);
     const auto show = [&](std::string_view input, Instant instant) {
-        const ClockState state = clock.evaluate(instant);
+        ClockState state = clock.evaluate(instant + std::chrono::seconds(offset));
+        if (offset != 0) state.time = clock.evaluate(instant).time;
         if (json) {
-            out.add(stateJson(input, state));
+            // A school on the official time reads as always.
+            out.add(schoolOffset != 0 || bellOffset ? stateJson(input, state, schoolOffset)
+                                                    : stateJson(input, state));
             out.add("\n");
         } else {
             if (!first) out.add("\n");

@@ -19,7 +19,9 @@ std::string twoDigits(int v)
 
 }  // namespace
 
-std::string stateJson(std::string_view input, const ClockState& state)
+namespace {
+
+nlohmann::ordered_json stateObject(std::string_view input, const ClockState& state)
 {
     nlohmann::ordered_json j;
     j["instant"] = std::string(input);
@@ -35,6 +37,21 @@ std::string stateJson(std::string_view input, const ClockState& state)
     j["next"] = state.next;
     j["calendar"] = state.calendar;
     j["greeting"] = state.greeting;
+    return j;
+}
+
+}  // namespace
+
+std::string stateJson(std::string_view input, const ClockState& state)
+{
+    return stateObject(input, state)
+        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string stateJson(std::string_view input, const ClockState& state, int bellOffset)
+{
+    nlohmann::ordered_json j = stateObject(input, state);
+    j["bellOffset"] = bellOffset;
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

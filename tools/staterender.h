@@ -12,6 +12,8 @@
 // reads back as the same double. Bytes of the input that are not UTF-8 are
 // replaced by U+FFFD.
 std::string stateJson(std::string_view input, const ClockState& state);
+// The same with "bellOffset" last: the school file's offset of the bell.
+std::string stateJson(std::string_view input, const ClockState& state, int bellOffset);
 // One line of JSON (no newline) with "instant" and "error".
 std::string errorJson(std::string_view input, std::string_view error);
 // A readable German block of lines, each ending in a newline: the fields the

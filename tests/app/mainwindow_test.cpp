@@ -107,7 +107,9 @@ TEST_F(MainWindowTest, MenusHoldAboutQuitAndTheViewItems)
     ASSERT_NE(menus.front()->menu(), nullptr);
     EXPECT_EQ(menus.front()->text(), QStringLiteral("Klingelwerk"));
     const auto items = menus.front()->menu()->actions();
-    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(itemTexts(menus.front()->menu()),
+              (QStringList{"Über Klingelwerk", "-", "Klingel abgleichen", "Abgleich zurücksetzen",
+                           "-", "Klingelwerk beenden"}));
     EXPECT_EQ(items.front()->text(), QStringLiteral("Über Klingelwerk"));
     EXPECT_TRUE(items.at(1)->isSeparator());
     EXPECT_EQ(items.back()->text(), QStringLiteral("Klingelwerk beenden"));

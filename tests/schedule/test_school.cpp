@@ -564,6 +564,57 @@ INSTANTIATE_TEST_SUITE_P(School, FooterForms,
                                                       }()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the bell's offset -------------------------------------------------------------
+
+struct BellOffsetCase {
+    const char* name;
+    const char* bytes;
+    int offset;         // when the file is good
+    const char* error;  // empty: good
+};
+
+void PrintTo(const BellOffsetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BellOffsetForms : public ::testing::TestWithParam<BellOffsetCase> {};
+
+TEST_P(BellOffsetForms, DecodeOrSayWhy)
+{
+    const SchoolDecode d = decodeSchool(GetParam().bytes);
+    EXPECT_EQ(d.error, GetParam().error);
+    EXPECT_EQ(d.plan.bellOffset, GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    School, BellOffsetForms,
+    ::testing::Values(
+        BellOffsetCase{"absentIsZero", "{}", 0, ""},
+        BellOffsetCase{"ringsEarly", R"({"BellOffset": 37})", 37, ""},
+        BellOffsetCase{"ringsLate", R"({"BellOffset": -20})", -20, ""},
+        BellOffsetCase{"upperLimit", R"({"BellOffset": 600})", 600, ""},
+        BellOffsetCase{"lowerLimit", R"({"BellOffset": -600})", -600, ""},
+        BellOffsetCase{"aboveLimit", R"({"BellOffset": 601})", 0,
+                       "Schuldatei, „BellOffset“: 601 liegt nicht zwischen –600 und 600 Sekunden "
+                       "(höchstens 10 Minuten)."},
+        BellOffsetCase{"belowLimit", R"({"BellOffset": -601})", 0,
+                       "Schuldatei, „BellOffset“: -601 liegt nicht zwischen –600 und 600 "
+                       "Sekunden (höchstens 10 Minuten)."},
+        BellOffsetCase{"huge", R"({"BellOffset": 18446744073709551615})", 0,
+                       "Schuldatei, „BellOffset“: 18446744073709551615 liegt nicht zwischen –600 "
+                       "und 600 Sekunden (höchstens 10 Minuten)."},
+        BellOffsetCase{"fraction", R"({"BellOffset": 1.5})", 0,
+                       "Schuldatei, „BellOffset“: keine ganze Zahl von Sekunden, sondern eine "
+                       "Zahl mit Nachkommastellen."},
+        BellOffsetCase{"text", R"({"BellOffset": "37"})", 0,
+                       "Schuldatei, „BellOffset“: keine ganze Zahl von Sekunden, sondern eine "
+                       "Zeichenkette."},
+        BellOffsetCase{"typoIsNamed", R"({"BellOfset": 37})", 0,
+                       "Schuldatei: „BellOfset“ ist kein Eintrag der Schuldatei – gemeint ist "
+                       "wohl „BellOffset“?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SchoolFile, FooterAbsentIsTheShippedLine)
 {
     EXPECT_EQ(decodeSchool("{}").plan.footer,

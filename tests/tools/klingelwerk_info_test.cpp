@@ -1059,6 +1059,99 @@ TEST(Doctor, ListsTheSchoolsOwnFreeDays)
 }
 #endif
 
+// ---- the bell's offset ------------------------------------------------------------
+
+std::string schoolFileWith(const std::string& name, const std::string& text)
+{
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+struct BellRow {
+    const char* name;
+    std::vector<std::string> options;
+    const char* instant;
+    const char* time;  // the instant's, always
+    const char* status;
+    int remaining;
+    int bellOffset;  // the school file's
+};
+
+// Tuesday 2026-03-10; 10:15Z is 11:15 in Berlin, the end of the 4th lesson.
+const BellRow kBellRows[] = {
+    {"early", {"--bell-offset", "37"}, "2026-03-10T10:14:30Z", "1114", "2. Pause", 1793, 0},
+    {"earlyWithSign", {"--bell-offset=+37"}, "2026-03-10T10:14:30Z", "1114", "2. Pause", 1793, 0},
+    {"late", {"--bell-offset", "-20"}, "2026-03-10T10:15:10Z", "1115", "4. Stunde", 10, 0},
+    {"schoolFilesOffset", {}, "2026-03-10T10:14:30Z", "1114", "2. Pause", 1793, 37},
+    {"optionOverTheSchoolFile",
+     {"--bell-offset", "0"},
+     "2026-03-10T10:14:30Z",
+     "1114",
+     "4. Stunde",
+     30,
+     37},
+};
+
+TEST(State, BellOffsetMovesTheSchoolDayNotTheTime)
+{
+    const std::string ahead = schoolFileWith("bell-ahead.json", R"({"BellOffset": 37})");
+    for (const BellRow& row : kBellRows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args{"state", "--json"};
+        if (row.bellOffset != 0) args.insert(args.end(), {"--school", ahead});
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        args.emplace_back(row.instant);
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto lines = jsonLines(r.out);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]["instant"], row.instant);
+        EXPECT_EQ(lines[0]["time"], row.time);
+        EXPECT_EQ(lines[0]["status"], row.status);
+        EXPECT_EQ(lines[0]["remaining"], row.remaining);
+        EXPECT_EQ(lines[0]["bellOffset"], row.bellOffset);
+    }
+}
+
+TEST(State, BadBellOffsetIsAUsageError)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"state", "--bell-offset", "601", "@0"},
+             {"state", "--bell-offset", "-601", "@0"},
+             {"state", "--bell-offset", "1.5", "@0"},
+             {"state", "--bell-offset=vor", "@0"},
+             {"state", "--bell-offset="},
+             {"state", "--bell-offset"},
+             {"state", "--bell-offset", "1", "--bell-offset", "2", "@0"}}) {
+        const Outcome r = run(args);
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("Aufruf: klingelwerk-info state", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("--bell-offset"), std::string::npos) << r.err;
+    }
+}
+
+#if KLINGELWERK_INFO_SYNC
+TEST(Doctor, ReportsTheSchoolFilesBellOffset)
+{
+    ConfigFolders folders;
+    folders.write(folders.system1, "school.json", R"({"BellOffset": -20})");
+    const Outcome r = run(kDoctorOffline);
+    const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << r.out << r.err;
+    EXPECT_EQ(out["bellOffset"], -20);
+
+    std::vector<std::string> text = kDoctorOffline;
+    text.pop_back();
+    const Outcome t = run(text);
+    EXPECT_NE(t.out.find("       Klingel: geht 20 s nach (BellOffset der Schuldatei)\n"),
+              std::string::npos)
+        << t.out;
+}
+#endif
+
 TEST(Today, ABadDayIsAUsageError)
 {
     ::setenv("KLINGELWERK_TODAY", "15.06.2026", 1);
