@@ -178,7 +178,8 @@ void MainWindow::buildMenus()
         QAction* signal = view->addAction(QStringLiteral("Signal zum Stundenende"));
         signal->setCheckable(true);
         signal->setChecked(clock->lessonSignal()->enabled());
-        QObject::connect(signal, &QAction::toggled, clock->lessonSignal(), &LessonSignal::setEnabled);
+        QObject::connect(signal, &QAction::toggled, clock->lessonSignal(),
+                         &LessonSignal::setEnabled);
     }
 
     // Esc leaves full screen; it is no shortcut otherwise, so that it keeps

@@ -176,10 +176,15 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     }
     reduceMotion_ = desktop_->reduceMotion();
     dark_ = effectiveDark();
-    lessonSignal_ = new LessonSignal(settings_.get(), [this] {
-        if (!sound_) sound_ = std::make_unique<SoundPlayer>(QDir(dataDir_).filePath(QStringLiteral("signal.wav")).toStdString());
-        sound_->play();
-    }, this);
+    lessonSignal_ = new LessonSignal(
+        settings_.get(),
+        [this] {
+            if (!sound_)
+                sound_ = std::make_unique<SoundPlayer>(
+                    QDir(dataDir_).filePath(QStringLiteral("signal.wav")).toStdString());
+            sound_->play();
+        },
+        this);
     connect(lessonSignal_, &LessonSignal::enabledChanged, this, [this] { scheduleRender(); });
 
     setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent covers every pixel

@@ -57,7 +57,9 @@ bool BoundaryWatch::observe(const SignalFrame& frame)
 }
 
 LessonSignal::LessonSignal(QSettings* settings, Player player, QObject* parent)
-    : QObject(parent), settings_(settings), player_(std::move(player)),
+    : QObject(parent),
+      settings_(settings),
+      player_(std::move(player)),
       enabled_(readEnabled(settings))
 {
 }

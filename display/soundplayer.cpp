@@ -53,9 +53,9 @@ struct SoundPlayer::Worker {
                 error = ca_context_play(context, 0, CA_PROP_EVENT_ID, "bell",
                                         CA_PROP_EVENT_DESCRIPTION, "Stundenende", nullptr);
                 if (error != CA_SUCCESS && !fallbackFile.empty())
-                    error = ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME,
-                                            fallbackFile.c_str(), CA_PROP_EVENT_DESCRIPTION,
-                                            "Stundenende", nullptr);
+                    error =
+                        ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, fallbackFile.c_str(),
+                                        CA_PROP_EVENT_DESCRIPTION, "Stundenende", nullptr);
                 if (error == CA_ERROR_DISCONNECTED || error == CA_ERROR_STATE) {
                     ca_context_destroy(context);
                     context = nullptr;

@@ -10,6 +10,8 @@
 #include "panelstest.h"
 #include "theme.h"
 
+using namespace panelstest;
+
 namespace {
 
 double luminance(QColor c)

@@ -44,7 +44,9 @@ TEST(LessonSignal, TwoHoursSignalEachEndOnce)
         const RenderFrame frame = frameAt(rig, t);
         const int before = c.plays;
         c.signal.observe(frame);
-        if (t == start) EXPECT_EQ(c.plays, 0) << "first frame";
+        if (t == start) {
+            EXPECT_EQ(c.plays, 0) << "first frame";
+        }
         if (t != start && lastIndex && frame.state.index != lastIndex) ends.push_back(t);
         if (c.plays != before) {
             ASSERT_FALSE(ends.empty());
@@ -79,7 +81,8 @@ TEST(LessonSignal, RuleTable)
         {"morning countdown", SignalFrame{t - 500ms, std::nullopt, 1}, {t, 0, 2700}, false},
         {"plan changed mid-period", SignalFrame{t - 500ms, 0, 600}, {t, 1, 900}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(reachedEnd(c.previous, c.current).has_value(), c.due) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(reachedEnd(c.previous, c.current).has_value(), c.due) << c.name;
 }
 
 TEST(LessonSignal, TwoRendersOnTheEndSecondSignalOnce)
@@ -88,7 +91,7 @@ TEST(LessonSignal, TwoRendersOnTheEndSecondSignalOnce)
     BoundaryWatch watch;
     EXPECT_FALSE(watch.observe({t - 500ms, 0, 1}));
     EXPECT_TRUE(watch.observe({t, 1, 900}));
-    EXPECT_FALSE(watch.observe({t, 1, 900}));     // a setting's render
+    EXPECT_FALSE(watch.observe({t, 1, 900}));      // a setting's render
     EXPECT_FALSE(watch.observe({t + 1ms, 0, 1}));  // a plan flickering back
     EXPECT_FALSE(watch.observe({t + 2ms, 1, 900}));
 }
