@@ -113,8 +113,9 @@ TEST(LessonSignal, OffPlaysNothingAndIsRemembered)
 {
     ViewRig rig;
     Counted c;
+    const Instant start = rig.wall;
     EXPECT_FALSE(c.signal.enabled());
-    for (auto t = rig.wall; t < rig.wall + 1h; t += 500ms) c.signal.observe(frameAt(rig, t));
+    for (auto t = start; t < start + 1h; t += 500ms) c.signal.observe(frameAt(rig, t));
     EXPECT_EQ(c.plays, 0);
 
     QSettings settings(rig.settingsFile(), QSettings::IniFormat);
