@@ -20,6 +20,7 @@
 
 #include "aboutdialog.h"
 #include "clockview.h"
+#include "lessonsignal.h"
 #include "settingsstore.h"
 #include "windowfit.h"
 
@@ -187,6 +188,14 @@ void MainWindow::buildMenus()
         {QKeySequence(Qt::CTRL | Qt::Key_0),
          QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_0)});
     QObject::connect(zoomResetItem_, &QAction::triggered, this, &MainWindow::resetZoom);
+    if (auto* clock = qobject_cast<ClockView*>(content_)) {
+        view->addSeparator();
+        QAction* signal = view->addAction(QStringLiteral("Signal zum Stundenende"));
+        signal->setCheckable(true);
+        signal->setChecked(clock->lessonSignal()->enabled());
+        QObject::connect(signal, &QAction::toggled, clock->lessonSignal(),
+                         &LessonSignal::setEnabled);
+    }
 
     // Esc leaves full screen; it is no shortcut otherwise, so that it keeps
     // its meaning in the controls.

@@ -33,11 +33,13 @@
 #include "countdownpanel.h"
 #include "dayview.h"
 #include "desktopprefs.h"
+#include "lessonsignal.h"
 #include "linklabel.h"
 #include "noticeband.h"
 #include "safefile.h"
 #include "scaledstyle.h"
 #include "settingsstore.h"
+#include "soundplayer.h"
 #include "theme.h"
 
 namespace {
@@ -208,6 +210,16 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     schoolOffset_ = model_->school().plan().bellOffset;
     reduceMotion_ = desktop_->reduceMotion();
     dark_ = effectiveDark();
+    lessonSignal_ = new LessonSignal(
+        settings_.get(),
+        [this] {
+            if (!sound_)
+                sound_ = std::make_unique<SoundPlayer>(
+                    QDir(dataDir_).filePath(QStringLiteral("signal.wav")).toStdString());
+            sound_->play();
+        },
+        this);
+    connect(lessonSignal_, &LessonSignal::enabledChanged, this, [this] { scheduleRender(); });
 
     setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent covers every pixel
     auto* root = new QVBoxLayout(this);
@@ -655,6 +667,8 @@ void ClockView::render()
     if (full_) showDate(now);
     showCoverage(now);
     card_->render(frame);
+    lessonSignal_->observe(frame);
+    countdown_->setLastMinutesMark(lessonSignal_->enabled());
     countdown_->render(frame);
     if (full_) dayView_->render(frame);
     Q_EMIT rendered(frame);

@@ -31,6 +31,8 @@ class ClockCard;
 class ClockModel;
 class CountdownPanel;
 class DayView;
+class LessonSignal;
+class SoundPlayer;
 class DesktopPreferences;
 class LinkLabel;
 class NoticeBand;
@@ -68,6 +70,8 @@ public:
     bool dark() const { return dark_; }
     bool reduceMotion() const { return reduceMotion_; }
     DesktopPreferences* desktopPreferences() const { return desktop_; }
+    // "Signal zum Stundenende", off by default.
+    LessonSignal* lessonSignal() const { return lessonSignal_; }
 
     // Opens the card's, the day view's and the footer's addresses; the
     // default is defaultUrlOpener().
@@ -154,6 +158,8 @@ private:
     qreal scale_ = 1;
 
     std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<SoundPlayer> sound_;
+    LessonSignal* lessonSignal_ = nullptr;
     DesktopPreferences* desktop_ = nullptr;
     QString dataDir_;
     UrlOpener opener_;

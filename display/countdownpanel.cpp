@@ -11,6 +11,7 @@
 
 #include <klingelwerk/buildconfig.h>
 
+#include "lessonsignal.h"
 #include "panelaccessibility.h"
 #include "paneltext.h"
 #include "theme.h"
@@ -26,6 +27,8 @@ constexpr int segments = 20;
 constexpr int segmentSpacing = 3;
 constexpr int barHeight = 6;
 constexpr int defaultWidth = 400;
+// Inside the margin, clear of every part, so that the parts need not repaint.
+constexpr qreal markWidth = 4;
 
 QString versionLabel()
 {
@@ -186,9 +189,19 @@ std::array<PanelPart*, 9> CountdownPanel::parts() const
             bar_,   greeting_, next_,        version_};
 }
 
+void CountdownPanel::setLastMinutesMark(bool allowed)
+{
+    markAllowed_ = allowed;
+}
+
 void CountdownPanel::render(const RenderFrame& frame)
 {
     const ClockState& state = frame.state;
+    // Steady, never blinking: it changes twice per lesson.
+    if (const bool marked = markAllowed_ && inLastMinutes(state); marked != marked_) {
+        marked_ = marked;
+        update();
+    }
     const bool counting = state.remaining.has_value();
     bool relayout = counting != counting_;
     counting_ = counting;
@@ -334,6 +347,13 @@ void CountdownPanel::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::yellow());
     painter.drawRoundedRect(QRectF(rect()), panelRadius * scale_, panelRadius * scale_);
+    if (marked_) {
+        const qreal w = markWidth * scale_;
+        painter.setPen(QPen(theme::countdownMark(), w));
+        painter.setBrush(Qt::NoBrush);
+        const qreal r = (panelRadius - markWidth / 2) * scale_;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), r, r);
+    }
 }
 
 void CountdownPanel::resizeEvent(QResizeEvent*)

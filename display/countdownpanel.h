@@ -26,6 +26,10 @@ public:
     // How many lines the "Danach: …" text may take, the last one elided; 2 by
     // default. The compact window has room for one only.
     void setNextLines(int lines);
+    // With the end-of-lesson signal on, a frame marks the last 5 minutes of
+    // a lesson; off by default, and then the panel is as without it.
+    void setLastMinutesMark(bool allowed);
+    bool lastMinutesMarked() const { return marked_; }
 
     // Height follows the content at the given width.
     bool hasHeightForWidth() const override { return true; }
@@ -64,6 +68,8 @@ private:
     PanelText* next_;
     PanelText* version_;
     bool counting_ = true;
+    bool markAllowed_ = false;
+    bool marked_ = false;
     // What the texts were last made from.
     std::string shownLabel_;
     std::string shownGreeting_;

@@ -51,6 +51,12 @@ QColor versionText()
     return QColor::fromRgbF(0.4, 0.4, 0.4);
 }
 
+QColor countdownMark()
+{
+    // The panel's ink: well above 3:1 on the yellow it lies on.
+    return ink();
+}
+
 QColor noticeBackground(bool dark)
 {
     return dark ? QColor(94, 48, 8) : QColor(255, 224, 178);

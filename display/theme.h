@@ -43,6 +43,9 @@ QColor tileSplit();
 QColor rangeText();
 // The countdown panel's version label.
 QColor versionText();
+// The frame of the last 5 minutes of a lesson on the panel's yellow, the
+// same in both schemes as the panel is.
+QColor countdownMark();
 // The band of notices for the admin: a warning tint apart from the brand's
 // yellow, its text (well above 4.5:1 on it in both schemes) and the stronger
 // edge that marks it as a warning.
