@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "soundplayer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include <alsa/asoundlib.h>
 #include <canberra.h>
 
 namespace {
@@ -23,6 +26,12 @@ ca_context* openContext(int* error)
         return nullptr;
     }
     return context;
+}
+
+// NOLINTNEXTLINE(cert-dcl50-cpp): ALSA's handler type is variadic.
+void quietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+               const char* /*format*/, ...)
+{
 }
 
 }  // namespace
@@ -95,9 +104,19 @@ void SoundPlayer::play()
 
 SoundPlayer::Check SoundPlayer::check()
 {
-    int error = CA_SUCCESS;
-    ca_context* context = openContext(&error);
-    if (!context) return {false, ca_strerror(error)};
-    ca_context_destroy(context);
-    return {true, "libcanberra"};
+    // libcanberra opens its driver without touching a device, so its open
+    // succeeds on a machine without any. Its driver here is ALSA's, so the
+    // answer is whether ALSA's default device takes a playback stream; opening
+    // it plays nothing. ALSA's own complaints would only repeat the error.
+    snd_lib_error_set_handler(quietAlsa);
+    snd_pcm_t* pcm = nullptr;
+    const int error = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    snd_lib_error_set_handler(nullptr);
+    // ALSA's own codes lie beyond errno's.
+    if (error < 0) return {false, snd_strerror(error), -error < 500000 ? -error : 0};
+    std::string kind = snd_pcm_type_name(snd_pcm_type(pcm));
+    snd_pcm_close(pcm);
+    std::transform(kind.begin(), kind.end(), kind.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return {true, "ALSA „default“ (" + kind + ")", 0};
 }

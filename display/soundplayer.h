@@ -22,9 +22,12 @@ public:
 
     struct Check {
         bool ok = false;
-        std::string detail;  // the driver, or why no sound can be played
+        std::string detail;  // the device, or ALSA's reason why none takes sound
+        int error = 0;       // the errno when it is one (positive), else 0
     };
-    // Whether a sound server can be reached now; blocks until it is known.
+    // Whether a sound device takes the signal now; blocks until it is known
+    // and plays nothing. A caller that must not start a sound server (the
+    // doctor) pins PULSE_SERVER first.
     static Check check();
 
 private:

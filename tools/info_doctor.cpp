@@ -2,6 +2,7 @@
 #include "info_doctor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -27,8 +28,10 @@
 #include "info_sync.h"
 #include "instanttext.h"
 #include "keptconfig.h"
+#include "safefile.h"
 #include "schoolcheck.h"
 #include "schoolfile.h"
+#include "soundplayer.h"
 #include "textescape.h"
 #include "wakewatcher.h"
 
@@ -42,7 +45,7 @@ constexpr const char* help =
     "den Systembus und das Aufwach-Signal von logind, welche Dateien gelesen werden\n"
     "(und ob statt einer fehlerhaften die zuletzt gültige Fassung gilt), ob andere\n"
     "Benutzer sie lesen können und bis wann der Ferienkalender reicht (Warnung ab\n"
-    "90 Tagen vor dem Ende).\n"
+    "90 Tagen vor dem Ende), und ob ein Tongerät das Signal zum Stundenende annimmt.\n"
     "\n"
     "  --url URL       anderer Zeitdienst (nur wss://…); sonst der eingebaute\n"
     "  --ca-file PEM   Zertifikate, denen zusätzlich zu denen des Systems vertraut wird\n"
@@ -180,6 +183,33 @@ WakeCheck checkWake()
     return check;
 }
 
+// What the doctor says of the sound device, in German.
+struct SoundCheck {
+    bool checked = false;
+    bool ok = false;
+    std::string detail;
+};
+
+// Asks the device as the window's signal would, but never starts a sound
+// server to answer: the doctor checks, it does not change the session.
+SoundCheck checkSound()
+{
+    if (!qEnvironmentVariableIsSet("PULSE_SERVER")) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty()) return {false, false, "XDG_RUNTIME_DIR fehlt"};
+        qputenv("PULSE_SERVER", "unix:" + runtime + "/pulse/native");
+    }
+    const SoundPlayer::Check check = SoundPlayer::check();
+    if (check.ok) return {true, true, check.detail};
+    if (check.error == ENOENT || check.error == ENODEV)
+        return {true, false, "ALSA kennt kein Gerät „default“"};
+    if (check.error == ECONNREFUSED)
+        return {true, false, "ALSA „default“: kein Tondienst antwortet"};
+    return {true, false,
+            "ALSA „default“ öffnet nicht: " +
+                (check.error != 0 ? fileErrorText(check.error) : check.detail)};
+}
+
 const char* mark(bool ok)
 {
     return ok ? "OK    " : "FEHLER";
@@ -213,6 +243,8 @@ int runDoctor(int argc, char** argv)
     const std::optional<std::string> detail =
         sync ? certificateDetail(outcome, QDateTime::currentDateTimeUtc()) : std::nullopt;
     const WakeCheck wake = checkWake();
+    // A room without loudspeakers is no fault: the signal is an option.
+    const SoundCheck sound = checkSound();
     const bool allWell =
         sync && outcome.ok() && wake.ok() && files.calendarOk && schoolOk && files.warnings.empty();
 
@@ -233,6 +265,7 @@ int runDoctor(int argc, char** argv)
         out["timeService"] = service;
         out["systemBus"] = wake.bus;
         out["wakeDetection"] = wake.ok();
+        out["sound"] = {{"checked", sound.checked}, {"ok", sound.ok}, {"detail", sound.detail}};
         nlohmann::ordered_json cal;
         cal["path"] = files.calendar.string();
         cal["shown"] = files.calendarShown;
@@ -291,6 +324,19 @@ int runDoctor(int argc, char** argv)
             "%s Aufwachen: wird nicht erkannt (%s); die Uhr zählt trotzdem richtig "
             "weiter, gleicht aber erst beim nächsten Abgleich neu ab\n",
             mark(false), !wake.bus ? "kein Systembus" : "logind fehlt");
+    if (!sound.checked)
+        std::printf(
+            "       Ton: nicht geprüft, ohne Benutzersitzung (%s) würde erst ein "
+            "Tondienst gestartet\n",
+            sound.detail.c_str());
+    else if (sound.ok)
+        std::printf("       Ton: %s nimmt das „Signal zum Stundenende“ an\n",
+                    escapeControls(sound.detail).c_str());
+    else
+        std::printf(
+            "       Ton: kein Gerät für das „Signal zum Stundenende“ (%s); die Uhr "
+            "läuft ohne\n",
+            escapeControls(sound.detail).c_str());
     if (files.calendarOk) {
         // A shipped calendar is named by its state, and its file follows.
         const std::string file = files.calendar.string();

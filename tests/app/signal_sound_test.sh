@@ -4,10 +4,13 @@
 # sink, the program in preview four seconds before a lesson ends, with the
 # signal switched on, and the sink's monitor recorded. The signal must sound
 # once, after the boundary, and not at the start.
-# Usage: signal_sound_test.sh KLINGELWERK_BINARY
+# The doctor then names the device, and once the server is gone says there
+# is none without starting a server of its own.
+# Usage: signal_sound_test.sh KLINGELWERK_BINARY KLINGELWERK_INFO_BINARY
 set -euo pipefail
 
 binary=$1
+info=$2
 fail() { echo "FAIL (signal): $*" >&2; exit 1; }
 for tool in pulseaudio pactl parec od; do
     command -v "$tool" > /dev/null || { echo "SKIP: $tool fehlt"; exit 77; }
@@ -23,7 +26,8 @@ export XDG_CONFIG_DIRS="$tmp/xdg" XDG_STATE_HOME="$tmp/state"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
     --load="module-null-sink sink_name=klingel" --load="module-native-protocol-unix" \
     > "$tmp/pulse.log" 2>&1 &
-pids+=($!)
+pulse=$!
+pids+=($pulse)
 if ! wait_for 20 pactl info; then
     echo "SKIP: kein Tonserver zu starten: $(tail -n 3 "$tmp/pulse.log")"
     exit 77
@@ -56,3 +60,18 @@ count=$(printf '%s' "$stretches" | grep -c . || true)
 awk -v t="$stretches" 'BEGIN { exit !(t > 3.5) }' ||
     fail "das Signal klang bei ${stretches} s, vor dem Ende der Stunde"
 echo "in Ordnung: Signal bei ${stretches} s der Aufnahme"
+
+# What the doctor says of the sound, from its JSON.
+doctor_sound() {
+    "$info" doctor --url wss://127.0.0.1:1 --json 2> /dev/null |
+        python3 -c 'import json, sys; s = json.load(sys.stdin)["sound"]; print(s["ok"], s["detail"])' ||
+        true
+}
+sound=$(doctor_sound)
+[[ $sound == True* ]] || fail "doctor findet den Tonserver nicht: $sound"
+kill "$pulse"
+wait "$pulse" 2> /dev/null || true
+sound=$(doctor_sound)
+[[ $sound == False* ]] || fail "doctor findet nach dem Ende des Tonservers noch Ton: $sound"
+! pactl info > /dev/null 2>&1 || fail "doctor hat einen Tonserver gestartet"
+echo "in Ordnung: doctor sagte „${sound#False }“ ohne Tonserver"
