@@ -273,6 +273,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     headerSpacing_ = header_->spacing();
     pickerSpacing_ = pickerRow_->spacing();
     style_ = new ScaledStyle(this);
+    for (QWidget* control : headerControls()) control->setStyle(style_);
 
     showScheme();
     showLayout();
@@ -538,7 +539,7 @@ void ClockView::applyScale()
     style_->setFactor(f);
     const std::array<QWidget*, 3> controls = headerControls();
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        controls[i]->setStyle(f == 1 ? nullptr : style_);
+        controls[i]->setStyle(style_);
         controls[i]->setMinimumSize(f == 1 ? QSize(0, 0) : baseHints_[qsizetype(i)] * f);
     }
     pinToggle_->setIconSize(QSize(pinIconSide, pinIconSide) * f);

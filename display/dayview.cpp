@@ -25,7 +25,8 @@ constexpr int headingExtra = 8;    // below the heading
 constexpr int calendarExtra = 10;  // above the calendar notice
 constexpr int rowPadding = 8;
 constexpr qreal rowRadius = 6;
-constexpr int rowSpacing = 8;  // least space between a row's name and range
+constexpr qreal markedEdge = 1.5;  // width of the running row's edge
+constexpr int rowSpacing = 8;      // least space between a row's name and range
 // The shipped plan's row count; more rows share its height.
 constexpr int roomyRows = 14;
 constexpr int defaultWidth = 355;
@@ -100,8 +101,16 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         const QRect rect(QPoint(0, 0), box().size());
-        if (marked_ || pause_) {
-            painter.setBrush(marked_ ? theme::ink() : theme::breakTint());
+        if (marked_) {
+            // The edge runs just inside the row, where the ink meets the panel.
+            painter.setPen(QPen(theme::markedRowEdge(dark_), markedEdge));
+            painter.setBrush(theme::ink());
+            const qreal inset = markedEdge / 2;
+            painter.drawRoundedRect(QRectF(rect).adjusted(inset, inset, -inset, -inset),
+                                    rowRadius - inset, rowRadius - inset);
+            painter.setPen(Qt::NoPen);
+        } else if (pause_) {
+            painter.setBrush(theme::breakTint());
             painter.drawRoundedRect(QRectF(rect), rowRadius, rowRadius);
         }
 
