@@ -123,6 +123,11 @@ QColor cutText(bool dark)
     return dark ? QColor(158, 158, 154) : QColor(104, 106, 104);
 }
 
+QColor pastText(bool dark)
+{
+    return cutText(dark);
+}
+
 namespace {
 
 QPalette makePalette(bool dark)

@@ -71,6 +71,8 @@ QColor markedRowEdge(bool dark);
 // The text of a period that does not take place today (teaching ends before
 // it): dimmed, yet at least 4.5:1 against the panel and the breaks' tint.
 QColor cutText(bool dark);
+// The text of a period that is over today: greyed as a cut one, not struck.
+QColor pastText(bool dark);
 
 // The program's own palette for each scheme; Window is the page background,
 // PlaceholderText the secondary text colour. Set it on windows, popups and
