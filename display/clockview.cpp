@@ -553,6 +553,7 @@ void ClockView::applyScale()
         controls[i]->setMinimumSize(f == 1 ? QSize(0, 0) : baseHints_[qsizetype(i)] * f);
     }
     pinToggle_->setIconSize(QSize(pinIconSide, pinIconSide) * f);
+    credit_->setFocusFrameWidth(style_->frameWidth());
     picker_->setFixedWidth(scaled(pickerWidth, f));
     logo_->setFixedSize(logoBox * f);
     dayView_->setFixedWidth(scaled(dayViewWidth, f));

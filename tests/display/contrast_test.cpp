@@ -227,6 +227,42 @@ TEST_P(StyleDrawn, CheckBoxEdgeAndFocusFramesStandOutAtTheFactorsWidth)
     }
 }
 
+// The footer's mail link, reached with Tab in the full layout, gets the same
+// frame around its text: the whole height on its left, the factor's width
+// above and below.
+TEST_P(StyleDrawn, FooterLinkShowsTheFocusFrameAtTheFactorsWidth)
+{
+    const Drawn& c = GetParam();
+    ViewRig rig;
+    ClockView::Options options;
+    options.mail = QStringLiteral("uhr@schule.example");
+    auto view = rig.makeView(options);
+    choose(*view, c.dark);
+    child<QPushButton>(*view, "layoutButton")->click();
+    view->setScale(c.factor);
+    settle();
+    view->resize(view->sizeHint());
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* credit = child<QWidget>(*view, "credit");
+    const auto frameRows = [&] {
+        const QImage shot = credit->grab().toImage();
+        int rows = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            if (contrast(shot.pixelColor(0, y), theme::focusFrame(c.dark)) < 1.2) ++rows;
+        return rows;
+    };
+    EXPECT_EQ(frameRows(), 0);
+    ASSERT_TRUE(tabTo(credit));
+    const QImage shot = credit->grab().toImage();
+    EXPECT_EQ(frameRows(), shot.height());
+    int top = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        if (contrast(shot.pixelColor(shot.width() / 8, y), theme::focusFrame(c.dark)) < 1.2) ++top;
+    EXPECT_EQ(top, 2 * std::max(1, int(std::lround(c.factor))));
+}
+
 // Menus draw their own background from the palette: their texts must read on it.
 TEST_P(StyleDrawn, MenuTextReadsOnTheMenu)
 {
