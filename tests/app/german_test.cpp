@@ -35,7 +35,7 @@ QStringList english(QString text)
     QStringList found;
     for (const QString& word :
          text.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
-        if (englishWords.count(word)) found << word;
+        if (englishWords.contains(word)) found << word;
     return found;
 }
 
