@@ -142,8 +142,8 @@ QPalette makePalette(bool dark)
     // The fill of check boxes, lists and menus. On the dark page the check
     // box must stand out as a box (3:1 against the page, with its edge as
     // well), and the text of lists and menus, a little lighter than the
-    // page's, reads at 5:1 on it and on the style's lighter menu (4.3:1 with
-    // the page's text).
+    // page's, reads at 5.5:1 on it and 4.9:1 on the style's lighter menu
+    // (4.3:1 with the page's text).
     p.setColor(QPalette::Base, dark ? QColor(100, 103, 102) : QColor(255, 255, 255));
     if (dark) p.setColor(QPalette::Text, QColor(250, 250, 247));
     p.setColor(QPalette::AlternateBase, dark ? QColor(44, 46, 45) : QColor(240, 240, 236));
