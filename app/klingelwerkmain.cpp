@@ -17,6 +17,7 @@
 #include "commandline.h"
 #include "datadir.h"
 #include "displaycheck.h"
+#include "qttranslations.h"
 #include "reopenchannel.h"
 
 namespace {
@@ -117,6 +118,7 @@ int KlingelwerkMain::main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(buildconfig::appId));
     QApplication::setApplicationVersion(QString::fromLatin1(buildconfig::version));
+    installQtTranslations(&app);
     // Where the data lies when /proc cannot tell (Qt then goes by argv[0]).
     setProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     // Until the window exists, the start-up alert is the only window; its

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -39,6 +41,25 @@ QList<QKeySequence> keysOr(QKeySequence::StandardKey standard, const QList<QKeyS
     for (const QKeySequence& key : extra)
         if (!keys.contains(key)) keys.append(key);
     return keys;
+}
+
+// "Farben" with the picker's options as radio items: one setting, so a
+// choice in either shows in both.
+void addColourMenu(QMenu* view, QComboBox* picker)
+{
+    QMenu* colours = view->addMenu(QStringLiteral("Farben"));
+    auto* group = new QActionGroup(colours);
+    for (int i = 0; i < picker->count(); ++i) {
+        QAction* item = colours->addAction(picker->itemText(i));
+        item->setCheckable(true);
+        item->setChecked(i == picker->currentIndex());
+        group->addAction(item);
+        QObject::connect(item, &QAction::triggered, picker,
+                         [picker, i] { picker->setCurrentIndex(i); });
+    }
+    QObject::connect(picker, &QComboBox::currentIndexChanged, group, [group](int i) {
+        if (QAction* item = group->actions().value(i)) item->setChecked(true);
+    });
 }
 
 QScreen* screenNamed(const QString& name)
@@ -190,6 +211,12 @@ void MainWindow::buildMenus()
     QObject::connect(zoomResetItem_, &QAction::triggered, this, &MainWindow::resetZoom);
     if (auto* clock = qobject_cast<ClockView*>(content_)) {
         view->addSeparator();
+        if (auto* picker = clock->findChild<QComboBox*>(QStringLiteral("appearancePicker")))
+            addColourMenu(view, picker);
+        QAction* blink = view->addAction(QStringLiteral("Doppelpunkt blinkt"));
+        blink->setCheckable(true);
+        blink->setChecked(clock->colonBlinks());
+        QObject::connect(blink, &QAction::toggled, clock, &ClockView::setColonBlinks);
         QAction* signal = view->addAction(QStringLiteral("Signal zum Stundenende"));
         signal->setCheckable(true);
         signal->setChecked(clock->lessonSignal()->enabled());

@@ -151,13 +151,17 @@ private:
         }
     }
 
+    // Painted in device pixels under an explicit scale, and given its ratio
+    // only when done: a painter takes a pixmap's own ratio into account from
+    // 1 up only, so below factor 1 the digits came out at their full size in
+    // the smaller tile.
     QPixmap blank(QSize size) const
     {
         QPixmap pixmap(size * cacheRatio_);
-        pixmap.setDevicePixelRatio(cacheRatio_);
         pixmap.fill(theme::ink());
         return pixmap;
     }
+    void inPoints(QPainter& painter) const { painter.scale(cacheRatio_, cacheRatio_); }
 
     const QPixmap& colon()
     {
@@ -165,11 +169,13 @@ private:
         if (colonPixmap_.isNull()) {
             colonPixmap_ = blank(QSize(colonWidth_, tileHeight));
             QPainter painter(&colonPixmap_);
+            inPoints(painter);
             painter.setFont(colonFont_);
             painter.setPen(theme::yellow());
             painter.drawText(QRect(0, 0, colonWidth_, tileHeight), Qt::AlignCenter,
                              QStringLiteral(":"));
             painter.end();
+            colonPixmap_.setDevicePixelRatio(cacheRatio_);
             colonInk_ = inkIn(colonPixmap_.toImage());
         }
         return colonPixmap_;
@@ -184,6 +190,7 @@ private:
         const qreal dpr = cacheRatio_;
         QPixmap pixmap = blank(QSize(tileWidth, tileHeight));
         QPainter painter(&pixmap);
+        inPoints(painter);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, tileWidth, tileHeight);
         painter.setPen(Qt::NoPen);
@@ -196,6 +203,7 @@ private:
         const qreal lineTop = std::floor((tileHeight - 1) / 2.0 * dpr) / dpr;
         painter.fillRect(QRectF(0, lineTop, tileWidth, 1), theme::tileSplit());
         painter.end();
+        pixmap.setDevicePixelRatio(dpr);
         return *cache_.insert(c, pixmap);
     }
 

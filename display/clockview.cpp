@@ -46,6 +46,7 @@ namespace {
 const QString appearanceKey = QStringLiteral("appearance");
 const QString pinnedKey = QStringLiteral("pinned");
 const QString bellOffsetKey = QStringLiteral("bellOffset");
+const QString colonBlinksKey = QStringLiteral("colonBlinks");
 constexpr int maxBellOffset = 600;    // seconds either way
 constexpr int alignWindow = 10 * 60;  // seconds: how far a press may be from a boundary
 constexpr int bellLineMilliseconds = 5000;
@@ -99,6 +100,14 @@ bool readPinned(const QSettings& settings)
     const QVariant value = settings.value(pinnedKey);
     if (value.typeId() == QMetaType::Bool) return value.toBool();
     return value.typeId() == QMetaType::QString && value.toString() == QLatin1String("true");
+}
+
+// On unless the file says "false": what is not a boolean counts as nothing stored.
+bool readColonBlinks(const QSettings& settings)
+{
+    const QVariant value = settings.value(colonBlinksKey);
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    return !(value.typeId() == QMetaType::QString && value.toString() == QLatin1String("false"));
 }
 
 // Whole seconds in range only; anything else counts as nothing stored, and
@@ -203,6 +212,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     if (settings_) {
         appearance_ = readAppearance(*settings_);
         pinned_ = readPinned(*settings_);
+        colonBlinks_ = readColonBlinks(*settings_);
         alignedOffset_ = readBellOffset(*settings_);
     } else {
         appearance_ = QStringLiteral("auto");
@@ -273,6 +283,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     headerSpacing_ = header_->spacing();
     pickerSpacing_ = pickerRow_->spacing();
     style_ = new ScaledStyle(this);
+    for (QWidget* control : headerControls()) control->setStyle(style_);
 
     showScheme();
     showLayout();
@@ -538,10 +549,11 @@ void ClockView::applyScale()
     style_->setFactor(f);
     const std::array<QWidget*, 3> controls = headerControls();
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        controls[i]->setStyle(f == 1 ? nullptr : style_);
+        controls[i]->setStyle(style_);
         controls[i]->setMinimumSize(f == 1 ? QSize(0, 0) : baseHints_[qsizetype(i)] * f);
     }
     pinToggle_->setIconSize(QSize(pinIconSide, pinIconSide) * f);
+    credit_->setFocusFrameWidth(style_->frameWidth());
     picker_->setFixedWidth(scaled(pickerWidth, f));
     logo_->setFixedSize(logoBox * f);
     dayView_->setFixedWidth(scaled(dayViewWidth, f));
@@ -597,6 +609,14 @@ void ClockView::setFull(bool on)
 {
     full_ = on;
     updateGeometry();
+    scheduleRender();
+}
+
+void ClockView::setColonBlinks(bool on)
+{
+    if (on == colonBlinks_) return;
+    colonBlinks_ = on;
+    store(colonBlinksKey, on);
     scheduleRender();
 }
 
@@ -663,7 +683,8 @@ void ClockView::render()
     // time. Whole seconds keep the countdown turning on the ticks.
     ClockState state = model_->school().evaluate(now + std::chrono::seconds(bellOffset()));
     if (bellOffset() != 0) state.time = model_->school().evaluate(now).time;
-    const RenderFrame frame{now, model_->source(), std::move(state), dark_, reduceMotion_};
+    const RenderFrame frame{now, model_->source(), std::move(state), dark_,
+                            reduceMotion_ || !colonBlinks_};
     if (full_) showDate(now);
     showCoverage(now);
     card_->render(frame);

@@ -69,6 +69,10 @@ public:
     const QString& appearance() const { return appearance_; }
     bool dark() const { return dark_; }
     bool reduceMotion() const { return reduceMotion_; }
+    // "Doppelpunkt blinkt": on by default, kept in the settings ("colonBlinks");
+    // off keeps the colon still, as the desktop's reduce motion does.
+    bool colonBlinks() const { return colonBlinks_; }
+    void setColonBlinks(bool on);
     DesktopPreferences* desktopPreferences() const { return desktop_; }
     // "Signal zum Stundenende", off by default.
     LessonSignal* lessonSignal() const { return lessonSignal_; }
@@ -155,6 +159,7 @@ private:
     bool full_ = false;
     bool dark_ = false;  // the effective colour scheme
     bool reduceMotion_ = false;
+    bool colonBlinks_ = true;
     qreal scale_ = 1;
 
     std::unique_ptr<QSettings> settings_;

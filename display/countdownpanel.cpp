@@ -87,10 +87,8 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), theme::yellow());
         toPoints(painter);
-        QColor light = theme::ink();
-        light.setAlphaF(0.15f);
         for (int i = 0; i < segments; ++i)
-            painter.fillRect(segmentRect(i), i < dark_ ? theme::ink() : light);
+            painter.fillRect(segmentRect(i), i < dark_ ? theme::ink() : theme::segmentAhead());
     }
 
 private:

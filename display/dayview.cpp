@@ -25,7 +25,8 @@ constexpr int headingExtra = 8;    // below the heading
 constexpr int calendarExtra = 10;  // above the calendar notice
 constexpr int rowPadding = 8;
 constexpr qreal rowRadius = 6;
-constexpr int rowSpacing = 8;  // least space between a row's name and range
+constexpr qreal markedEdge = 1.5;  // width of the running row's edge
+constexpr int rowSpacing = 8;      // least space between a row's name and range
 // The shipped plan's row count; more rows share its height.
 constexpr int roomyRows = 14;
 constexpr int defaultWidth = 355;
@@ -54,11 +55,19 @@ public:
     {
         if (cut == cut_) return;
         cut_ = cut;
-        setAccessibleName(name_ + QLatin1Char(' ') + range_ +
-                          (cut ? QStringLiteral(", entfällt") : QString()));
+        showName();
         requestUpdate();
     }
     bool cut() const { return cut_; }
+
+    void setOver(bool over)
+    {
+        if (over == over_) return;
+        over_ = over;
+        showName();
+        requestUpdate();
+    }
+    bool over() const { return over_; }
 
     void setMarked(bool marked)
     {
@@ -100,8 +109,16 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         const QRect rect(QPoint(0, 0), box().size());
-        if (marked_ || pause_) {
-            painter.setBrush(marked_ ? theme::ink() : theme::breakTint());
+        if (marked_) {
+            // The edge runs just inside the row, where the ink meets the panel.
+            painter.setPen(QPen(theme::markedRowEdge(dark_), markedEdge));
+            painter.setBrush(theme::ink());
+            const qreal inset = markedEdge / 2;
+            painter.drawRoundedRect(QRectF(rect).adjusted(inset, inset, -inset, -inset),
+                                    rowRadius - inset, rowRadius - inset);
+            painter.setPen(Qt::NoPen);
+        } else if (pause_) {
+            painter.setBrush(theme::breakTint());
             painter.drawRoundedRect(QRectF(rect), rowRadius, rowRadius);
         }
 
@@ -111,6 +128,7 @@ protected:
         painter.setFont(f);
         painter.setPen(marked_ ? theme::yellow()
                        : cut_  ? theme::cutText(dark_)
+                       : over_ ? theme::pastText(dark_)
                                : theme::text(dark_));
         const int pad = std::min(rowPadding, std::max(0, (rect.height() - fm.height()) / 2));
         const QRect inner = rect.adjusted(rowPadding, pad, -rowPadding, -pad);
@@ -127,12 +145,20 @@ private:
     {
         return theme::uiFont(12, marked ? QFont::DemiBold : QFont::Normal);
     }
+    void showName()
+    {
+        setAccessibleName(name_ + QLatin1Char(' ') + range_ +
+                          (cut_    ? QStringLiteral(", entfällt")
+                           : over_ ? QStringLiteral(", vorbei")
+                                   : QString()));
+    }
 
     QString name_;
     QString range_;
     bool pause_;
     bool marked_ = false;
     bool cut_ = false;
+    bool over_ = false;
     bool dark_ = false;
 };
 
@@ -310,11 +336,39 @@ void DayView::render(const RenderFrame& frame)
         if (marked) rows_[std::size_t(*marked)]->setMarked(true);
         marked_ = marked;
     }
+    showOver(state);
 
     if (state.calendar != shownCalendar_) {
         shownCalendar_ = state.calendar;
         if (calendar_->setText(QString::fromStdString(state.calendar))) layOut();
     }
+}
+
+// The periods before the running one are over. Between periods (a plan
+// with gaps, or before and after the day by the bell's offset) the clock's
+// time of day decides: a period is over once its end has passed. A free day
+// greys out nothing, as it marks nothing.
+void DayView::showOver(const ClockState& state)
+{
+    // The clock's time of day, "HHmm".
+    const QString hhmm = QString::fromStdString(state.time);
+    bool hours = false;
+    bool minutes = false;
+    const int minute = hhmm.left(2).toInt(&hours) * 60 + hhmm.mid(2, 2).toInt(&minutes);
+    const bool known = hhmm.size() == 4 && hours && minutes;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        bool over = false;
+        if (!dayOff_ && marked_)
+            over = int(i) < *marked_;
+        else if (!dayOff_ && known)
+            over = shownPeriods_[i].end <= minute;
+        rows_[i]->setOver(over);
+    }
+}
+
+bool DayView::over(int row) const
+{
+    return row >= 0 && row < int(rows_.size()) && rows_[std::size_t(row)]->over();
 }
 
 void DayView::makeRows(const std::vector<Slot>& periods)
@@ -341,6 +395,7 @@ void DayView::showDay(Instant now)
     shownDay_ = std::move(day);
 
     const DayPlan plan = dayPlan_(now);
+    dayOff_ = plan.off.has_value();
     // A free day lists the regular plan, nothing cut, as the view always did.
     const std::vector<Slot>& periods = plan.off ? school_.plan().periods : plan.periods;
     if (periods != shownPeriods_) {

@@ -56,6 +56,8 @@ public:
 
     // Whether row `row` is shown as not taking place today.
     bool cut(int row) const;
+    // Whether row `row` is greyed out as over today.
+    bool over(int row) const;
 
     const RepaintLog& repaints() const { return repaints_; }
     RepaintLog& repaints() { return repaints_; }
@@ -78,6 +80,7 @@ private:
     int toPixels(int points) const;   // rounded up
     void makeRows(const std::vector<Slot>& periods);
     void showDay(Instant now);
+    void showOver(const ClockState& state);
 
     SchoolClock school_;
     DayPlanSource dayPlan_;
@@ -91,6 +94,7 @@ private:
     // The minute and the day the rows were last checked for.
     std::optional<std::chrono::sys_time<std::chrono::minutes>> dayMinute_;
     std::string shownDay_;
+    bool dayOff_ = false;        // the day shown is free
     std::string shownCalendar_;  // what the notice was last made from
     bool dark_ = false;
     int height_ = 0;  // of the last layout, in points

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "linklabel.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
 
 void LinkLabel::setTarget(QUrl url, UrlOpener* opener)
 {
@@ -39,4 +43,25 @@ void LinkLabel::keyPressEvent(QKeyEvent* event)
         (*opener_)(url_);
     else
         QLabel::keyPressEvent(event);
+}
+
+void LinkLabel::setFocusFrameWidth(int pixels)
+{
+    frameWidth_ = std::max(1, pixels);
+    update();
+}
+
+// A label draws no focus of its own; the frame is that of the header's
+// controls (the palette's highlight), around the text only.
+void LinkLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!isLink() || !hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    const QRect text = contentsRect();
+    const int textWidth = fontMetrics().horizontalAdvance(this->text()) + 2 * frameWidth_;
+    const QRect box(text.topLeft(), QSize(std::min(text.width(), textWidth), text.height()));
+    QRegion frame(box);
+    frame -= box.adjusted(frameWidth_, frameWidth_, -frameWidth_, -frameWidth_);
+    QPainter painter(this);
+    for (const QRect& part : frame) painter.fillRect(part, palette().color(QPalette::Highlight));
 }

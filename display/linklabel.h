@@ -16,8 +16,12 @@ public:
     // `opener` is not owned and must outlive the label.
     void setTarget(QUrl url, UrlOpener* opener);
     bool isLink() const { return opener_ != nullptr; }
+    // Width in pixels of the frame around the text while the keyboard has
+    // brought the focus here; 1 by default, as the view's factor sets it.
+    void setFocusFrameWidth(int pixels);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -25,4 +29,5 @@ protected:
 private:
     QUrl url_;
     UrlOpener* opener_ = nullptr;
+    int frameWidth_ = 1;
 };

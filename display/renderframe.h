@@ -13,6 +13,6 @@ struct RenderFrame {
     // school.evaluate(now + the bell's offset), its `time` that of `now`: the
     // school day goes by the building's bell, the digits stay official.
     ClockState state;
-    bool dark = false;  // effective colour scheme
-    bool reduceMotion = false;
+    bool dark = false;          // effective colour scheme
+    bool reduceMotion = false;  // nothing moves: the desktop's wish, or the colon set still
 };

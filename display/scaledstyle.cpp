@@ -8,6 +8,8 @@
 #include <QPolygonF>
 #include <QStyleOptionComboBox>
 
+#include "theme.h"
+
 namespace {
 
 // The combo box's arrow box and frame at factor 1, as Qt's own styles size
@@ -18,6 +20,25 @@ constexpr qreal comboFrame = 2;
 constexpr qreal arrowWidth = 8;
 constexpr qreal arrowHeight = 4;
 constexpr int arrowAlpha = 160;
+
+bool keyboardFocus(const QStyleOption* option)
+{
+    return (option->state & QStyle::State_HasFocus) &&
+           (option->state & QStyle::State_KeyboardFocusChange);
+}
+
+// A frame of `width` pixels just inside `rect`.
+void drawFrame(QPainter* painter, const QRect& rect, const QColor& color, int width)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(color);
+    QRegion frame(rect);
+    frame -= QRegion(rect.adjusted(width, width, -width, -width));
+    for (const QRect& part : frame) painter->drawRect(part);
+    painter->restore();
+}
 
 }  // namespace
 
@@ -73,6 +94,7 @@ void ScaledStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
     if (control != CC_ComboBox || factor_ == 1 || !combo ||
         !(combo->subControls & SC_ComboBoxArrow)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ComboBox) drawFocusFrame(option, painter);
         return;
     }
     QStyleOptionComboBox without = *combo;
@@ -92,4 +114,45 @@ void ScaledStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
     painter->drawPolygon(QPolygonF({centre + QPointF(-w / 2, -h / 2),
                                     centre + QPointF(w / 2, -h / 2), centre + QPointF(0, h / 2)}));
     painter->restore();
+    drawFocusFrame(option, painter);
+}
+
+int ScaledStyle::frameWidth() const
+{
+    return std::max(1, int(std::lround(factor_)));
+}
+
+// Over the control's own edge, which the styles colour on focus at one pixel.
+void ScaledStyle::drawFocusFrame(const QStyleOption* option, QPainter* painter) const
+{
+    if (keyboardFocus(option))
+        drawFrame(painter, option->rect, option->palette.color(QPalette::Highlight), frameWidth());
+}
+
+void ScaledStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                QPainter* painter, const QWidget* widget) const
+{
+    switch (element) {
+        case PE_FrameFocusRect:
+            // Only where the keyboard moved the focus, as the styles do.
+            if (keyboardFocus(option))
+                drawFrame(painter, option->rect, option->palette.color(QPalette::Highlight),
+                          frameWidth());
+            return;
+        case PE_PanelButtonCommand:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            drawFocusFrame(option, painter);
+            return;
+        case PE_IndicatorCheckBox: {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            const bool dark = option->palette.color(QPalette::Window).lightnessF() < 0.5;
+            drawFrame(painter, option->rect,
+                      keyboardFocus(option) ? option->palette.color(QPalette::Highlight)
+                                            : theme::controlEdge(dark),
+                      frameWidth());
+            return;
+        }
+        default:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
 }

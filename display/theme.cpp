@@ -16,9 +16,22 @@ QColor text(bool dark)
 
 QColor secondaryText(bool dark)
 {
-    // Black at half strength on light pages, white at 0.55 on dark ones: the
-    // usual weights of a secondary label.
-    return dark ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 128);
+    // Black or white at 0.55, the weight of a secondary label that still
+    // reads at 4.6:1 on the light page (half strength gave 3.9:1) and on the
+    // day view's panel in either scheme.
+    return dark ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 140);
+}
+
+QColor focusFrame(bool dark)
+{
+    return palette(dark).color(QPalette::Highlight);
+}
+
+QColor controlEdge(bool dark)
+{
+    // 3.4:1 on the light page and 4.1:1 on the dark one; the style's own edge
+    // (the page darkened) gave 1.7:1.
+    return dark ? QColor(118, 121, 120) : QColor(134, 134, 131);
 }
 
 QColor standardGrey()
@@ -48,7 +61,19 @@ QColor rangeText()
 
 QColor versionText()
 {
-    return QColor::fromRgbF(0.4, 0.4, 0.4);
+    // 4.6:1 on the yellow (0.4 gave 3.96:1).
+    return QColor::fromRgbF(0.36, 0.36, 0.36);
+}
+
+QColor segmentAhead()
+{
+    // Ink at 0.55 over the yellow, opaque: 3.3:1 to either side (ink at 0.15
+    // gave 1.33:1 against the yellow).
+    const QColor i = ink();
+    const QColor y = yellow();
+    const auto mix = [](float a, float b) { return 0.55f * a + 0.45f * b; };
+    return QColor::fromRgbF(mix(i.redF(), y.redF()), mix(i.greenF(), y.greenF()),
+                            mix(i.blueF(), y.blueF()));
 }
 
 QColor countdownMark()
@@ -84,11 +109,23 @@ QColor breakTint()
     return tint;
 }
 
+QColor markedRowEdge(bool dark)
+{
+    // The yellow of the row's text on the dark panel; on the light one the
+    // ink stands out by itself.
+    return dark ? yellow() : ink();
+}
+
 QColor cutText(bool dark)
 {
     // Opaque, so that the contrast does not depend on what lies below: 5.0:1
     // on the light breaks' tint, 5.2:1 on the dark one.
     return dark ? QColor(158, 158, 154) : QColor(104, 106, 104);
+}
+
+QColor pastText(bool dark)
+{
+    return cutText(dark);
 }
 
 namespace {
@@ -103,10 +140,12 @@ QPalette makePalette(bool dark)
          {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
         p.setColor(role, fg);
     // The fill of check boxes, lists and menus. On the dark page the check
-    // box must stand out as a box (3:1 against the page; the style draws its
-    // border darker than the page, so the fill alone makes it visible), and
-    // light text on it still reads at about 5:1.
+    // box must stand out as a box (3:1 against the page, with its edge as
+    // well), and the text of lists and menus, a little lighter than the
+    // page's, reads at 5.5:1 on it and 4.9:1 on the style's lighter menu
+    // (4.3:1 with the page's text).
     p.setColor(QPalette::Base, dark ? QColor(100, 103, 102) : QColor(255, 255, 255));
+    if (dark) p.setColor(QPalette::Text, QColor(250, 250, 247));
     p.setColor(QPalette::AlternateBase, dark ? QColor(44, 46, 45) : QColor(240, 240, 236));
     p.setColor(QPalette::ToolTipBase, dark ? QColor(44, 46, 45) : QColor(255, 255, 255));
     // Ink on light pages and yellow on dark ones keep focus frames and

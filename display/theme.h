@@ -28,10 +28,17 @@ inline QColor pageBackground(bool dark)
     return dark ? QColor::fromRgbF(0.08, 0.09, 0.085) : QColor::fromRgbF(0.965, 0.965, 0.95);
 }
 
+// Every text stands at least 4.5:1 against what lies behind it, every bar
+// segment, edge and focus frame at least 3:1 (WCAG 2.1 AA), in both schemes.
+
 // Default text of the scheme, and its dimmed form for secondary lines (date
 // line, footer); the dimmed one is translucent, so it tints towards the page.
 QColor text(bool dark);
 QColor secondaryText(bool dark);
+// Focus frames of the header's controls against the page, and the edge of a
+// check box, which is all that sets its box off the page.
+QColor focusFrame(bool dark);
+QColor controlEdge(bool dark);
 
 // The toolkit's standard grey: the card's small labels, the breaks' tint.
 QColor standardGrey();
@@ -43,6 +50,9 @@ QColor tileSplit();
 QColor rangeText();
 // The countdown panel's version label.
 QColor versionText();
+// The bar's segments still to come, on the panel's yellow: apart from the
+// yellow and from the passed ones (ink), 3:1 against both.
+QColor segmentAhead();
 // The frame of the last 5 minutes of a lesson on the panel's yellow, the
 // same in both schemes as the panel is.
 QColor countdownMark();
@@ -55,9 +65,14 @@ QColor noticeEdge(bool dark);
 // The day view: its panel and the tint of the breaks.
 QColor dayPanel(bool dark);
 QColor breakTint();
+// The edge of the running period's row, which sets its ink off the panel
+// (on the dark panel the ink alone all but vanishes).
+QColor markedRowEdge(bool dark);
 // The text of a period that does not take place today (teaching ends before
 // it): dimmed, yet at least 4.5:1 against the panel and the breaks' tint.
 QColor cutText(bool dark);
+// The text of a period that is over today: greyed as a cut one, not struck.
+QColor pastText(bool dark);
 
 // The program's own palette for each scheme; Window is the page background,
 // PlaceholderText the secondary text colour. Set it on windows, popups and

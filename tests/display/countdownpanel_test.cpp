@@ -114,7 +114,8 @@ TEST_P(Bar, DarkensOneSegmentPerTwentiethAndSaysThePercentage)
 
     // Sample the middle of each of the 20 equal segments (3 apart).
     const QImage image = grab(p.panel);
-    const QColor light = over(theme::ink(), 0.15, theme::yellow());
+    // Those still to come: ink at 0.55 over the yellow, 3:1 against both.
+    const QColor light = over(theme::ink(), 0.55, theme::yellow());
     const double pitch = (bar->width() + 3) / 20.0;
     int dark = 0;
     for (int i = 0; i < 20; ++i) {

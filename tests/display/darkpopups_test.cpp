@@ -45,7 +45,10 @@ TEST(DarkPopups, PickerListMenusDialogsAndTooltipsFollowTheScheme)
     QWidget* list = picker->view()->window();
     ASSERT_NE(list, view.get());
     EXPECT_EQ(windowOf(*list), dark);
-    EXPECT_EQ(list->palette().color(QPalette::Text), theme::text(true));
+    // The dark palette's text of lists and menus, a little lighter than the
+    // page's so that it reads on the style's lighter menu background.
+    EXPECT_EQ(list->palette().color(QPalette::Text), theme::palette(true).color(QPalette::Text));
+    EXPECT_NE(list->palette().color(QPalette::Text), theme::palette(false).color(QPalette::Text));
     picker->hidePopup();
 
     // Made after the choice, as the menus of the menu bar and the alert are.

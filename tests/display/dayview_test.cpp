@@ -267,6 +267,56 @@ TEST_P(CutRows, OnTheSummerEveFromTheMorningOn)
 INSTANTIATE_TEST_SUITE_P(Scheme, CutRows, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "dark" : "light"; });
 
+// ---- Periods that are over ----
+
+struct OverCase {
+    const char* name;
+    Instant now;
+    int over;  // the rows from the first on that are over
+    bool dark;
+    friend void PrintTo(const OverCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OverRows : public testing::TestWithParam<OverCase> {};
+
+// The periods that have ended today are greyed out, readably, and say so;
+// the running one and those to come keep the usual text. The counts follow
+// the bell schedule: 1. Stunde, 2. Stunde and 1. Pause end by 09:45.
+TEST_P(OverRows, AreGreyedOutOnceTheyHaveEnded)
+{
+    const OverCase& c = GetParam();
+    const SchoolClock school;
+    View v(school);
+    v.render(RenderFrame{c.now, QStringLiteral("PTB-ZEIT"), school.evaluate(c.now), c.dark, false});
+    const QImage image = grab(v.view);
+    const QColor panel = panelColour(c.dark);
+    EXPECT_GE(contrast(theme::pastText(c.dark), panel), 4.5);
+    EXPECT_GE(contrast(theme::pastText(c.dark), over(QColor(Qt::gray), 0.09, panel)), 4.5);
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE(i);
+        const bool over = i < c.over;
+        EXPECT_EQ(v.view.over(i), over);
+        EXPECT_EQ(v.rowName(i).endsWith(QStringLiteral(", vorbei")), over);
+        const QRect row = v.row(i)->geometry();
+        const bool marked = count(image, row, theme::yellow()) > 0;
+        if (!marked) EXPECT_EQ(count(image, row, theme::text(c.dark), 6) > 0, !over);
+        if (over) EXPECT_GT(count(image, row, theme::pastText(c.dark), 6), 0);
+        if (over) EXPECT_FALSE(marked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Day, OverRows,
+    testing::Values(OverCase{"before_the_first_lesson", berlinMarch10(7, 30), 0, false},
+                    OverCase{"in_the_first_lesson", berlinMarch10(8, 0), 0, true},
+                    OverCase{"in_the_third_lesson", berlinMarch10(10, 0), 3, false},
+                    OverCase{"at_the_end_of_the_third", berlinMarch10(10, 30), 4, true},
+                    OverCase{"after_the_last_lesson", berlinMarch10(17, 0), 14, false},
+                    OverCase{"after_the_last_lesson_dark", berlinMarch10(17, 0), 14, true},
+                    // Saturday 14 March: nothing is marked, nothing greyed.
+                    OverCase{"a_saturday_afternoon", berlinMarch10(15, 0) + days(4), 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The day before shows the whole plan, the eve cuts, the first day of the
 // holidays (a free day) shows the whole plan again; the running row is
 // marked on a cut day as on any other.

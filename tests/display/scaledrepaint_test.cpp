@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // At a scale factor, a tick repaints what it repaints at factor 1, scaled:
-// the colon, the seconds; and the tiles stay sharp.
+// the colon, the seconds; and the tiles stay sharp, their digits inside them.
 #include <ostream>
 #include <string>
 
@@ -96,5 +96,67 @@ TEST(ScaledTiles, SplitLineIsSharpAtTwo)
         if (!near(image.pixelColor(x, y), grey, 4)) ++split;
     EXPECT_EQ(split, 2);
 }
+
+// Below factor 1 as above it, each digit is drawn at the size of its tile:
+// its ink keeps clear of the tile's edges and is the factor times its ink at
+// factor 1. The digits are the bright pixels of the time group (the colon,
+// yellow, is left out); 0 and 8 are the widest digits, 1 the narrowest.
+QRect digitInk(const QImage& image, const QRect& area, const QRect& colon)
+{
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) >= 110 && !colon.contains(x, y)) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+class DigitsInTiles : public testing::TestWithParam<FactorCase> {};
+
+TEST_P(DigitsInTiles, EveryInkPixelOfADigitLiesInsideItsTile)
+{
+    const qreal f = GetParam().factor;
+    ClockCard card;
+    card.setScale(f);
+    card.resize(QSize(648, 142) * f);
+    card.show();
+    ClockCard reference;
+    reference.resize(648, 142);
+    reference.show();
+    for (const char* time : {"0841", "2358"}) {
+        card.render(frame(state(time, "1. Pause", 2)));
+        reference.render(frame(state(time, "1. Pause", 2)));
+        const QImage image = grab(card);
+        const QImage atOne = grab(reference);
+        // Within half the card's margin around the tiles, and on the right
+        // half the gap before the column, all ink is a digit's in its tile,
+        // a pixel or more from its edges.
+        const QRect tiles = card.tileRect(0).united(card.tileRect(3));
+        const QRect around = tiles.adjusted(-int(9 * f), -int(9 * f), int(11 * f), int(9 * f));
+        QRegion tileInsides;
+        for (int p = 0; p < 4; ++p) tileInsides += card.tileRect(p).adjusted(1, 1, -1, -1);
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (qGray(image.pixel(x, y)) >= 110 && !card.colonRect().contains(x, y)) {
+                    ASSERT_TRUE(tileInsides.contains(QPoint(x, y)))
+                        << time << ": ink at " << x << "," << y;
+                }
+        for (int p = 0; p < 4; ++p) {
+            const QRect ink = digitInk(image, card.tileRect(p), card.colonRect());
+            const QRect one = digitInk(atOne, reference.tileRect(p), reference.colonRect());
+            ASSERT_FALSE(ink.isEmpty()) << time << " tile " << p;
+            // Hinted at another size, a glyph may come out a few per cent off.
+            EXPECT_NEAR(ink.width(), one.width() * f, 1 + 0.05 * one.width() * f)
+                << time << " tile " << p;
+            EXPECT_NEAR(ink.height(), one.height() * f, 1 + 0.05 * one.height() * f)
+                << time << " tile " << p;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, DigitsInTiles,
+                         testing::Values(FactorCase{"At0_8", 0.8}, FactorCase{"At0_87", 0.87},
+                                         FactorCase{"At1", 1}, FactorCase{"At1_5", 1.5},
+                                         FactorCase{"At2_8", 2.8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -63,6 +63,8 @@ if [ "$gui" = ON ] && [[ $depends != *libqt6widgets6* ]]; then
   fail "Depends ohne libqt6widgets6: $depends"
 fi
 [[ $depends == *ca-certificates* ]] || [ "$gui" = OFF ] || fail "Depends ohne ca-certificates: $depends"
+[[ $depends == *qt6-translations-l10n* ]] || [ "$gui" = OFF ] ||
+  fail "Depends ohne qt6-translations-l10n: $depends"
 # Debian's own check of the package: no error, no warning (the German words of
 # its English spelling lists are overridden in packaging/debian/lintian-overrides).
 lintian --fail-on error,warning --pedantic "$deb" > "$work/lintian.log" 2>&1 ||
