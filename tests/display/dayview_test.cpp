@@ -299,9 +299,13 @@ TEST_P(OverRows, AreGreyedOutOnceTheyHaveEnded)
         EXPECT_EQ(v.rowName(i).endsWith(QStringLiteral(", vorbei")), over);
         const QRect row = v.row(i)->geometry();
         const bool marked = count(image, row, theme::yellow()) > 0;
-        if (!marked) EXPECT_EQ(count(image, row, theme::text(c.dark), 6) > 0, !over);
-        if (over) EXPECT_GT(count(image, row, theme::pastText(c.dark), 6), 0);
-        if (over) EXPECT_FALSE(marked);
+        if (!marked) {
+            EXPECT_EQ(count(image, row, theme::text(c.dark), 6) > 0, !over);
+        }
+        if (over) {
+            EXPECT_GT(count(image, row, theme::pastText(c.dark), 6), 0);
+            EXPECT_FALSE(marked);
+        }
     }
 }
 
