@@ -124,25 +124,25 @@ void AppDelegate::failLaunch(const std::string& reason)
     QCoreApplication::exit(failedStartStatus);
 }
 
-bool AppDelegate::applicationShouldHandleReopen()
+bool AppDelegate::applicationShouldHandleReopen(const LaunchActivation& launch)
 {
-    showWindow();
+    showWindow(launch);
     // While the start-up alert is open, it is what the second start's user
     // came for: the reason the clock is not there.
     if (!window_) {
-        if (QWidget* alert = QApplication::activeModalWidget()) bringToFront(alert);
+        if (QWidget* alert = QApplication::activeModalWidget()) bringToFront(alert, launch);
     }
     return true;
 }
 
-bool AppDelegate::applicationShouldHandleFullScreenReopen()
+bool AppDelegate::applicationShouldHandleFullScreenReopen(const LaunchActivation& launch)
 {
-    showWindow();
+    showWindow(launch);
     if (auto* window = qobject_cast<MainWindow*>(window_.get())) window->setFullScreenMode(true);
     return true;
 }
 
-void AppDelegate::showWindow()
+void AppDelegate::showWindow(const LaunchActivation& launch)
 {
-    if (window_) bringToFront(window_.get());
+    if (window_) bringToFront(window_.get(), launch);
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "activation.h"
 #include "clockmodel.h"
 #include "configlookup.h"
 #include "schoolclock.h"
@@ -58,12 +59,13 @@ public:
     // shows why it cannot and ends the event loop with status 1.
     void applicationDidFinishLaunching();
     // A reopen request: brings the window back on screen and to the front;
-    // before there is one, the start-up alert, while it is open.
-    bool applicationShouldHandleReopen();
+    // before there is one, the start-up alert, while it is open. `launch`:
+    // what the second start's launcher handed it.
+    bool applicationShouldHandleReopen(const LaunchActivation& launch = {});
     // A reopen request of a start with --fullscreen: the same, in full screen.
-    bool applicationShouldHandleFullScreenReopen();
+    bool applicationShouldHandleFullScreenReopen(const LaunchActivation& launch = {});
     // Does nothing while there is no window.
-    void showWindow();
+    void showWindow(const LaunchActivation& launch = {});
 
     static constexpr int failedStartStatus = 1;
 

@@ -13,6 +13,7 @@
 
 #include <klingelwerk/buildconfig.h>
 
+#include "activation.h"
 #include "appdelegate.h"
 #include "commandline.h"
 #include "datadir.h"
@@ -109,6 +110,8 @@ int KlingelwerkMain::main(int argc, char** argv)
     // paint) than sending the few pixels over the socket.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 
+    // Before the application object, which takes the startup id away.
+    const LaunchActivation launch = LaunchActivation::fromEnvironment();
     std::optional<PlatformStartGuard> guard(
         std::in_place, display.platform.isEmpty() ? setting.platform : display.platform);
     QApplication app(argc, argv);
@@ -127,7 +130,7 @@ int KlingelwerkMain::main(int argc, char** argv)
     // with the calendar it loaded, whatever the file holds now.
     std::unique_ptr<ReopenChannel> reopen = openReopenChannel();
     if (reopen) {
-        switch (reopen->handOverOrClaim(line.fullScreen)) {
+        switch (reopen->handOverOrClaim(line.fullScreen, launch)) {
             case ReopenChannel::HandOver::taken:
                 return 0;
             case ReopenChannel::HandOver::silent:

@@ -489,7 +489,7 @@ bool frameOnAnyScreen(const QRect& frame, const QList<QRect>& availableAreas)
                        [&frame](const QRect& area) { return area.intersects(frame); });
 }
 
-void bringToFront(QWidget* window)
+void bringToFront(QWidget* window, const LaunchActivation& launch)
 {
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
 
@@ -500,5 +500,5 @@ void bringToFront(QWidget* window)
 
     window->show();
     window->raise();
-    window->activateWindow();
+    activateWithLaunch(window, launch);
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "aboutdialog.h"
+#include "activation.h"
 
 class QAction;
 class QMenuBar;
@@ -124,5 +125,6 @@ void centreWindow(QWidget* window);
 bool frameOnAnyScreen(const QRect& frame, const QList<QRect>& availableAreas);
 
 // Restores the window from minimised, centres it when its frame lies on no
-// screen, then shows it in front and activates it.
-void bringToFront(QWidget* window);
+// screen, then shows it in front and activates it, with what a launch handed
+// over where there is anything.
+void bringToFront(QWidget* window, const LaunchActivation& launch = {});

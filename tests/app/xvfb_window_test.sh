@@ -461,6 +461,43 @@ kept-school)
     check_content "$win" 680 362
     quit_app
     ;;
+reopen-raise | reopen-raise-fullscreen)
+    # Another window took the focus since (the user clicked it, or Alt+Tab);
+    # a second start from a launcher, with the launcher's startup id stamped
+    # at the click, brings the clock to the front, and its busy feedback ends.
+    probe=${KLINGELWERK_X11PROBE:?the test needs x11probe}
+    "$probe" watch >"$tmp/startup.log" &
+    pids+=($!)
+    wait_for 5 grep -q watching "$tmp/startup.log" || fail "x11probe did not watch"
+    start_app
+    first=$app
+    wait_window
+    xmessage -name other "Ein anderes Fenster" &
+    pids+=($!)
+    wait_for 10 sh -c 'xdotool search --onlyvisible --classname "^other$" | grep -q .' \
+        || fail "the other window did not come"
+    other=$(xdotool search --onlyvisible --classname '^other$' | head -n1)
+    active() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p')"; }
+    xdotool windowactivate --sync "$other"
+    wait_for 5 sh -c "[ \"\$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p')\" = $(printf '0x%x' "$other") ]" \
+        || fail "the other window did not become active: $(active), not $other"
+    id="klingelwerk-test/launch-1_TIME$("$probe" time)"
+    if [[ $case_name == reopen-raise ]]; then
+        DESKTOP_STARTUP_ID=$id start_app
+    else
+        DESKTOP_STARTUP_ID=$id start_app "$binary" --fullscreen
+    fi
+    expect_exit "$app" 0
+    wait_for 5 sh -c "[ \$(printf '%d' \$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p')) = $win ]" \
+        || fail "the clock did not come to the front: active $(active), clock $win"
+    [[ $(xprop -id "$win" _NET_STARTUP_ID) == *"\"$id\""* ]] || fail "startup id: $(xprop -id "$win" _NET_STARTUP_ID)"
+    wait_for 5 grep -qxF "remove: ID=$id" "$tmp/startup.log" \
+        || fail "the launch's feedback did not end: $(cat "$tmp/startup.log")"
+    if [[ $case_name == reopen-raise-fullscreen ]]; then
+        wait_for 5 covers_screen "$win" || fail "not in full screen: $(geometry "$win")"
+    fi
+    app_ended "$first" && fail "the first instance ended"
+    ;;
 reopen-alert)
     # A second start while the first start's failure alert is open brings
     # that alert back instead of ending without a trace.
