@@ -15,6 +15,7 @@
 #include "configlookup.h"
 #include "keptconfig.h"
 #include "mainwindow.h"
+#include "screenchoice.h"
 #include "windowbridge.h"
 
 namespace {
@@ -110,6 +111,10 @@ void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFal
                                          .fullScreen = options_.fullScreen,
                                          .about = aboutFacts(school.plan())});
     window_.reset(window);
+    if (!options_.followScreen.isEmpty())
+        new ScreenFollower(
+            options_.followScreen, [window](QScreen* screen) { window->moveToScreen(screen); },
+            window);
     windowbridge::connect(view);
     // From now on closing the window ends the program; before, the start-up
     // alert closing must not.

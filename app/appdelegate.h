@@ -33,6 +33,9 @@ public:
         ModelFactory makeModel;  // empty: the model on the real clocks (a preview with previewAt)
         std::function<std::string()> zoneProblem;  // empty: berlinZoneProblem()
         QString screen;           // the screen to show the window on; empty: stored or primary
+        // A --screen value to follow: a screen it names that is added later
+        // takes the window. Empty: none.
+        QString followScreen;
         bool fullScreen = false;  // show the window in full screen
         // A preview from this instant on (see ClockModel::Options::previewAt);
         // the kept copy of the files is still made, dated by the device clock.

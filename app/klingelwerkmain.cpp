@@ -19,6 +19,7 @@
 #include "datadir.h"
 #include "displaycheck.h"
 #include "reopenchannel.h"
+#include "screenchoice.h"
 
 namespace {
 
@@ -74,20 +75,19 @@ void tellSilentInstance(long long pid)
     alert.exec();
 }
 
-// An unknown screen name (a projector not plugged in today) must not keep
-// the clock from showing: it goes to the primary screen.
-QString checkedScreen(const QString& name)
+// An unknown screen (a projector not plugged in today) must not keep the
+// clock from showing: it goes to the primary screen.
+QString checkedScreen(const QString& wanted)
 {
-    if (name.isEmpty()) return name;
+    if (wanted.isEmpty()) return wanted;
+    const QList<ScreenFacts> screens = currentScreens();
+    if (const int at = chooseScreen(wanted, screens); at >= 0) return screens[at].name;
     QStringList known;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->name() == name) return name;
-        known.append(screen->name());
-    }
+    for (const ScreenFacts& s : inDesktopOrder(screens)) known.append(s.name);
     std::fprintf(stderr,
                  "klingelwerk: Einen Bildschirm „%s“ gibt es nicht, das Fenster kommt auf den "
-                 "Hauptbildschirm. Vorhanden: %s\n",
-                 qPrintable(name), qPrintable(known.join(QStringLiteral(", "))));
+                 "Hauptbildschirm. Vorhanden: %s (alle Namen: klingelwerk --list-screens)\n",
+                 qPrintable(wanted), qPrintable(known.join(QStringLiteral(", "))));
     return {};
 }
 
@@ -126,6 +126,8 @@ int KlingelwerkMain::main(int argc, char** argv)
     // closing must not end the program with a success status.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    if (line.listScreens) return print(stdout, screenListText(currentScreens())) ? 0 : 1;
+
     // Before the calendar: a second start only raises the first, which runs
     // with the calendar it loaded, whatever the file holds now.
     std::unique_ptr<ReopenChannel> reopen = openReopenChannel();
@@ -144,6 +146,7 @@ int KlingelwerkMain::main(int argc, char** argv)
     AppDelegate::Options options;
     options.fullScreen = line.fullScreen;
     options.screen = checkedScreen(line.screen);
+    options.followScreen = line.screen;
     options.previewAt = line.at;
     AppDelegate delegate(std::move(options));
     if (reopen) {

@@ -327,6 +327,18 @@ void MainWindow::showAtStart()
     activateWindow();
 }
 
+void MainWindow::moveToScreen(QScreen* target)
+{
+    if (!target) return;
+    // A window manager gives full screen on the screen the window is on.
+    const bool full = fullScreen_;
+    if (full) setFullScreenMode(false);
+    setScreen(target);
+    centreWindow(this);
+    fitToScreen();
+    if (full) setFullScreenMode(true);
+}
+
 QScreen* MainWindow::targetScreen() const
 {
     QScreen* s = screen();

@@ -59,6 +59,9 @@ public:
     // Shows the window for the first time: full screen when asked for,
     // otherwise at its stored place or centred.
     void showAtStart();
+    // Puts the window on `screen`, centred, or full screen there when it is
+    // in full screen.
+    void moveToScreen(QScreen* screen);
 
     static constexpr int storeDelayMs = 500;
     // How long the window manager may take to place the window after it is

@@ -102,6 +102,8 @@ TEST(CommandLine, WindowOptions)
         {"both, any order", {"--screen", "HDMI-1", "--fullscreen"}, true, "HDMI-1"},
         {"the last screen counts", {"--screen=A", "--screen", "B"}, false, "B"},
         {"beside Qt's options", {"-platform", "offscreen", "--fullscreen"}, true, ""},
+        {"a number", {"--screen", "2"}, false, "2"},
+        {"a model in one word", {"--screen=EB-X41"}, false, "EB-X41"},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);

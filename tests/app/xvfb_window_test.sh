@@ -428,6 +428,43 @@ screen)
     wait_window
     ! grep -q Bildschirm "$tmp/app.log" || fail "warning for a known screen: $(cat "$tmp/app.log")"
     ;;
+screen-names | screen-added)
+    # A notebook's screen on the left and a projector to its right, as two
+    # monitors of the one X screen (RandR 1.5), before the start or after.
+    split_screen() {
+        xrandr --setmonitor NOTEBOOK 1920/340x1080/190+0+0 screen >/dev/null
+        xrandr --setmonitor BEAMER 1280/2000x800/1250+1920+0 none >/dev/null
+    }
+    on_beamer() {  # id: full screen on the projector
+        [[ $(geometry "$1") == "1920 0 1280 800" ]] && net_state "$1" | grep -q FULLSCREEN
+    }
+    if [[ $case_name == screen-names ]]; then
+        split_screen
+        out=$("$binary" --list-screens)
+        expected='Bildschirm 1: 1920 × 1080 bei 0, 0, Hauptbildschirm
+  --screen NOTEBOOK | 1
+Bildschirm 2: 1280 × 800 bei 1920, 0
+  --screen BEAMER | 2 | extern'
+        [[ $out == "$expected" ]] || fail "--list-screens: $out"
+        for value in 2 extern beamer; do
+            start_app "$binary" --fullscreen --screen "$value"
+            wait_window
+            wait_for 5 on_beamer "$win" || fail "--screen $value: $(geometry "$win")"
+            quit_app
+        done
+        ! grep -q Bildschirm "$tmp/app.log" || fail "a warning: $(cat "$tmp/app.log")"
+    else
+        # Started for the projector before it is plugged in: the primary
+        # screen first, with a warning, and the projector once it comes.
+        start_app "$binary" --fullscreen --screen extern
+        wait_window
+        wait_for 5 covers_screen "$win" || fail "not in full screen: $(geometry "$win")"
+        grep -q 'Einen Bildschirm „extern“ gibt es nicht' "$tmp/app.log" || fail "no warning"
+        split_screen
+        wait_for 5 on_beamer "$win" || fail "not on the projector: $(geometry "$win")"
+        one_window || fail "$(windows | wc -l) windows"
+    fi
+    ;;
 second-school)
     # Set up only by files in the system folder, as an admin rolls it out.
     mkdir -p "$XDG_CONFIG_DIRS/klingelwerk"
