@@ -20,6 +20,7 @@
 #include "displaycheck.h"
 #include "reopenchannel.h"
 #include "screenchoice.h"
+#include "windowicon.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ int KlingelwerkMain::main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(buildconfig::appId));
+    QApplication::setWindowIcon(windowIcon());
     QApplication::setApplicationVersion(QString::fromLatin1(buildconfig::version));
     // Where the data lies when /proc cannot tell (Qt then goes by argv[0]).
     setProgramFolder(QCoreApplication::applicationDirPath().toStdString());

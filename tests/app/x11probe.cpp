@@ -4,6 +4,9 @@
 //                    startup id ("…_TIME<time>") at the user's click
 //   x11probe watch   prints each startup-notification message broadcast on
 //                    the root window, one a line, until it is ended
+//   x11probe icon-sizes WINDOW
+//                    prints the sizes of the window's _NET_WM_ICON images
+//                    ("16x16 32x32 …"), in the property's order
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -79,12 +82,40 @@ int watch(xcb_connection_t* connection, xcb_screen_t* screen)
     return 0;
 }
 
+int printIconSizes(xcb_connection_t* connection, xcb_window_t window)
+{
+    // Width, height and width × height pixels, image after image; read in
+    // slices, as the property of a large icon is long.
+    const xcb_atom_t icon = atom(connection, "_NET_WM_ICON");
+    std::string sizes;
+    uint32_t offset = 0;
+    for (;;) {
+        const Reply<xcb_get_property_reply_t> head(
+            xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, window, icon, XCB_ATOM_CARDINAL, offset, 2),
+                nullptr),
+            &std::free);
+        if (!head || head->format != 32 || xcb_get_property_value_length(head.get()) < 8) break;
+        const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(head.get()));
+        const uint32_t width = value[0];
+        const uint32_t height = value[1];
+        if (width == 0 || height == 0) break;
+        if (!sizes.empty()) sizes += ' ';
+        sizes += std::to_string(width) + 'x' + std::to_string(height);
+        offset += 2 + width * height;
+        if (head->bytes_after <= (width * height) * 4) break;
+    }
+    std::printf("%s\n", sizes.c_str());
+    return sizes.empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: x11probe time|watch\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: x11probe time|watch|icon-sizes WINDOW\n");
         return 2;
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -94,9 +125,13 @@ int main(int argc, char** argv)
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const std::string command = argv[1];
-    const int status = command == "time"    ? printTime(connection, screen)
-                       : command == "watch" ? watch(connection, screen)
-                                            : 2;
+    const int status =
+        command == "time"    ? printTime(connection, screen)
+        : command == "watch" ? watch(connection, screen)
+        : command == "icon-sizes" && argc == 3
+            ? printIconSizes(connection,
+                             static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)))
+            : 2;
     xcb_disconnect(connection);
     return status;
 }

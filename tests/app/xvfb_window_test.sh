@@ -465,6 +465,16 @@ Bildschirm 2: 1280 × 800 bei 1920, 0
         one_window || fail "$(windows | wc -l) windows"
     fi
     ;;
+icon)
+    # The title bar's icon: the program's own, at every size it ships in.
+    start_app
+    wait_window
+    sizes=$("${KLINGELWERK_X11PROBE:?the test needs x11probe}" icon-sizes "$win") \
+        || fail "no _NET_WM_ICON"
+    for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256; do
+        [[ " $sizes " == *" $size "* ]] || fail "no $size icon among: $sizes"
+    done
+    ;;
 second-school)
     # Set up only by files in the system folder, as an admin rolls it out.
     mkdir -p "$XDG_CONFIG_DIRS/klingelwerk"
