@@ -32,7 +32,7 @@ public:
         Alert alert;                    // empty: a modal message box
         ModelFactory makeModel;  // empty: the model on the real clocks (a preview with previewAt)
         std::function<std::string()> zoneProblem;  // empty: berlinZoneProblem()
-        QString screen;           // the screen to show the window on; empty: stored or primary
+        QString screen;  // the screen to show the window on; empty: stored or primary
         // A --screen value to follow: a screen it names that is added later
         // takes the window. Empty: none.
         QString followScreen;
