@@ -78,6 +78,10 @@ raise)
     other=$(xdotool search --onlyvisible --classname '^other$' | head -n1)
     xdotool windowactivate "$other"
     wait_for 5 is_active "$other" || fail "the other window did not become active"
+    # The user works in it: its toolkit stamps each key press into the
+    # window's user time, as GTK and Qt do (xmessage does not).
+    sleep 0.5
+    xprop -id "$other" -f _NET_WM_USER_TIME 32c -set _NET_WM_USER_TIME "$("$probe" time)"
     # Without the launch's time (started from a terminal) GNOME refuses, as
     # before; the test would not tell otherwise.
     start_app
