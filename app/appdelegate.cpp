@@ -96,6 +96,10 @@ void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFal
 {
     model_ = options_.makeModel(school);  // shares the clock's data; SchoolClock has no move
     auto* view = new ClockView(model_.get(), nullptr);
+    if (!options_.pinNote.isEmpty()) {
+        if (auto* pin = view->findChild<QWidget*>(QStringLiteral("pinToggle")))
+            pin->setToolTip(options_.pinNote);
+    }
     if (!fallbacks.empty()) {
         QStringList lines;
         QStringList details;

@@ -36,6 +36,8 @@ public:
         // A --screen value to follow: a screen it names that is added later
         // takes the window. Empty: none.
         QString followScreen;
+        // The pin's tooltip, where it says more than the view's own.
+        QString pinNote;
         bool fullScreen = false;  // show the window in full screen
         // A preview from this instant on (see ClockModel::Options::previewAt);
         // the kept copy of the files is still made, dated by the device clock.

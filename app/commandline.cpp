@@ -205,7 +205,9 @@ QString helpText()
         "und -style NAME.\n"
         "\n"
         "Klingelwerk braucht eine grafische Anzeige: X11 (DISPLAY) oder Wayland\n"
-        "(WAYLAND_DISPLAY). Unter Wayland kann sich das Fenster nicht selbst anheften.\n"
+        "(WAYLAND_DISPLAY). Unter Wayland kann sich das Fenster nicht selbst anheften;\n"
+        "skaliert der Desktop, läuft es dort trotzdem unter Wayland (scharfe Schrift),\n"
+        "bis es mit -platform xcb gestartet und angeheftet wird.\n"
         "\n"
         "Exit-Status: 0 beendet oder an das laufende Fenster übergeben, 1 Start\n"
         "gescheitert, 2 falscher Aufruf.\n");

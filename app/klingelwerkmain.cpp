@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QScreen>
+#include <QSettings>
 
 #include <klingelwerk/buildconfig.h>
 
@@ -20,6 +21,7 @@
 #include "displaycheck.h"
 #include "reopenchannel.h"
 #include "screenchoice.h"
+#include "settingsstore.h"
 #include "windowicon.h"
 
 namespace {
@@ -76,6 +78,15 @@ void tellSilentInstance(long long pid)
     alert.exec();
 }
 
+// The view's stored pin ("pinned" in the user's settings, as ClockView keeps
+// it), read before there is an application object.
+bool storedPin()
+{
+    const std::unique_ptr<QSettings> settings = openSettings({});
+    return settings &&
+           settings->value(QStringLiteral("pinned")).toString() == QLatin1String("true");
+}
+
 // An unknown screen (a projector not plugged in today) must not keep the
 // clock from showing: it goes to the primary screen.
 QString checkedScreen(const QString& wanted)
@@ -99,7 +110,8 @@ int KlingelwerkMain::main(int argc, char** argv)
     const CommandLine line = parseCommandLine(argc, argv);
     if (const int status = answerCommandLine(line); status >= 0) return status;
 
-    const DisplaySetting setting = DisplaySetting::current(line.platform, line.display);
+    DisplaySetting setting = DisplaySetting::current(line.platform, line.display);
+    setting.pinned = storedPin();
     const DisplayChoice display = chooseDisplay(setting, DisplayProbe::real());
     if (!display.problem.isEmpty()) {
         print(stderr, QStringLiteral("klingelwerk: ") + display.problem + QLatin1Char('\n'));
@@ -149,6 +161,11 @@ int KlingelwerkMain::main(int argc, char** argv)
     options.fullScreen = line.fullScreen;
     options.screen = checkedScreen(line.screen);
     options.followScreen = line.screen;
+    if (display.forSharpness)
+        options.pinNote = QStringLiteral(
+            "Anheften geht unter Wayland nicht. Klingelwerk läuft hier unter Wayland, weil der "
+            "Desktop skaliert ist: So bleibt die Schrift scharf. Mit „klingelwerk -platform xcb“ "
+            "läuft es unter X11 und lässt sich anheften; angeheftet bleibt es dann bei X11.");
     options.previewAt = line.at;
     AppDelegate delegate(std::move(options));
     if (reopen) {

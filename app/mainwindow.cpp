@@ -409,7 +409,11 @@ void MainWindow::setContentScale(double factor)
 
 void MainWindow::storePlace()
 {
-    if (fullScreen_ || !isVisible() || !settings_) return;
+    // A Wayland compositor tells a window nothing of its place (Qt says
+    // (0, 0)), and places it itself.
+    if (fullScreen_ || !isVisible() || !settings_ ||
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
     settings_->setValue(positionKey, pos());
     if (const QScreen* s = screen()) settings_->setValue(screenKey, s->name());
     settings_->sync();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include "displaycheck.h"
@@ -294,6 +296,50 @@ TEST(DisplayCheck, Table)
             EXPECT_TRUE(choice.problem.isEmpty()) << choice.problem.toStdString();
         }
     }
+}
+
+// On a Wayland session with Xwayland: whether the compositor scales decides,
+// and the pin keeps X11, which alone can pin.
+TEST(DisplayCheck, ScaledWaylandIsChosenForSharpText)
+{
+    struct Case {
+        const char* name;
+        int scale;  // what the compositor tells; 0: nothing
+        bool pinned;
+        const char* platform;
+        bool forSharpness;
+    };
+    const std::vector<Case> cases = {
+        {"at 1×: Xwayland, as before", 1, false, "xcb", false},
+        {"at 200 % (and 125 %, rounded up): Wayland", 2, false, "wayland", true},
+        {"scaled but pinned: Xwayland", 2, true, "xcb", false},
+        {"the compositor does not tell: Xwayland", 0, false, "xcb", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplaySetting s = setting({"", ":0", "wayland-0", true});
+        s.pinned = c.pinned;
+        QStringList asked;
+        const DisplayProbe probe{[](const QString&) { return true; },
+                                 [](const QString&) { return true; },
+                                 [&c, &asked](const QString& path) {
+                                     asked.append(path);
+                                     return c.scale;
+                                 }};
+        const DisplayChoice choice = chooseDisplay(s, probe);
+        EXPECT_EQ(choice.platform.toStdString(), c.platform);
+        EXPECT_EQ(choice.forSharpness, c.forSharpness);
+        EXPECT_TRUE(choice.problem.isEmpty());
+        if (!c.pinned) {
+            EXPECT_EQ(asked, QStringList{"/run/user/1000/wayland-0"});
+        }
+    }
+    // A platform the user chose is not second-guessed.
+    DisplaySetting chosen = setting({"xcb", ":0", "wayland-0", true});
+    const DisplayProbe scaled{[](const QString&) { return true; },
+                              [](const QString&) { return true; },
+                              [](const QString&) { return 2; }};
+    EXPECT_EQ(chooseDisplay(chosen, scaled).platform, QString());
 }
 
 }  // namespace

@@ -475,6 +475,40 @@ icon)
         [[ " $sizes " == *" $size "* ]] || fail "no $size icon among: $sizes"
     done
     ;;
+scaled-wayland)
+    # A Wayland session that scales its screens, with an X server beside it
+    # (Xvfb stands in for Xwayland): the clock runs natively on Wayland, where
+    # Qt draws at the screen's scale. At 1×, and when pinned, it stays on X11.
+    command -v weston >/dev/null || fail "weston is missing (Debian package weston)"
+    on_wayland() { grep -q libqwayland "/proc/$1/maps" 2>/dev/null; }
+    for run in 2:unpinned 1:unpinned 2:pinned; do
+        scale=${run%:*}
+        : >"$tmp/app.log"
+        if [[ $run == *:pinned ]]; then write_settings 'pinned=true'; else rm -f "$(settings_file)"; fi
+        weston --backend=headless-backend.so --scale="$scale" --socket="wayland-kw$scale$run" \
+            --idle-time=0 --no-config >"$tmp/weston.log" 2>&1 &
+        weston_pid=$!
+        pids+=($weston_pid)
+        wait_for 20 test -S "$XDG_RUNTIME_DIR/wayland-kw$scale$run" \
+            || fail "weston did not start: $(cat "$tmp/weston.log")"
+        WAYLAND_DISPLAY=wayland-kw$scale$run start_app
+        if [[ $run == 2:unpinned ]]; then
+            wait_for 10 on_wayland "$app" || fail "not on Wayland at scale 2 ($(cat "$tmp/app.log"))"
+            sleep 1
+            [[ -z $(windows) ]] || fail "an X window at scale 2"
+            app_ended "$app" && fail "the program ended: $(cat "$tmp/app.log")"
+            # The compositor tells no place: none is stored.
+            ! grep -qs '^windowPosition=' "$(settings_file)" || fail "a place stored on Wayland"
+        else
+            wait_window
+            on_wayland "$app" && fail "on Wayland ($run)"
+        fi
+        kill "$app"
+        wait "$app" 2>/dev/null || true
+        kill "$weston_pid"
+        wait "$weston_pid" 2>/dev/null || true
+    done
+    ;;
 second-school)
     # Set up only by files in the system folder, as an admin rolls it out.
     mkdir -p "$XDG_CONFIG_DIRS/klingelwerk"
