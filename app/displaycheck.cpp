@@ -4,17 +4,18 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <wayland-client.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+
+#include "waylandoutputs.h"
 
 namespace {
 
@@ -46,54 +47,13 @@ bool waylandAnswers(const QString& socketPath)
     return ok;
 }
 
-// What the compositor tells of its screens; each wl_output sends its scale
-// (version 2 and later) before its "done".
-struct Outputs {
-    std::vector<wl_output*> outputs;
-    int largestScale = 0;
-};
-
-void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t)
-{
-}
-void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
-void outputDone(void*, wl_output*) {}
-void outputScale(void* data, wl_output*, int32_t factor)
-{
-    auto* outputs = static_cast<Outputs*>(data);
-    outputs->largestScale = std::max(outputs->largestScale, static_cast<int>(factor));
-}
-// Version 2 sends no name or description.
-const wl_output_listener outputListener{outputGeometry, outputMode, outputDone,
-                                        outputScale,    nullptr,    nullptr};
-
-void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                    uint32_t version)
-{
-    if (std::strcmp(interface, wl_output_interface.name) != 0 || version < 2) return;
-    auto* outputs = static_cast<Outputs*>(data);
-    auto* output =
-        static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
-    outputs->outputs.push_back(output);
-    wl_output_add_listener(output, &outputListener, outputs);
-}
-void registryRemove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener registryListener{registryGlobal, registryRemove};
-
 int compositorScale(const QString& socketPath)
 {
-    wl_display* display = wl_display_connect(QFile::encodeName(socketPath).constData());
-    if (!display) return 0;
-    Outputs outputs;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registryListener, &outputs);
-    // The first round trip brings the outputs, the second their scales.
-    if (wl_display_roundtrip(display) >= 0) wl_display_roundtrip(display);
-    for (wl_output* output : outputs.outputs) wl_output_destroy(output);
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    return outputs.largestScale;
+    const std::optional<QList<WaylandOutput>> outputs = waylandOutputs(socketPath);
+    if (!outputs) return 0;
+    int largest = 0;
+    for (const WaylandOutput& output : *outputs) largest = std::max(largest, output.scale);
+    return largest;
 }
 
 // The Wayland socket's path, or empty where the setting names none.

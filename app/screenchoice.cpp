@@ -2,10 +2,13 @@
 #include "screenchoice.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include "waylandoutputs.h"
 
 namespace {
 
@@ -54,9 +57,38 @@ QList<ScreenFacts> currentScreens()
 {
     QList<ScreenFacts> screens;
     const QScreen* primary = QGuiApplication::primaryScreen();
-    for (const QScreen* s : QGuiApplication::screens())
-        screens.append({s->name(), s->manufacturer().trimmed(), s->model().trimmed(), s->geometry(),
+    bool xwayland = false;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        screens.append({s->name(),
+                        {},
+                        s->manufacturer().trimmed(),
+                        s->model().trimmed(),
+                        s->geometry(),
                         s == primary});
+        xwayland = xwayland || s->name().startsWith(QLatin1String("XWAYLAND"));
+    }
+    if (!xwayland || QGuiApplication::platformName() != QLatin1String("xcb") ||
+        !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return screens;
+    const std::optional<QList<WaylandOutput>> outputs = waylandOutputs({});
+    if (!outputs) return screens;
+    return withCompositorNames(std::move(screens), *outputs);
+}
+
+QList<ScreenFacts> withCompositorNames(QList<ScreenFacts> screens,
+                                       const QList<WaylandOutput>& outputs)
+{
+    for (ScreenFacts& s : screens) {
+        const auto here = [&s](const WaylandOutput& o) {
+            return o.position == s.geometry.topLeft();
+        };
+        // Two at one place (mirrored) tell nothing of which is which.
+        if (std::count_if(outputs.begin(), outputs.end(), here) != 1) continue;
+        const WaylandOutput& found = *std::find_if(outputs.begin(), outputs.end(), here);
+        if (found.name != s.name) s.connector = found.name;
+        if (s.manufacturer.isEmpty()) s.manufacturer = found.make;
+        if (s.model.isEmpty()) s.model = found.model;
+    }
     return screens;
 }
 
@@ -75,7 +107,11 @@ int chooseScreen(const QString& wanted, const QList<ScreenFacts>& screens)
 {
     const QString text = wanted.trimmed();
     if (text.isEmpty()) return -1;
-    if (const int at = firstIndex(screens, [&](const ScreenFacts& s) { return s.name == text; });
+    if (const int at = firstIndex(screens,
+                                  [&](const ScreenFacts& s) {
+                                      return s.name == text ||
+                                             (!s.connector.isEmpty() && s.connector == text);
+                                  });
         at >= 0)
         return at;
     bool isNumber = false;
@@ -95,7 +131,8 @@ int chooseScreen(const QString& wanted, const QList<ScreenFacts>& screens)
     if (const int at = firstIndex(screens,
                                   [&](const ScreenFacts& s) {
                                       return same(s.model) || same(s.manufacturer) ||
-                                             same(modelName(s)) || same(s.name);
+                                             same(modelName(s)) || same(s.name) ||
+                                             same(s.connector);
                                   });
         at >= 0)
         return at;
@@ -109,7 +146,8 @@ QStringList namesOf(int index, const QList<ScreenFacts>& screens)
 {
     const ScreenFacts& s = screens[index];
     QStringList names;
-    if (!s.name.isEmpty() && chooseScreen(s.name, screens) == index) names.append(s.name);
+    for (const QString& name : {s.name, s.connector})
+        if (!name.isEmpty() && chooseScreen(name, screens) == index) names.append(name);
     names.append(QString::number(orderOf(index, screens) + 1));
     if (externIndex(screens) == index) names.append(QStringLiteral("extern"));
     // A model or maker that an earlier screen has as well leads there.

@@ -100,6 +100,37 @@ raise)
     wait_for 5 sh -c "xprop -id $win _NET_WM_STATE | grep -q FULLSCREEN" || fail "not in full screen"
     app_ended "$first" && fail "the first instance ended"
     ;;
+screens)
+    # Under Xwayland the outputs are XWAYLAND0 and XWAYLAND1; the model comes
+    # from the compositor's output at the same place (its connector name too
+    # where it speaks wl_output 4, which mutter 43 does not).
+    out=$("$binary" --list-screens)
+    [[ $out == *'Bildschirm 1: 1920 × 1080 bei 0, 0, Hauptbildschirm, „MetaVendor MetaVirtualMonitor“'* ]] \
+        || fail "--list-screens under Xwayland: $out"
+    grep -qE '^  --screen XWAYLAND0 (\| Meta-0 )?\| 1 \| "MetaVendor MetaVirtualMonitor" \| MetaVirtualMonitor \| MetaVendor$' <<<"$out" \
+        || fail "--list-screens under Xwayland, screen 1: $out"
+    grep -qE '^  --screen XWAYLAND1 (\| Meta-1 )?\| 2 \| extern$' <<<"$out" \
+        || fail "--list-screens under Xwayland, screen 2: $out"
+    # Natively on Wayland the compositor's names are Qt's own.
+    out=$(QT_QPA_PLATFORM=wayland "$binary" --list-screens)
+    [[ $out == *"--screen Meta-1 | 2 | extern"* && $out == *"MetaVirtualMonitor"* ]] \
+        || fail "--list-screens on Wayland: $out"
+    on_projector() {
+        local id
+        id=$(x_window)
+        [[ -n $id && $(geometry "$id") == "1920 0 1280 800" ]] &&
+            xprop -id "$id" _NET_WM_STATE | grep -q FULLSCREEN
+    }
+    for value in 2 extern; do
+        start_app --fullscreen --screen "$value"
+        wait_for 10 on_projector || fail "--screen $value: $(geometry "$(x_window)")"
+        kill "$app"
+        wait "$app" 2>/dev/null || true
+        wait_for 5 sh -c '[ -z "$(xdotool search --onlyvisible --name "^Klingelwerk\$")" ]' \
+            || fail "the window stayed"
+    done
+    ! grep -q Bildschirm "$tmp/app.log" || fail "a warning: $(cat "$tmp/app.log")"
+    ;;
 *)
     fail "unknown case"
     ;;

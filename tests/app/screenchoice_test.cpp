@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "waylandoutputs.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,19 +12,19 @@ namespace {
 // A teacher's notebook on the left, primary, and a projector to its right,
 // listed by the platform projector first (the order RandR may give).
 const QList<ScreenFacts> classroom = {
-    {"HDMI-1", "EPSON", "EB-X41", QRect(1920, 0, 1280, 800), false},
-    {"eDP-1", "Lenovo Group Limited", "0x40BA", QRect(0, 0, 1920, 1080), true},
+    {"HDMI-1", "", "EPSON", "EB-X41", QRect(1920, 0, 1280, 800), false},
+    {"eDP-1", "", "Lenovo Group Limited", "0x40BA", QRect(0, 0, 1920, 1080), true},
 };
 // Under Xwayland: no connector, maker or model; the projector left of the
 // primary screen.
 const QList<ScreenFacts> xwayland = {
-    {"XWAYLAND0", "", "", QRect(1280, 0, 1920, 1080), true},
-    {"XWAYLAND1", "", "", QRect(0, 0, 1280, 800), false},
+    {"XWAYLAND0", "", "", "", QRect(1280, 0, 1920, 1080), true},
+    {"XWAYLAND1", "", "", "", QRect(0, 0, 1280, 800), false},
 };
 // Two of the same model, as GNOME's virtual monitors are.
 const QList<ScreenFacts> twins = {
-    {"Meta-0", "MetaVendor", "MetaVirtualMonitor", QRect(0, 0, 1920, 1080), true},
-    {"Meta-1", "MetaVendor", "MetaVirtualMonitor", QRect(1920, 0, 1280, 800), false},
+    {"Meta-0", "", "MetaVendor", "MetaVirtualMonitor", QRect(0, 0, 1920, 1080), true},
+    {"Meta-1", "", "MetaVendor", "MetaVirtualMonitor", QRect(1920, 0, 1280, 800), false},
 };
 
 TEST(ScreenChoice, WhatEachValueNames)
@@ -91,6 +93,30 @@ TEST(ScreenChoice, ListInTheDesktopsOrder)
                        "Bildschirm 2: 1280 × 800 bei 1920, 0, „EPSON EB-X41“\n"
                        "  --screen HDMI-1 | 2 | extern | \"EPSON EB-X41\" | EB-X41 | EPSON\n"));
     EXPECT_EQ(screenListText({}), QStringLiteral("Keine Bildschirme gefunden.\n"));
+}
+
+// Under Xwayland the compositor's outputs at the same places give the
+// connectors and models back; one it does not place stays as it is.
+TEST(ScreenChoice, XwaylandTakesTheCompositorsNames)
+{
+    const QList<WaylandOutput> outputs = {
+        {"eDP-1", "Lenovo Group Limited", "0x40BA", QPoint(1280, 0), 1},
+        {"HDMI-1", "EPSON", "EB-X41", QPoint(0, 0), 1},
+    };
+    const QList<ScreenFacts> named = withCompositorNames(xwayland, outputs);
+    EXPECT_EQ(named[1].connector, QStringLiteral("HDMI-1"));
+    EXPECT_EQ(named[1].model, QStringLiteral("EB-X41"));
+    for (const char* wanted : {"HDMI-1", "EB-X41", "epson", "extern", "1"}) {
+        SCOPED_TRACE(wanted);
+        EXPECT_EQ(chooseScreen(QString::fromUtf8(wanted), named), 1);
+    }
+    EXPECT_EQ(chooseScreen(QStringLiteral("eDP-1"), named), 0);
+    EXPECT_EQ(namesOf(1, named), (QStringList{"XWAYLAND1", "HDMI-1", "1", "extern", "EPSON EB-X41",
+                                              "EB-X41", "EPSON"}));
+
+    // Mirrored: two outputs at one place, no telling which is which.
+    const QList<WaylandOutput> mirrored = {outputs[1], {"DP-2", "", "", QPoint(0, 0), 1}};
+    EXPECT_TRUE(withCompositorNames(xwayland, mirrored)[1].connector.isEmpty());
 }
 
 }  // namespace
