@@ -15,6 +15,7 @@
 #include "configlookup.h"
 #include "keptconfig.h"
 #include "mainwindow.h"
+#include "screenchoice.h"
 #include "windowbridge.h"
 
 namespace {
@@ -95,6 +96,10 @@ void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFal
 {
     model_ = options_.makeModel(school);  // shares the clock's data; SchoolClock has no move
     auto* view = new ClockView(model_.get(), nullptr);
+    if (!options_.pinNote.isEmpty()) {
+        if (auto* pin = view->findChild<QWidget*>(QStringLiteral("pinToggle")))
+            pin->setToolTip(options_.pinNote);
+    }
     if (!fallbacks.empty()) {
         QStringList lines;
         QStringList details;
@@ -110,6 +115,10 @@ void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFal
                                          .fullScreen = options_.fullScreen,
                                          .about = aboutFacts(school.plan())});
     window_.reset(window);
+    if (!options_.followScreen.isEmpty())
+        new ScreenFollower(
+            options_.followScreen, [window](QScreen* screen) { window->moveToScreen(screen); },
+            window);
     windowbridge::connect(view);
     // From now on closing the window ends the program; before, the start-up
     // alert closing must not.
@@ -124,25 +133,25 @@ void AppDelegate::failLaunch(const std::string& reason)
     QCoreApplication::exit(failedStartStatus);
 }
 
-bool AppDelegate::applicationShouldHandleReopen()
+bool AppDelegate::applicationShouldHandleReopen(const LaunchActivation& launch)
 {
-    showWindow();
+    showWindow(launch);
     // While the start-up alert is open, it is what the second start's user
     // came for: the reason the clock is not there.
     if (!window_) {
-        if (QWidget* alert = QApplication::activeModalWidget()) bringToFront(alert);
+        if (QWidget* alert = QApplication::activeModalWidget()) bringToFront(alert, launch);
     }
     return true;
 }
 
-bool AppDelegate::applicationShouldHandleFullScreenReopen()
+bool AppDelegate::applicationShouldHandleFullScreenReopen(const LaunchActivation& launch)
 {
-    showWindow();
+    showWindow(launch);
     if (auto* window = qobject_cast<MainWindow*>(window_.get())) window->setFullScreenMode(true);
     return true;
 }
 
-void AppDelegate::showWindow()
+void AppDelegate::showWindow(const LaunchActivation& launch)
 {
-    if (window_) bringToFront(window_.get());
+    if (window_) bringToFront(window_.get(), launch);
 }

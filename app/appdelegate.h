@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "activation.h"
 #include "clockmodel.h"
 #include "configlookup.h"
 #include "schoolclock.h"
@@ -31,7 +32,12 @@ public:
         Alert alert;                    // empty: a modal message box
         ModelFactory makeModel;  // empty: the model on the real clocks (a preview with previewAt)
         std::function<std::string()> zoneProblem;  // empty: berlinZoneProblem()
-        QString screen;           // the screen to show the window on; empty: stored or primary
+        QString screen;  // the screen to show the window on; empty: stored or primary
+        // A --screen value to follow: a screen it names that is added later
+        // takes the window. Empty: none.
+        QString followScreen;
+        // The pin's tooltip, where it says more than the view's own.
+        QString pinNote;
         bool fullScreen = false;  // show the window in full screen
         // A preview from this instant on (see ClockModel::Options::previewAt);
         // the kept copy of the files is still made, dated by the device clock.
@@ -58,12 +64,13 @@ public:
     // shows why it cannot and ends the event loop with status 1.
     void applicationDidFinishLaunching();
     // A reopen request: brings the window back on screen and to the front;
-    // before there is one, the start-up alert, while it is open.
-    bool applicationShouldHandleReopen();
+    // before there is one, the start-up alert, while it is open. `launch`:
+    // what the second start's launcher handed it.
+    bool applicationShouldHandleReopen(const LaunchActivation& launch = {});
     // A reopen request of a start with --fullscreen: the same, in full screen.
-    bool applicationShouldHandleFullScreenReopen();
+    bool applicationShouldHandleFullScreenReopen(const LaunchActivation& launch = {});
     // Does nothing while there is no window.
-    void showWindow();
+    void showWindow(const LaunchActivation& launch = {});
 
     static constexpr int failedStartStatus = 1;
 

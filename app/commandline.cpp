@@ -128,6 +128,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             line.fullScreen = true;
             continue;
         }
+        if (arg == QLatin1String("--list-screens")) {
+            line.listScreens = true;
+            continue;
+        }
         if (arg.startsWith(QLatin1String("--screen="))) {
             line.screen = arg.mid(9);
             if (line.screen.isEmpty())
@@ -186,7 +190,11 @@ QString helpText()
         "\n"
         "Optionen:\n"
         "  --fullscreen   im Vollbild starten (F11 und Esc verlassen es)\n"
-        "  --screen NAME  das Fenster auf den Bildschirm NAME legen (etwa HDMI-1)\n"
+        "  --screen NAME  das Fenster auf den Bildschirm NAME legen: den Anschluss\n"
+        "                 (etwa HDMI-1), die Nummer in der Anordnung von links (2),\n"
+        "                 extern (der erste, der nicht der Hauptbildschirm ist) oder\n"
+        "                 das Modell; kommt er erst später dazu, wechselt das Fenster\n"
+        "  --list-screens die Bildschirme mit allen Namen zeigen, die --screen kennt\n"
         "  --at ZEITPUNKT Vorschau: ab ZEITPUNKT (Berliner Zeit, etwa 2026-07-01T08:00\n"
         "                 oder 2026-07-01T08:00:30) weiterlaufen, um einen Tag des\n"
         "                 Plans vorab zu sehen; die Uhr zeigt „VORSCHAU“ und gleicht\n"
@@ -197,7 +205,9 @@ QString helpText()
         "und -style NAME.\n"
         "\n"
         "Klingelwerk braucht eine grafische Anzeige: X11 (DISPLAY) oder Wayland\n"
-        "(WAYLAND_DISPLAY). Unter Wayland kann sich das Fenster nicht selbst anheften.\n"
+        "(WAYLAND_DISPLAY). Unter Wayland kann sich das Fenster nicht selbst anheften;\n"
+        "skaliert der Desktop, läuft es dort trotzdem unter Wayland (scharfe Schrift),\n"
+        "bis es mit -platform xcb gestartet und angeheftet wird.\n"
         "\n"
         "Exit-Status: 0 beendet oder an das laufende Fenster übergeben, 1 Start\n"
         "gescheitert, 2 falscher Aufruf.\n");

@@ -22,7 +22,10 @@ struct CommandLine {
     QString platform;         // the value of Qt's -platform; empty: none given
     QString display;          // the value of Qt's -display (X11); empty: none given
     bool fullScreen = false;  // --fullscreen
-    QString screen;           // --screen NAME or --screen=NAME: a Qt screen name; empty: none
+    // --screen NAME or --screen=NAME: a connector name, a number, "extern" or
+    // a model (see chooseScreen); empty: none
+    QString screen;
+    bool listScreens = false;  // --list-screens: the screens and their names, exit 0
     // --at yyyy-MM-ddTHH:MM[:SS] or --at=…: a preview from that Berlin wall
     // time on. A time that a clock change skips or repeats is a wrong call.
     std::optional<Instant> at;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+
+#include "waylandoutputs.h"
 
 namespace {
 
@@ -42,6 +45,25 @@ bool waylandAnswers(const QString& socketPath)
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return ok;
+}
+
+int compositorScale(const QString& socketPath)
+{
+    const std::optional<QList<WaylandOutput>> outputs = waylandOutputs(socketPath);
+    if (!outputs) return 0;
+    int largest = 0;
+    for (const WaylandOutput& output : *outputs) largest = std::max(largest, output.scale);
+    return largest;
+}
+
+// The Wayland socket's path, or empty where the setting names none.
+QString waylandPath(const DisplaySetting& setting)
+{
+    // libwayland's own default when WAYLAND_DISPLAY is unset.
+    const QString socket =
+        setting.waylandDisplay.isEmpty() ? QStringLiteral("wayland-0") : setting.waylandDisplay;
+    if (QDir::isAbsolutePath(socket)) return socket;
+    return setting.runtimeDir.isEmpty() ? QString() : QDir(setting.runtimeDir).filePath(socket);
 }
 
 // Why one entry of a platform list ("xcb", "wayland:option", …) cannot start;
@@ -109,7 +131,7 @@ DisplaySetting DisplaySetting::current(const QString& platformArgument,
 
 DisplayProbe DisplayProbe::real()
 {
-    return {xAnswers, waylandAnswers};
+    return {xAnswers, waylandAnswers, compositorScale};
 }
 
 DisplayChoice chooseDisplay(const DisplaySetting& setting, const DisplayProbe& probe)
@@ -128,6 +150,17 @@ DisplayChoice chooseDisplay(const DisplaySetting& setting, const DisplayProbe& p
             return choice;
         }
         // X11 first; Wayland when the X server (XWayland) does not answer.
+        // A connection handed down (WAYLAND_SOCKET) serves Qt alone.
+        if (candidates.size() == 2 && !setting.pinned && probe.waylandScale &&
+            setting.waylandSocket.isEmpty() &&
+            entryProblem(candidates[1], setting, probe).isEmpty()) {
+            const QString path = waylandPath(setting);
+            if (!path.isEmpty() && probe.waylandScale(path) > 1) {
+                choice.platform = candidates[1];
+                choice.forSharpness = true;
+                return choice;
+            }
+        }
         for (const QString& candidate : candidates) {
             const QString problem = entryProblem(candidate, setting, probe);
             if (problem.isEmpty()) {

@@ -14,6 +14,9 @@ struct DisplaySetting {
     QString waylandDisplay;  // WAYLAND_DISPLAY: a socket name in runtimeDir, or a path
     QString waylandSocket;   // WAYLAND_SOCKET: a connection handed down ready-made
     QString runtimeDir;      // XDG_RUNTIME_DIR
+    // The window is pinned (the user's stored choice), which only X11 can
+    // do: the choice stays with X11 where it is there.
+    bool pinned = false;
 
     // From the environment, the command line's -platform and -display first.
     static DisplaySetting current(const QString& platformArgument, const QString& displayArgument);
@@ -22,6 +25,8 @@ struct DisplaySetting {
 struct DisplayChoice {
     QString platform;  // for QT_QPA_PLATFORM; empty: leave it as the user set it
     QString problem;   // German: what is missing; empty: a display answered
+    // Wayland was chosen over Xwayland because the desktop scales its screens.
+    bool forSharpness = false;
 };
 
 // Asks whether a display server answers: the X server at a DISPLAY name, or
@@ -29,11 +34,18 @@ struct DisplayChoice {
 struct DisplayProbe {
     std::function<bool(const QString& display)> x;
     std::function<bool(const QString& socketPath)> wayland;
+    // The largest scale of the compositor's screens (1 for none scaled, 2
+    // for 200 %, and also for 125 %, which compositors round up); 0 when it
+    // does not tell. Empty: not asked.
+    std::function<int(const QString& socketPath)> waylandScale{};
     static DisplayProbe real();  // connects, and hangs up again at once
 };
 
 // X11 when DISPLAY is set, also under Wayland (through XWayland only X11 lets
-// a window ask to stay on top); Wayland when only WAYLAND_DISPLAY is set. A
+// a window ask to stay on top); Wayland when only WAYLAND_DISPLAY is set. But
+// Wayland first where the compositor scales its screens and the window is
+// not pinned: the compositor stretches an X11 window's 1× picture there, and
+// blurs its text, where Qt draws at the screen's own scale on Wayland. A
 // platform the user chose stays; its display is checked all the same.
 DisplayChoice chooseDisplay(const DisplaySetting& setting, const DisplayProbe& probe);
 

@@ -10,15 +10,20 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QScreen>
+#include <QSettings>
 
 #include <klingelwerk/buildconfig.h>
 
+#include "activation.h"
 #include "appdelegate.h"
 #include "commandline.h"
 #include "datadir.h"
 #include "displaycheck.h"
 #include "qttranslations.h"
 #include "reopenchannel.h"
+#include "screenchoice.h"
+#include "settingsstore.h"
+#include "windowicon.h"
 
 namespace {
 
@@ -74,20 +79,28 @@ void tellSilentInstance(long long pid)
     alert.exec();
 }
 
-// An unknown screen name (a projector not plugged in today) must not keep
-// the clock from showing: it goes to the primary screen.
-QString checkedScreen(const QString& name)
+// The view's stored pin ("pinned" in the user's settings, as ClockView keeps
+// it), read before there is an application object.
+bool storedPin()
 {
-    if (name.isEmpty()) return name;
+    const std::unique_ptr<QSettings> settings = openSettings({});
+    return settings &&
+           settings->value(QStringLiteral("pinned")).toString() == QLatin1String("true");
+}
+
+// An unknown screen (a projector not plugged in today) must not keep the
+// clock from showing: it goes to the primary screen.
+QString checkedScreen(const QString& wanted)
+{
+    if (wanted.isEmpty()) return wanted;
+    const QList<ScreenFacts> screens = currentScreens();
+    if (const int at = chooseScreen(wanted, screens); at >= 0) return screens[at].name;
     QStringList known;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->name() == name) return name;
-        known.append(screen->name());
-    }
+    for (const ScreenFacts& s : inDesktopOrder(screens)) known.append(s.name);
     std::fprintf(stderr,
                  "klingelwerk: Einen Bildschirm „%s“ gibt es nicht, das Fenster kommt auf den "
-                 "Hauptbildschirm. Vorhanden: %s\n",
-                 qPrintable(name), qPrintable(known.join(QStringLiteral(", "))));
+                 "Hauptbildschirm. Vorhanden: %s (alle Namen: klingelwerk --list-screens)\n",
+                 qPrintable(wanted), qPrintable(known.join(QStringLiteral(", "))));
     return {};
 }
 
@@ -98,7 +111,8 @@ int KlingelwerkMain::main(int argc, char** argv)
     const CommandLine line = parseCommandLine(argc, argv);
     if (const int status = answerCommandLine(line); status >= 0) return status;
 
-    const DisplaySetting setting = DisplaySetting::current(line.platform, line.display);
+    DisplaySetting setting = DisplaySetting::current(line.platform, line.display);
+    setting.pinned = storedPin();
     const DisplayChoice display = chooseDisplay(setting, DisplayProbe::real());
     if (!display.problem.isEmpty()) {
         print(stderr, QStringLiteral("klingelwerk: ") + display.problem + QLatin1Char('\n'));
@@ -110,6 +124,8 @@ int KlingelwerkMain::main(int argc, char** argv)
     // paint) than sending the few pixels over the socket.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 
+    // Before the application object, which takes the startup id away.
+    const LaunchActivation launch = LaunchActivation::fromEnvironment();
     std::optional<PlatformStartGuard> guard(
         std::in_place, display.platform.isEmpty() ? setting.platform : display.platform);
     QApplication app(argc, argv);
@@ -117,6 +133,7 @@ int KlingelwerkMain::main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(buildconfig::appId));
+    QApplication::setWindowIcon(windowIcon());
     QApplication::setApplicationVersion(QString::fromLatin1(buildconfig::version));
     installQtTranslations(&app);
     // Where the data lies when /proc cannot tell (Qt then goes by argv[0]).
@@ -125,11 +142,13 @@ int KlingelwerkMain::main(int argc, char** argv)
     // closing must not end the program with a success status.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    if (line.listScreens) return print(stdout, screenListText(currentScreens())) ? 0 : 1;
+
     // Before the calendar: a second start only raises the first, which runs
     // with the calendar it loaded, whatever the file holds now.
     std::unique_ptr<ReopenChannel> reopen = openReopenChannel();
     if (reopen) {
-        switch (reopen->handOverOrClaim(line.fullScreen)) {
+        switch (reopen->handOverOrClaim(line.fullScreen, launch)) {
             case ReopenChannel::HandOver::taken:
                 return 0;
             case ReopenChannel::HandOver::silent:
@@ -143,6 +162,12 @@ int KlingelwerkMain::main(int argc, char** argv)
     AppDelegate::Options options;
     options.fullScreen = line.fullScreen;
     options.screen = checkedScreen(line.screen);
+    options.followScreen = line.screen;
+    if (display.forSharpness)
+        options.pinNote = QStringLiteral(
+            "Anheften geht unter Wayland nicht. Klingelwerk läuft hier unter Wayland, weil der "
+            "Desktop skaliert ist: So bleibt die Schrift scharf. Mit „klingelwerk -platform xcb“ "
+            "läuft es unter X11 und lässt sich anheften; angeheftet bleibt es dann bei X11.");
     options.previewAt = line.at;
     AppDelegate delegate(std::move(options));
     if (reopen) {

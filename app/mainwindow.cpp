@@ -354,6 +354,18 @@ void MainWindow::showAtStart()
     activateWindow();
 }
 
+void MainWindow::moveToScreen(QScreen* target)
+{
+    if (!target) return;
+    // A window manager gives full screen on the screen the window is on.
+    const bool full = fullScreen_;
+    if (full) setFullScreenMode(false);
+    setScreen(target);
+    centreWindow(this);
+    fitToScreen();
+    if (full) setFullScreenMode(true);
+}
+
 QScreen* MainWindow::targetScreen() const
 {
     QScreen* s = screen();
@@ -424,7 +436,11 @@ void MainWindow::setContentScale(double factor)
 
 void MainWindow::storePlace()
 {
-    if (fullScreen_ || !isVisible() || !settings_) return;
+    // A Wayland compositor tells a window nothing of its place (Qt says
+    // (0, 0)), and places it itself.
+    if (fullScreen_ || !isVisible() || !settings_ ||
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
     settings_->setValue(positionKey, pos());
     if (const QScreen* s = screen()) settings_->setValue(screenKey, s->name());
     settings_->sync();
@@ -516,7 +532,7 @@ bool frameOnAnyScreen(const QRect& frame, const QList<QRect>& availableAreas)
                        [&frame](const QRect& area) { return area.intersects(frame); });
 }
 
-void bringToFront(QWidget* window)
+void bringToFront(QWidget* window, const LaunchActivation& launch)
 {
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
 
@@ -527,5 +543,5 @@ void bringToFront(QWidget* window)
 
     window->show();
     window->raise();
-    window->activateWindow();
+    activateWithLaunch(window, launch);
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "aboutdialog.h"
+#include "activation.h"
 
 class QAction;
 class QMenuBar;
@@ -59,6 +60,9 @@ public:
     // Shows the window for the first time: full screen when asked for,
     // otherwise at its stored place or centred.
     void showAtStart();
+    // Puts the window on `screen`, centred, or full screen there when it is
+    // in full screen.
+    void moveToScreen(QScreen* screen);
 
     static constexpr int storeDelayMs = 500;
     // How long the window manager may take to place the window after it is
@@ -125,5 +129,6 @@ void centreWindow(QWidget* window);
 bool frameOnAnyScreen(const QRect& frame, const QList<QRect>& availableAreas);
 
 // Restores the window from minimised, centres it when its frame lies on no
-// screen, then shows it in front and activates it.
-void bringToFront(QWidget* window);
+// screen, then shows it in front and activates it, with what a launch handed
+// over where there is anything.
+void bringToFront(QWidget* window, const LaunchActivation& launch = {});

@@ -23,10 +23,10 @@
 
 namespace {
 
-const QByteArray request = QByteArrayLiteral("show\n");
-const QByteArray fullScreenRequest = QByteArrayLiteral("fullscreen\n");
-// The most a client may send before its message is known not to be a request.
-const qsizetype longestRequest = std::max(request.size(), fullScreenRequest.size());
+const QByteArray showName = QByteArrayLiteral("show");
+const QByteArray fullScreenName = QByteArrayLiteral("fullscreen");
+const QByteArray startupIdKey = QByteArrayLiteral("startup-id=");
+const QByteArray activationTokenKey = QByteArrayLiteral("activation-token=");
 const QByteArray answer = QByteArrayLiteral("ok\n");
 const QString socketName = QStringLiteral("klingelwerk.socket");
 
@@ -174,18 +174,28 @@ ReopenChannel::Place ReopenChannel::placeFor(const QString& runtimeDir, const QS
     return {socket, {}};
 }
 
-ReopenChannel::HandOver ReopenChannel::handOver(bool fullScreen)
+ReopenChannel::HandOver ReopenChannel::handOver(bool fullScreen, const LaunchActivation& launch)
+{
+    // From the richest request to the plainest, for a running instance of an
+    // older version: at least the window comes.
+    QList<QByteArray> messages;
+    if (!launch.empty()) messages.append(reopenRequest(fullScreen, launch));
+    if (fullScreen) messages.append(reopenRequest(true, {}));
+    messages.append(reopenRequest(false, {}));
+    return askInTurn(messages);
+}
+
+ReopenChannel::HandOver ReopenChannel::askInTurn(const QList<QByteArray>& messages)
 {
     QElapsedTimer clock;
     clock.start();
-    if (fullScreen) {
+    for (qsizetype i = 0; i + 1 < messages.size(); ++i) {
         bool dropped = false;
-        const HandOver result = ask(fullScreenRequest, timeoutMs, &dropped);
+        // All attempts share the one time limit.
+        const HandOver result = ask(messages[i], timeoutMs - clock.elapsed(), &dropped);
         if (!dropped) return result;
-        // An older version that knows "show" alone: at least the window comes.
     }
-    // Both attempts share the one time limit.
-    return ask(request, timeoutMs - clock.elapsed(), nullptr);
+    return ask(messages.last(), timeoutMs - clock.elapsed(), nullptr);
 }
 
 // One connection, one message. `dropped` (where given) tells a connection the
@@ -276,14 +286,15 @@ bool ReopenChannel::claim()
     return true;
 }
 
-ReopenChannel::HandOver ReopenChannel::handOverOrClaim(bool fullScreen)
+ReopenChannel::HandOver ReopenChannel::handOverOrClaim(bool fullScreen,
+                                                       const LaunchActivation& launch)
 {
     QLockFile lock(path_ + QStringLiteral(".lock"));
     // A lock held by a process that died counts as stale at once; one still
     // held after the wait belongs to a start that hangs, and must not keep
     // this one from running.
     const bool locked = lock.tryLock(timeoutMs);
-    const HandOver result = handOver(fullScreen);
+    const HandOver result = handOver(fullScreen, launch);
     if (result == HandOver::none) claim();
     if (locked) lock.unlock();
     return result;
@@ -364,23 +375,77 @@ void ReopenChannel::serve(int fd)
 
 void ReopenChannel::readRequest(QLocalSocket* socket, QByteArray& received)
 {
-    const auto known = [&received] { return received == request || received == fullScreenRequest; };
-    if (known()) return;  // answered; the rest is not read
+    if (received.endsWith('\n')) return;  // answered; the rest is not read
     // Never buffer more than the longest request: one byte past it already
     // tells that a message is no request.
-    received += socket->read(longestRequest + 1 - received.size());
-    if (known()) {
+    received += socket->read(maxRequest + 1 - received.size());
+    const ReopenRequest request = readReopenRequest(received);
+    if (request.status == ReopenRequest::Status::whole) {
         // The answer goes out before the window work, and the connection
         // closes once it is sent.
         socket->write(answer);
         socket->flush();
         socket->disconnectFromServer();
-        if (received == fullScreenRequest)
-            Q_EMIT fullScreenRequested();
+        if (request.fullScreen)
+            Q_EMIT fullScreenRequested(request.launch);
         else
-            Q_EMIT showRequested();
-    } else if (!request.startsWith(received) && !fullScreenRequest.startsWith(received)) {
+            Q_EMIT showRequested(request.launch);
+    } else if (request.status == ReopenRequest::Status::invalid) {
         socket->abort();
         socket->deleteLater();
     }
+}
+
+ReopenRequest readReopenRequest(const QByteArray& received)
+{
+    using Status = ReopenRequest::Status;
+    ReopenRequest request;
+    if (received.size() > ReopenChannel::maxRequest) return request;
+    const qsizetype end = received.indexOf('\n');
+    // One line, and nothing after it.
+    if (end >= 0 && end != received.size() - 1) return request;
+    const QByteArray line = end >= 0 ? received.left(end) : received;
+    const QList<QByteArray> words = line.split(' ');
+    const QByteArray& name = words.first();
+    const bool whole = end >= 0;
+    if (words.size() == 1 && !whole) {
+        if (showName.startsWith(name) || fullScreenName.startsWith(name))
+            request.status = Status::partial;
+        return request;
+    }
+    if (name != showName && name != fullScreenName) return request;
+    request.fullScreen = name == fullScreenName;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QByteArray& word = words[i];
+        const bool last = i + 1 == words.size();
+        // The last word may still be coming.
+        if (last && !whole) {
+            if (word.isEmpty() || validActivationValue(word)) request.status = Status::partial;
+            return request;
+        }
+        const qsizetype equals = word.indexOf('=');
+        if (equals <= 0) return request;
+        const QByteArray key = word.left(equals + 1);
+        const QByteArray value = word.mid(equals + 1);
+        if (!validActivationValue(value) || !validActivationValue(word.left(equals)))
+            return request;
+        QByteArray* field = key == startupIdKey         ? &request.launch.startupId
+                            : key == activationTokenKey ? &request.launch.activationToken
+                                                        : nullptr;
+        // A later version's words are left to it; each known one comes once.
+        if (!field) continue;
+        if (!field->isEmpty()) return request;
+        *field = value;
+    }
+    request.status = whole ? Status::whole : Status::partial;
+    return request;
+}
+
+QByteArray reopenRequest(bool fullScreen, const LaunchActivation& launch)
+{
+    QByteArray message = fullScreen ? fullScreenName : showName;
+    if (!launch.startupId.isEmpty()) message += ' ' + startupIdKey + launch.startupId;
+    if (!launch.activationToken.isEmpty())
+        message += ' ' + activationTokenKey + launch.activationToken;
+    return message + '\n';
 }

@@ -4,8 +4,11 @@
 #include <sys/types.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include "activation.h"
 
 class QLocalSocket;
 class QSocketNotifier;
@@ -18,6 +21,13 @@ class QSocketNotifier;
 // these requests and only from a process of the same user; anything else is
 // dropped unanswered. An older running version knows "show\n" alone and drops
 // "fullscreen\n" at once; the new process then asks it with "show\n".
+//
+// A start that was handed a startup id or an activation token by its launcher
+// passes them on, as words after the request's name: "show startup-id=ID
+// activation-token=TOKEN\n" (each word optional, values as
+// validActivationValue() allows, ReopenChannel::maxRequest bytes at most).
+// A version that knows only the plain requests drops these at once, and the
+// new process then asks it with the plain one.
 //
 // The listening socket is the channel's own rather than a QLocalServer's:
 // QLocalServer closes its socket and deletes the socket file at the first
@@ -49,13 +59,15 @@ public:
         silent,  // someone listens but gave no answer within timeoutMs
     };
     // `fullScreen`: ask for full screen as well (falls back to showing alone).
-    HandOver handOver(bool fullScreen = false);
+    // `launch`: what this start's launcher handed over, for the running
+    // window to come to the front with.
+    HandOver handOver(bool fullScreen = false, const LaunchActivation& launch = {});
     // Listens for requests. A socket left behind by a crashed run is removed;
     // false when the name cannot be taken (the program then runs without).
     bool claim();
     // Both steps under a lock, so that two starts at the same moment cannot
     // both become the running instance.
-    HandOver handOverOrClaim(bool fullScreen = false);
+    HandOver handOverOrClaim(bool fullScreen = false, const LaunchActivation& launch = {});
 
     bool listening() const { return listenFd_ >= 0; }
     const QString& path() const { return path_; }
@@ -69,13 +81,17 @@ public:
     // The pause before accepting again after a failed accept (out of
     // descriptors or memory).
     static constexpr int retryMs = 200;
+    // The longest request, its newline included: both values at their longest.
+    static constexpr qsizetype maxRequest = 600;
 
 Q_SIGNALS:
-    void showRequested();
-    void fullScreenRequested();  // instead of showRequested(), for "fullscreen\n"
+    void showRequested(const LaunchActivation& launch);
+    // Instead of showRequested(), for "fullscreen".
+    void fullScreenRequested(const LaunchActivation& launch);
 
 private:
     HandOver ask(const QByteArray& message, qint64 limitMs, bool* dropped);
+    HandOver askInTurn(const QList<QByteArray>& messages);
     void acceptPending();
     void serve(int fd);
     void readRequest(QLocalSocket* socket, QByteArray& received);
@@ -91,6 +107,18 @@ private:
     bool retryPending_ = false;
     long long silentPid_ = -1;
 };
+
+// What a client's bytes so far are: a whole request, the start of one (more
+// may come), or no request at all.
+struct ReopenRequest {
+    enum class Status { whole, partial, invalid };
+    Status status = Status::invalid;
+    bool fullScreen = false;
+    LaunchActivation launch;
+};
+ReopenRequest readReopenRequest(const QByteArray& received);
+// The request's bytes; `launch` must hold valid values only.
+QByteArray reopenRequest(bool fullScreen, const LaunchActivation& launch);
 
 // The user id resp. process id of the process at the other end of a connected
 // local socket, or -1 when the system does not tell.

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include "displaycheck.h"
@@ -102,6 +104,8 @@ TEST(CommandLine, WindowOptions)
         {"both, any order", {"--screen", "HDMI-1", "--fullscreen"}, true, "HDMI-1"},
         {"the last screen counts", {"--screen=A", "--screen", "B"}, false, "B"},
         {"beside Qt's options", {"-platform", "offscreen", "--fullscreen"}, true, ""},
+        {"a number", {"--screen", "2"}, false, "2"},
+        {"a model in one word", {"--screen=EB-X41"}, false, "EB-X41"},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,6 +296,50 @@ TEST(DisplayCheck, Table)
             EXPECT_TRUE(choice.problem.isEmpty()) << choice.problem.toStdString();
         }
     }
+}
+
+// On a Wayland session with Xwayland: whether the compositor scales decides,
+// and the pin keeps X11, which alone can pin.
+TEST(DisplayCheck, ScaledWaylandIsChosenForSharpText)
+{
+    struct Case {
+        const char* name;
+        int scale;  // what the compositor tells; 0: nothing
+        bool pinned;
+        const char* platform;
+        bool forSharpness;
+    };
+    const std::vector<Case> cases = {
+        {"at 1×: Xwayland, as before", 1, false, "xcb", false},
+        {"at 200 % (and 125 %, rounded up): Wayland", 2, false, "wayland", true},
+        {"scaled but pinned: Xwayland", 2, true, "xcb", false},
+        {"the compositor does not tell: Xwayland", 0, false, "xcb", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplaySetting s = setting({"", ":0", "wayland-0", true});
+        s.pinned = c.pinned;
+        QStringList asked;
+        const DisplayProbe probe{[](const QString&) { return true; },
+                                 [](const QString&) { return true; },
+                                 [&c, &asked](const QString& path) {
+                                     asked.append(path);
+                                     return c.scale;
+                                 }};
+        const DisplayChoice choice = chooseDisplay(s, probe);
+        EXPECT_EQ(choice.platform.toStdString(), c.platform);
+        EXPECT_EQ(choice.forSharpness, c.forSharpness);
+        EXPECT_TRUE(choice.problem.isEmpty());
+        if (!c.pinned) {
+            EXPECT_EQ(asked, QStringList{"/run/user/1000/wayland-0"});
+        }
+    }
+    // A platform the user chose is not second-guessed.
+    DisplaySetting chosen = setting({"xcb", ":0", "wayland-0", true});
+    const DisplayProbe scaled{[](const QString&) { return true; },
+                              [](const QString&) { return true; },
+                              [](const QString&) { return 2; }};
+    EXPECT_EQ(chooseDisplay(chosen, scaled).platform, QString());
 }
 
 }  // namespace

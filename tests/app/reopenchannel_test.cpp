@@ -534,3 +534,166 @@ TEST(ReopenPlace, RuntimeDirectoryOrAPrivateFolder)
 }
 
 }  // namespace
+
+// The bytes a client sent so far, read as the running instance reads them.
+TEST(ReopenRequestText, Table)
+{
+    using Status = ReopenRequest::Status;
+    const QByteArray longest(maxActivationValue, 'a');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Status status;
+        bool fullScreen = false;
+        LaunchActivation launch = {};
+    };
+    const std::vector<Case> cases = {
+        {.name = "the plain request of every version", .bytes = "show\n", .status = Status::whole},
+        {.name = "full screen",
+         .bytes = "fullscreen\n",
+         .status = Status::whole,
+         .fullScreen = true},
+        {.name = "a startup id with its time, as GNOME stamps it",
+         .bytes = "show startup-id=gnome-shell/Klingelwerk/2268-2-host_TIME1008843\n",
+         .status = Status::whole,
+         .launch = {.startupId = "gnome-shell/Klingelwerk/2268-2-host_TIME1008843"}},
+        {.name = "both, in full screen",
+         .bytes = "fullscreen startup-id=host;1;0;12_TIME9 activation-token=a1b2-c3\n",
+         .status = Status::whole,
+         .fullScreen = true,
+         .launch = {.startupId = "host;1;0;12_TIME9", .activationToken = "a1b2-c3"}},
+        {.name = "a later version's word is left to it",
+         .bytes = "show screen=HDMI-1 activation-token=t\n",
+         .status = Status::whole,
+         .launch = {.activationToken = "t"}},
+        {.name = "a value at the longest",
+         .bytes = "show activation-token=" + longest + "\n",
+         .status = Status::whole,
+         .launch = {.activationToken = longest}},
+        {.name = "more may come: the name", .bytes = "fulls", .status = Status::partial},
+        {.name = "more may come: a value",
+         .bytes = "show startup-id=abc",
+         .status = Status::partial},
+        {.name = "more may come: after a space", .bytes = "show ", .status = Status::partial},
+        {.name = "a value one byte too long",
+         .bytes = "show activation-token=" + longest + "a\n",
+         .status = Status::invalid},
+        {.name = "a quote in a value",
+         .bytes = "show startup-id=a\"b\n",
+         .status = Status::invalid},
+        {.name = "a control character",
+         .bytes = "show startup-id=a\tb\n",
+         .status = Status::invalid},
+        {.name = "a known word twice",
+         .bytes = "show startup-id=a startup-id=b\n",
+         .status = Status::invalid},
+        {.name = "an empty value", .bytes = "show startup-id=\n", .status = Status::invalid},
+        {.name = "a word without a value", .bytes = "show now\n", .status = Status::invalid},
+        {.name = "two spaces", .bytes = "show  startup-id=a\n", .status = Status::invalid},
+        {.name = "another request's name",
+         .bytes = "quit startup-id=a\n",
+         .status = Status::invalid},
+        {.name = "bytes after the line",
+         .bytes = "show startup-id=a\nshow\n",
+         .status = Status::invalid},
+        {.name = "past the bound without a newline",
+         .bytes = "show x=" + QByteArray(ReopenChannel::maxRequest, 'x'),
+         .status = Status::invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReopenRequest read = readReopenRequest(c.bytes);
+        EXPECT_EQ(read.status, c.status);
+        if (c.status != Status::whole) continue;
+        EXPECT_EQ(read.fullScreen, c.fullScreen);
+        EXPECT_EQ(read.launch, c.launch);
+        // What a second start writes reads back the same.
+        if (!c.bytes.contains("screen=")) {
+            EXPECT_EQ(reopenRequest(c.fullScreen, c.launch), c.bytes);
+        }
+    }
+}
+
+// The launch's startup id and token reach the running instance with the
+// request; both at their longest still fit one request.
+TEST_F(ReopenTest, LaunchActivationReachesTheRunningInstance)
+{
+    ReopenChannel running(name());
+    ASSERT_TRUE(running.claim());
+    QSignalSpy shown(&running, &ReopenChannel::showRequested);
+    QSignalSpy fullScreen(&running, &ReopenChannel::fullScreenRequested);
+    const LaunchActivation launch{QByteArray(maxActivationValue, 'i'),
+                                  QByteArray(maxActivationValue, 't')};
+    ASSERT_LE(reopenRequest(true, launch).size(), ReopenChannel::maxRequest);
+
+    auto second = std::async(std::launch::async, [this, launch] {
+        return ReopenChannel(name()).handOver(true, launch);
+    });
+    while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(second.get(), HandOver::taken);
+    ASSERT_EQ(fullScreen.count(), 1);
+    EXPECT_EQ(fullScreen.first().first().value<LaunchActivation>(), launch);
+    EXPECT_EQ(shown.count(), 0);
+}
+
+// An instance that knows "show" and "fullscreen" but no launch words, and one
+// that knows "show" alone: each drops what it does not know at once, and the
+// start asks again more plainly, within the usual time.
+TEST_F(ReopenTest, LaunchWordsFallBackToThePlainRequests)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> known;
+        bool fullScreen;
+        QList<QByteArray> heard;
+    };
+    const std::vector<Case> cases = {
+        {"full screen known",
+         {"show\n", "fullscreen\n"},
+         true,
+         {"fullscreen startup-id=x_TIME5\n", "fullscreen\n"}},
+        {"show alone known",
+         {"show\n"},
+         true,
+         {"fullscreen startup-id=x_TIME5\n", "fullscreen\n", "show\n"}},
+        {"a plain show", {"show\n"}, false, {"show startup-id=x_TIME5\n", "show\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocalServer older;
+        QLocalServer::removeServer(name());
+        ASSERT_TRUE(older.listen(name()));
+        QList<QByteArray> heard;
+        const QList<QByteArray> known = c.known;
+        QObject::connect(&older, &QLocalServer::newConnection, &older, [&older, &heard, known] {
+            while (QLocalSocket* socket = older.nextPendingConnection()) {
+                auto received = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                                 [socket, received, &heard, known] {
+                                     *received += socket->readAll();
+                                     if (known.contains(*received)) {
+                                         heard.append(*received);
+                                         socket->write("ok\n");
+                                         socket->flush();
+                                         socket->disconnectFromServer();
+                                     } else if (received->endsWith('\n')) {
+                                         heard.append(*received);
+                                         socket->abort();
+                                     }
+                                 });
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const bool full = c.fullScreen;
+        auto second = std::async(std::launch::async, [this, full] {
+            return ReopenChannel(name()).handOver(full, {.startupId = "x_TIME5"});
+        });
+        while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(second.get(), HandOver::taken);
+        EXPECT_LT(clock.elapsed(), ReopenChannel::timeoutMs);
+        EXPECT_EQ(heard, c.heard);
+    }
+}

@@ -428,6 +428,87 @@ screen)
     wait_window
     ! grep -q Bildschirm "$tmp/app.log" || fail "warning for a known screen: $(cat "$tmp/app.log")"
     ;;
+screen-names | screen-added)
+    # A notebook's screen on the left and a projector to its right, as two
+    # monitors of the one X screen (RandR 1.5), before the start or after.
+    split_screen() {
+        xrandr --setmonitor NOTEBOOK 1920/340x1080/190+0+0 screen >/dev/null
+        xrandr --setmonitor BEAMER 1280/2000x800/1250+1920+0 none >/dev/null
+    }
+    on_beamer() {  # id: full screen on the projector
+        [[ $(geometry "$1") == "1920 0 1280 800" ]] && net_state "$1" | grep -q FULLSCREEN
+    }
+    if [[ $case_name == screen-names ]]; then
+        split_screen
+        out=$("$binary" --list-screens)
+        expected='Bildschirm 1: 1920 × 1080 bei 0, 0, Hauptbildschirm
+  --screen NOTEBOOK | 1
+Bildschirm 2: 1280 × 800 bei 1920, 0
+  --screen BEAMER | 2 | extern'
+        [[ $out == "$expected" ]] || fail "--list-screens: $out"
+        for value in 2 extern beamer; do
+            start_app "$binary" --fullscreen --screen "$value"
+            wait_window
+            wait_for 5 on_beamer "$win" || fail "--screen $value: $(geometry "$win")"
+            quit_app
+        done
+        ! grep -q Bildschirm "$tmp/app.log" || fail "a warning: $(cat "$tmp/app.log")"
+    else
+        # Started for the projector before it is plugged in: the primary
+        # screen first, with a warning, and the projector once it comes.
+        start_app "$binary" --fullscreen --screen extern
+        wait_window
+        wait_for 5 covers_screen "$win" || fail "not in full screen: $(geometry "$win")"
+        grep -q 'Einen Bildschirm „extern“ gibt es nicht' "$tmp/app.log" || fail "no warning"
+        split_screen
+        wait_for 5 on_beamer "$win" || fail "not on the projector: $(geometry "$win")"
+        one_window || fail "$(windows | wc -l) windows"
+    fi
+    ;;
+icon)
+    # The title bar's icon: the program's own, at every size it ships in.
+    start_app
+    wait_window
+    sizes=$("${KLINGELWERK_X11PROBE:?the test needs x11probe}" icon-sizes "$win") \
+        || fail "no _NET_WM_ICON"
+    for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256; do
+        [[ " $sizes " == *" $size "* ]] || fail "no $size icon among: $sizes"
+    done
+    ;;
+scaled-wayland)
+    # A Wayland session that scales its screens, with an X server beside it
+    # (Xvfb stands in for Xwayland): the clock runs natively on Wayland, where
+    # Qt draws at the screen's scale. At 1×, and when pinned, it stays on X11.
+    command -v weston >/dev/null || fail "weston is missing (Debian package weston)"
+    on_wayland() { grep -q libqwayland "/proc/$1/maps" 2>/dev/null; }
+    for run in 2:unpinned 1:unpinned 2:pinned; do
+        scale=${run%:*}
+        : >"$tmp/app.log"
+        if [[ $run == *:pinned ]]; then write_settings 'pinned=true'; else rm -f "$(settings_file)"; fi
+        weston --backend=headless-backend.so --scale="$scale" --socket="wayland-kw$scale$run" \
+            --idle-time=0 --no-config >"$tmp/weston.log" 2>&1 &
+        weston_pid=$!
+        pids+=($weston_pid)
+        wait_for 20 test -S "$XDG_RUNTIME_DIR/wayland-kw$scale$run" \
+            || fail "weston did not start: $(cat "$tmp/weston.log")"
+        WAYLAND_DISPLAY=wayland-kw$scale$run start_app
+        if [[ $run == 2:unpinned ]]; then
+            wait_for 10 on_wayland "$app" || fail "not on Wayland at scale 2 ($(cat "$tmp/app.log"))"
+            sleep 1
+            [[ -z $(windows) ]] || fail "an X window at scale 2"
+            app_ended "$app" && fail "the program ended: $(cat "$tmp/app.log")"
+            # The compositor tells no place: none is stored.
+            ! grep -qs '^windowPosition=' "$(settings_file)" || fail "a place stored on Wayland"
+        else
+            wait_window
+            on_wayland "$app" && fail "on Wayland ($run)"
+        fi
+        kill "$app"
+        wait "$app" 2>/dev/null || true
+        kill "$weston_pid"
+        wait "$weston_pid" 2>/dev/null || true
+    done
+    ;;
 second-school)
     # Set up only by files in the system folder, as an admin rolls it out.
     mkdir -p "$XDG_CONFIG_DIRS/klingelwerk"
@@ -460,6 +541,43 @@ kept-school)
     app_ended "$app" && fail "the program ended: $(cat "$tmp/app.log")"
     check_content "$win" 680 362
     quit_app
+    ;;
+reopen-raise | reopen-raise-fullscreen)
+    # Another window took the focus since (the user clicked it, or Alt+Tab);
+    # a second start from a launcher, with the launcher's startup id stamped
+    # at the click, brings the clock to the front, and its busy feedback ends.
+    probe=${KLINGELWERK_X11PROBE:?the test needs x11probe}
+    "$probe" watch >"$tmp/startup.log" &
+    pids+=($!)
+    wait_for 5 grep -q watching "$tmp/startup.log" || fail "x11probe did not watch"
+    start_app
+    first=$app
+    wait_window
+    xmessage -name other "Ein anderes Fenster" &
+    pids+=($!)
+    wait_for 10 sh -c 'xdotool search --onlyvisible --classname "^other$" | grep -q .' \
+        || fail "the other window did not come"
+    other=$(xdotool search --onlyvisible --classname '^other$' | head -n1)
+    active() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p')"; }
+    xdotool windowactivate --sync "$other"
+    wait_for 5 sh -c "[ \"\$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p')\" = $(printf '0x%x' "$other") ]" \
+        || fail "the other window did not become active: $(active), not $other"
+    id="klingelwerk-test/launch-1_TIME$("$probe" time)"
+    if [[ $case_name == reopen-raise ]]; then
+        DESKTOP_STARTUP_ID=$id start_app
+    else
+        DESKTOP_STARTUP_ID=$id start_app "$binary" --fullscreen
+    fi
+    expect_exit "$app" 0
+    wait_for 5 sh -c "[ \$(printf '%d' \$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p')) = $win ]" \
+        || fail "the clock did not come to the front: active $(active), clock $win"
+    [[ $(xprop -id "$win" _NET_STARTUP_ID) == *"\"$id\""* ]] || fail "startup id: $(xprop -id "$win" _NET_STARTUP_ID)"
+    wait_for 5 grep -qxF "remove: ID=$id" "$tmp/startup.log" \
+        || fail "the launch's feedback did not end: $(cat "$tmp/startup.log")"
+    if [[ $case_name == reopen-raise-fullscreen ]]; then
+        wait_for 5 covers_screen "$win" || fail "not in full screen: $(geometry "$win")"
+    fi
+    app_ended "$first" && fail "the first instance ended"
     ;;
 reopen-alert)
     # A second start while the first start's failure alert is open brings
