@@ -8,7 +8,10 @@
 # prefix that runs a command without network where that is allowed (the
 # program would otherwise try the real time service; X11 and the reopen
 # channel use file-system sockets, which still work). After `xsession_start
-# WIDTHxHEIGHT` DISPLAY is set too, xvfb_pid holds the X server, and a
+# WIDTHxHEIGHT` DISPLAY is set too, xvfb_pid holds the X server, the user's
+# XDG folders and the system-wide configuration folders ($XDG_CONFIG_DIRS) are
+# empty folders below $tmp, so that no school or setting of the machine
+# reaches a program of the session, and a
 # session bus of the session's own runs (DBUS_SESSION_BUS_ADDRESS, bus_pid);
 # `xsession_bus` starts that bus alone, for a session without X.
 
@@ -90,10 +93,14 @@ xsession_bus() {
 }
 
 xsession_start() {
-    mkdir -p "$tmp/home" "$tmp/config" "$tmp/cache" "$tmp/data" "$tmp/run"
+    mkdir -p "$tmp/home" "$tmp/config" "$tmp/xdg" "$tmp/state" "$tmp/cache" "$tmp/data" "$tmp/run"
     chmod 700 "$tmp/run"
-    export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" \
-           XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run"
+    # The window manager keeps the machine's configuration: it is no part of
+    # what is measured or tested.
+    xsession_system_config=${XDG_CONFIG_DIRS:-/etc/xdg}
+    export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_CONFIG_DIRS="$tmp/xdg" \
+           XDG_STATE_HOME="$tmp/state" XDG_CACHE_HOME="$tmp/cache" XDG_DATA_HOME="$tmp/data" \
+           XDG_RUNTIME_DIR="$tmp/run"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER \
           XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR
 
@@ -107,7 +114,7 @@ xsession_start() {
     # After DISPLAY: what the bus starts for a program must see this display.
     xsession_bus
 
-    openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+    XDG_CONFIG_DIRS=$xsession_system_config openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
     pids+=($!)
     wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
         || fail "openbox did not start"
