@@ -13,10 +13,12 @@
 # empty folders below $tmp, so that no school or setting of the machine
 # reaches a program of the session, and a
 # session bus of the session's own runs (DBUS_SESSION_BUS_ADDRESS, bus_pid);
-# `xsession_bus` starts that bus alone, for a session without X.
+# `xsession_bus` starts that bus alone, for a session without X;
+# `xsession_dead_display` names a display where no X server answers.
 
 tmp=$(mktemp -d)
 pids=()
+xsession_locks=()
 bus_pid= bus_address=
 # Every process below $1, children before their parents' parents.
 xsession_descendants() {
@@ -59,6 +61,7 @@ xsession_cleanup() {
         fusermount3 -u -z "$tmp/run/doc" 2>/dev/null || fusermount -u -z "$tmp/run/doc" 2>/dev/null || true
     fi
     rm -rf "$tmp"
+    [ "${#xsession_locks[@]}" -eq 0 ] || rm -f "${xsession_locks[@]}"
 }
 trap xsession_cleanup EXIT
 
@@ -90,6 +93,23 @@ xsession_bus() {
     DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$info")
     [ -n "$bus_pid" ] && [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "dbus-daemon gave no address: $info"
     bus_address=$DBUS_SESSION_BUS_ADDRESS
+}
+
+# A display where no X server answers, and none can start while the session
+# runs: a number without a server, whose lock file this shell holds, as an X
+# server holds its own (Xvfb -displayfd passes it over). Sets dead_display.
+xsession_dead_display() {
+    local n
+    for (( n = 200; n < 1000; n++ )); do
+        [ ! -e "/tmp/.X11-unix/X$n" ] || continue
+        ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null || continue
+        if ( set -C; printf '%10d\n' "$$" >"/tmp/.X$n-lock" ) 2>/dev/null; then
+            xsession_locks+=("/tmp/.X$n-lock")
+            dead_display=:$n
+            return 0
+        fi
+    done
+    fail "no display number is free"
 }
 
 xsession_start() {
