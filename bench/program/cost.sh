@@ -37,6 +37,8 @@
 # with "Signal zum Stundenende" switched on in the stored settings. Measured
 # beside the same layout without it, the report compares the two: goals at
 # most 1.05 times the CPU (scheduler counts) and at most 2 MB more RSS.
+# COST_ROUNDS=N (default 1) measures the layouts N times, every other round in
+# the opposite order, and reports the sums (RSS: the mean).
 #
 # Exit status: 0 when measured (missed goals are reported, not failed),
 # 1 when the measurement itself could not be made.
@@ -46,6 +48,7 @@ binary=$(realpath "$1")
 firstframe=$(realpath "$2")
 floor=${3:+$(realpath "$3")}
 seconds=${COST_SECONDS:-120}
+rounds=${COST_ROUNDS:-1}
 starts=${COST_STARTS:-7}
 read -r -a layouts <<<"${COST_LAYOUTS:-compact full}"
 read -r -a start_args <<<"${COST_START_ARGS:-}"
@@ -153,6 +156,7 @@ on_top() {  # window: the top viewable child of the root
 
 # --- CPU and memory, one layout at a time ------------------------------------
 declare -A result
+add() { result[$1]=$(awk -v a="${result[$1]:-0}" -v b="$2" 'BEGIN {printf "%.17g", a + b}'); }
 measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2-compact; +signal
     local name=$1 layout=${1%+signal} args=() stored=()
     local settings=$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf
@@ -246,19 +250,19 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
     (( cn > 0 )) || fail "xclock took no time on a CPU: it did not draw"
     result[$name.threads]="$app_threads threads, $gone of them ended"
 
-    result[$name.span]=$span
-    result[$name.app.cpu]=$(percent $(( a1 - a0 )) "$hz" "$span")
-    result[$name.app.ticks]=$(( a1 - a0 ))
-    result[$name.app.ns]=$(percent "$an" 1000000000 "$span")
+    # Summed over the rounds; the memory of the last round, and RSS also summed.
+    add "$name.rounds" 1
+    add "$name.span" "$span"
+    add "$name.app.ticks" $(( a1 - a0 ))
+    add "$name.app.nsum" "$an"
+    add "$name.clock.ticks" $(( c1 - c0 ))
+    add "$name.clock.nsum" "$cn"
+    add "$name.xvfb.ticks" $(( x1 - x0 ))
+    add "$name.app.rsssum" "$(awk '/^Rss:/ {print $2}' "/proc/$app/smaps_rollup")"
     result[$name.app.pss]=$(pss_kb "$app")
     result[$name.app.mem]=$(rss_private "$app")
-    result[$name.app.rss]=$(awk '/^Rss:/ {print $2}' "/proc/$app/smaps_rollup")
-    result[$name.clock.cpu]=$(percent $(( c1 - c0 )) "$hz" "$span")
-    result[$name.clock.ticks]=$(( c1 - c0 ))
-    result[$name.clock.ns]=$(percent "$cn" 1000000000 "$span")
     result[$name.clock.pss]=$(pss_kb "$clock")
     result[$name.clock.mem]=$(rss_private "$clock")
-    result[$name.xvfb.cpu]=$(percent $(( x1 - x0 )) "$hz" "$span")
 
     # The floor is the same with the signal on.
     if [[ -n $floor && $name == "$layout" && ( $layout == compact || $layout == full ) ]]; then
@@ -291,7 +295,26 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
 }
 
 echo "Klingelwerk against xclock -digital -update 1, ${seconds} s per layout, screen $screen, display $DISPLAY${offline:+, offline namespace}${COST_SCHOOL:+, school file $COST_SCHOOL}"
-for layout in "${layouts[@]}"; do measure "$layout"; done
+# Every other round in the opposite order, so that a drift of the machine's
+# load falls on both sides of a comparison alike.
+for (( round = 0; round < rounds; round++ )); do
+    order=("${layouts[@]}")
+    if (( round % 2 )); then
+        order=()
+        for (( i = ${#layouts[@]} - 1; i >= 0; i-- )); do order+=("${layouts[i]}"); done
+    fi
+    for layout in "${order[@]}"; do measure "$layout"; done
+done
+for layout in "${layouts[@]}"; do
+    span=${result[$layout.span]}
+    result[$layout.app.cpu]=$(percent "${result[$layout.app.ticks]}" "$hz" "$span")
+    result[$layout.app.ns]=$(percent "${result[$layout.app.nsum]}" 1000000000 "$span")
+    result[$layout.app.rss]=$(awk -v s="${result[$layout.app.rsssum]}" -v n="${result[$layout.rounds]}" \
+        'BEGIN {printf "%d", s / n}')
+    result[$layout.clock.cpu]=$(percent "${result[$layout.clock.ticks]}" "$hz" "$span")
+    result[$layout.clock.ns]=$(percent "${result[$layout.clock.nsum]}" 1000000000 "$span")
+    result[$layout.xvfb.cpu]=$(percent "${result[$layout.xvfb.ticks]}" "$hz" "$span")
+done
 rm -f "$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf"
 
 # --- time to the first frame ---------------------------------------------------
@@ -316,7 +339,7 @@ for layout in "${layouts[@]}"; do
     clock=${result[$layout.clock.cpu]}
     pss=${result[$layout.app.pss]}
     echo
-    echo "$layout layout: window ${result[$layout.window]}, measured over ${result[$layout.span]} s (${result[$layout.threads]})"
+    echo "$layout layout: window ${result[$layout.window]}, measured over ${result[$layout.span]} s$( (( rounds > 1 )) && echo " in $rounds rounds") (last: ${result[$layout.threads]})"
     printf '  %-12s CPU %7s %% of one core (%s ticks; scheduler %s %%)   PSS %5.1f MB (%s)\n' \
         klingelwerk "$cpu" "${result[$layout.app.ticks]}" "${result[$layout.app.ns]}" \
         "$(awk -v k="$pss" 'BEGIN {print k / 1024}')" "${result[$layout.app.mem]}"
@@ -346,10 +369,14 @@ for layout in "${layouts[@]}"; do
     if [[ $off != "$layout" && -n ${result[$off.app.ns]:-} ]]; then
         signal_ratio=$(awk -v on="${result[$layout.app.ns]}" -v off="${result[$off.app.ns]}" \
             'BEGIN {if (off > 0) printf "%.3f", on / off; else print "inf"}')
+        # The same against xclock's in each span, which takes out a change of the machine's load.
+        signal_relative=$(awk -v on="${result[$layout.app.ns]}" -v off="${result[$off.app.ns]}" \
+            -v con="${result[$layout.clock.ns]}" -v coff="${result[$off.clock.ns]}" \
+            'BEGIN {if (off > 0 && con > 0) printf "%.3f", (on / con) / (off / coff); else print "inf"}')
         signal_rss=$(( ${result[$layout.app.rss]} - ${result[$off.app.rss]} ))
         v6=$(verdict "$signal_ratio" 1.05); v7=$(verdict "$signal_rss" 2048)
-        printf '  signal on against %s: CPU %s × (scheduler), RSS %+.1f MB\n' "$off" "$signal_ratio" \
-            "$(awk -v k="$signal_rss" 'BEGIN {print k / 1024}')"
+        printf '  signal on against %s: CPU %s × (scheduler; %s × measured against xclock), RSS %+.1f MB\n' \
+            "$off" "$signal_ratio" "$signal_relative" "$(awk -v k="$signal_rss" 'BEGIN {print k / 1024}')"
         echo "  goals: CPU <= 1.05 × without: $v6; RSS <= 2 MB more: $v7"
         for v in "$v6" "$v7"; do [[ $v == ok ]] || missed=1; done
     fi
