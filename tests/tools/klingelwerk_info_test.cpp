@@ -718,10 +718,10 @@ struct MistakeRow {
     const char* today = kToday;
     Lock lock = Lock::None;  // school.json chmod 600, or its folder chmod 700
     int status = 0;          // of check-school --strict
-    std::string out;         // a piece of its standard output, or empty
-    std::string err;         // a piece of its standard error, or empty; {SCHOOL},
+    std::string out{};       // a piece of its standard output, or empty
+    std::string err{};       // a piece of its standard error, or empty; {SCHOOL},
                              // {FOLDER} and {OWNER} stand for the file, its folder, its owner
-    std::string doctor;      // a piece of one of doctor's findings; empty: none
+    std::string doctor{};    // a piece of one of doctor's findings; empty: none
 };
 
 constexpr const char* kClassroom =
