@@ -314,6 +314,7 @@ for layout in "${layouts[@]}"; do
     result[$layout.clock.cpu]=$(percent "${result[$layout.clock.ticks]}" "$hz" "$span")
     result[$layout.clock.ns]=$(percent "${result[$layout.clock.nsum]}" 1000000000 "$span")
     result[$layout.xvfb.cpu]=$(percent "${result[$layout.xvfb.ticks]}" "$hz" "$span")
+    result[$layout.span]=$(awk -v s="$span" 'BEGIN {printf "%.2f", s}')
 done
 rm -f "$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf"
 
