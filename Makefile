@@ -8,8 +8,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PROGRAMS = klingelwerk klingelwerk-info
 
-.PHONY: all deps deps-run configure configure-run build build-run run test test-sanitize bench fuzz \
-	screenshots package format lint clean
+.PHONY: all deps deps-run configure configure-run build build-run run test test-sanitize bench \
+	bench-build fuzz fuzz-build fuzz-seeds screenshots package format lint clean
 
 all: build
 
@@ -49,18 +49,27 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  bash tools/run-tests.sh build-sanitize --output-on-failure -j $(JOBS) --timeout 900 -LE nosanitize
 
-bench:
+# bench-build and fuzz-build only build (CI); fuzz-seeds runs each seed of
+# the fuzzers once, without fuzzing.
+bench-build:
 	@bash tools/install-deps.sh bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKLINGELWERK_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
+
+bench: bench-build
 	cmake --build build-bench --target run-benchmarks
 
 FUZZ_SECONDS ?= 60
-fuzz:
+fuzz-build:
 	@bash tools/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINGELWERK_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build build-fuzz --target run-fuzzers
+
+fuzz-seeds: fuzz-build
+	cmake --build build-fuzz --target replay-fuzz-seeds
 
 screenshots: configure-run
 	cmake --build $(BUILD) --target screenshots

@@ -98,11 +98,6 @@ protected:
 
 }  // namespace
 
-QSize contentSize(bool full)
-{
-    return ClockView::contentSize(full);
-}
-
 bool sizeDiffers(QSizeF current, QSizeF wanted)
 {
     return std::abs(current.width() - wanted.width()) > sizeTolerance ||

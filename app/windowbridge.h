@@ -23,8 +23,6 @@ namespace windowbridge {
 // Sizes closer than this to the wanted one, in either dimension, count as equal.
 inline constexpr double sizeTolerance = 0.5;
 
-// The view's content size of a layout at factor 1.
-QSize contentSize(bool full);
 bool sizeDiffers(QSizeF current, QSizeF wanted);
 
 // Whether the desktop prefers a dark scheme; asked only for an appearance that

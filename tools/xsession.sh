@@ -8,12 +8,17 @@
 # prefix that runs a command without network where that is allowed (the
 # program would otherwise try the real time service; X11 and the reopen
 # channel use file-system sockets, which still work). After `xsession_start
-# WIDTHxHEIGHT` DISPLAY is set too, xvfb_pid holds the X server, and a
+# WIDTHxHEIGHT` DISPLAY is set too, xvfb_pid holds the X server, the user's
+# XDG folders and the system-wide configuration folders ($XDG_CONFIG_DIRS) are
+# empty folders below $tmp, so that no school or setting of the machine
+# reaches a program of the session, and a
 # session bus of the session's own runs (DBUS_SESSION_BUS_ADDRESS, bus_pid);
-# `xsession_bus` starts that bus alone, for a session without X.
+# `xsession_bus` starts that bus alone, for a session without X;
+# `xsession_dead_display` names a display where no X server answers.
 
 tmp=$(mktemp -d)
 pids=()
+xsession_locks=()
 bus_pid= bus_address=
 # Every process below $1, children before their parents' parents.
 xsession_descendants() {
@@ -56,6 +61,7 @@ xsession_cleanup() {
         fusermount3 -u -z "$tmp/run/doc" 2>/dev/null || fusermount -u -z "$tmp/run/doc" 2>/dev/null || true
     fi
     rm -rf "$tmp"
+    [ "${#xsession_locks[@]}" -eq 0 ] || rm -f "${xsession_locks[@]}"
 }
 trap xsession_cleanup EXIT
 
@@ -89,11 +95,32 @@ xsession_bus() {
     bus_address=$DBUS_SESSION_BUS_ADDRESS
 }
 
+# A display where no X server answers, and none can start while the session
+# runs: a number without a server, whose lock file this shell holds, as an X
+# server holds its own (Xvfb -displayfd passes it over). Sets dead_display.
+xsession_dead_display() {
+    local n
+    for (( n = 200; n < 1000; n++ )); do
+        [ ! -e "/tmp/.X11-unix/X$n" ] || continue
+        ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null || continue
+        if ( set -C; printf '%10d\n' "$$" >"/tmp/.X$n-lock" ) 2>/dev/null; then
+            xsession_locks+=("/tmp/.X$n-lock")
+            dead_display=:$n
+            return 0
+        fi
+    done
+    fail "no display number is free"
+}
+
 xsession_start() {
-    mkdir -p "$tmp/home" "$tmp/config" "$tmp/cache" "$tmp/data" "$tmp/run"
+    mkdir -p "$tmp/home" "$tmp/config" "$tmp/xdg" "$tmp/state" "$tmp/cache" "$tmp/data" "$tmp/run"
     chmod 700 "$tmp/run"
-    export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" \
-           XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run"
+    # The window manager keeps the machine's configuration: it is no part of
+    # what is measured or tested.
+    xsession_system_config=${XDG_CONFIG_DIRS:-/etc/xdg}
+    export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_CONFIG_DIRS="$tmp/xdg" \
+           XDG_STATE_HOME="$tmp/state" XDG_CACHE_HOME="$tmp/cache" XDG_DATA_HOME="$tmp/data" \
+           XDG_RUNTIME_DIR="$tmp/run"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER \
           XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR
 
@@ -107,7 +134,7 @@ xsession_start() {
     # After DISPLAY: what the bus starts for a program must see this display.
     xsession_bus
 
-    openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+    XDG_CONFIG_DIRS=$xsession_system_config openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
     pids+=($!)
     wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
         || fail "openbox did not start"

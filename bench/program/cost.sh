@@ -9,6 +9,11 @@
 # (utime + stime of /proc/PID/stat, all threads, in % of one core; and the
 # same from the scheduler's nanosecond counts in /proc/PID/task/*/schedstat)
 # and the proportional set size (Pss of /proc/PID/smaps_rollup) at its end.
+# The scheduler's counts go with a thread: they are read every
+# COST_SAMPLE_SECONDS (default 0.5) over the span, and a thread that ended in
+# it counts with its last count read, one that started with all of it.
+# xclock is kept above the program's window (it draws nothing while covered,
+# as under a full-screen window), and the run fails if it was not on top.
 # Given BENCH_FLOOR as well, it then measures the RSS of bench_floor, a bare
 # window of the same content size with the same libraries at work: the least
 # the stack itself takes, against which the RSS goal can be judged.
@@ -28,6 +33,13 @@
 # with --fullscreen, the full layout by Ctrl+T) and at zoom 2 (a stored zoom
 # step), and the first frame in full screen.
 #
+# A layout named with "+signal" (COST_LAYOUTS="compact compact+signal") runs
+# with "Signal zum Stundenende" switched on in the stored settings. Measured
+# beside the same layout without it, the report compares the two: goals at
+# most 1.05 times the CPU (scheduler counts) and at most 2 MB more RSS.
+# COST_ROUNDS=N (default 1) measures the layouts N times, every other round in
+# the opposite order, and reports the sums (RSS: the mean).
+#
 # Exit status: 0 when measured (missed goals are reported, not failed),
 # 1 when the measurement itself could not be made.
 set -euo pipefail
@@ -36,6 +48,7 @@ binary=$(realpath "$1")
 firstframe=$(realpath "$2")
 floor=${3:+$(realpath "$3")}
 seconds=${COST_SECONDS:-120}
+rounds=${COST_ROUNDS:-1}
 starts=${COST_STARTS:-7}
 read -r -a layouts <<<"${COST_LAYOUTS:-compact full}"
 read -r -a start_args <<<"${COST_START_ARGS:-}"
@@ -68,8 +81,40 @@ ticks() {  # utime + stime of the whole process, clock ticks
     # fields start at 3, so utime and stime (14, 15) are the 12th and 13th.
     sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
 }
-sched_ns() {  # time on a CPU of the threads now alive, nanoseconds
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d\n", s}'
+thread_ns() {  # "TID NS" per thread now alive: its time on a CPU; no fork
+    local file ns rest tid
+    for file in /proc/"$1"/task/*/schedstat; do
+        { read -r ns rest <"$file"; } 2>/dev/null || continue
+        tid=${file%/schedstat}
+        echo "${tid##*/} $ns"
+    done
+}
+# Samples thread_ns of $1 into $2 until ended, so that a thread that ends
+# before the last read still counts.
+watch_threads() {
+    while :; do
+        thread_ns "$1" >>"$2"
+        sleep "${COST_SAMPLE_SECONDS:-0.5}"
+    done
+}
+# Time on a CPU over the span of every thread seen, nanoseconds, from the
+# files of thread_ns at the start, in between and at the end: a thread there
+# at the start counts from its count then, a later one from zero, and one
+# that ended with its last count read. A count that falls is a new thread
+# under a reused id. Prints "NS SEEN GONE": threads seen, and of them ended.
+span_ns() {  # START SAMPLES END
+    awk -v start="$1" -v end="$3" '
+        FILENAME == start { base[$1] = $2; cur[$1] = $2; next }
+        FILENAME == end { alive[$1] = 1 }
+        {
+            if (($1 in cur) && $2 < cur[$1]) { done += cur[$1] - base[$1]; base[$1] = 0 }
+            if (!($1 in base)) base[$1] = 0
+            cur[$1] = $2
+        }
+        END {
+            for (t in cur) { s += cur[t] - base[t]; seen++; if (!(t in alive)) gone++ }
+            printf "%d %d %d\n", done + s, seen, gone + 0
+        }' "$1" "$2" "$3"
 }
 pss_kb() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
 # Rss and the private part, in MB: PSS shares library pages among all the
@@ -86,26 +131,58 @@ windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
 one_window() { [[ $(windows "$1" | wc -l) -eq 1 ]]; }
 size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
 has_width() { [[ $(size "$1" | awk '{print $1}') == "$2" ]]; }
+# The children of the root window, the top one first.
+top_windows() { xwininfo -root -children | awk '$1 ~ /^0x[0-9a-f]+$/ {print $1}'; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# xclock runs without the window manager (override-redirect), so that it can
+# be raised above a full-screen window; such a window carries no name, so it
+# is the one window that its start added.
+new_window() {  # windows before → the viewable one added since
+    local id
+    for id in $(top_windows); do
+        grep -qxF "$id" <<<"$1" && continue
+        viewable "$id" && { echo "$id"; return 0; }
+    done
+    return 1
+}
+on_top() {  # window: the top viewable child of the root
+    local id
+    for id in $(top_windows); do
+        viewable "$id" || continue
+        (( id == $1 )); return
+    done
+    return 1
+}
 
 # --- CPU and memory, one layout at a time ------------------------------------
 declare -A result
-measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2-compact
-    local layout=$1 args=()
+add() { result[$1]=$(awk -v a="${result[$1]:-0}" -v b="$2" 'BEGIN {printf "%.17g", a + b}'); }
+measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2-compact; +signal
+    local name=$1 layout=${1%+signal} args=() stored=()
     local settings=$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf
     rm -f "$settings"
     case $layout in
     fullscreen-*) args=(--fullscreen) ;;
-    zoom2-*) mkdir -p "${settings%/*}"; printf '[General]\nzoom=2\n' >"$settings" ;;
+    zoom2-*) stored+=(zoom=2) ;;
     esac
+    [[ $name == "$layout" ]] || stored+=(lessonSignal=true)
+    if (( ${#stored[@]} )); then
+        mkdir -p "${settings%/*}"
+        printf '[General]\n' >"$settings"
+        printf '%s\n' "${stored[@]}" >>"$settings"
+    fi
+    local before clock_win
+    before=$(top_windows)
+    xclock -digital -update 1 -geometry +0+0 -xrm 'xclock.overrideRedirect: true' >>"$tmp/xclock.log" 2>&1 &
+    local clock=$!
+    pids+=($clock)
+    wait_for 20 new_window "$before" || fail "no xclock window ($(cat "$tmp/xclock.log"))"
+    clock_win=$(new_window "$before")
     "${offline[@]}" "$binary" "${args[@]}" >>"$tmp/app.log" 2>&1 &
     local app=$!
     pids+=($app)
-    xclock -digital -update 1 -geometry +0+0 >>"$tmp/xclock.log" 2>&1 &
-    local clock=$!
-    pids+=($clock)
 
     wait_for 20 one_window '^Klingelwerk$' || fail "no Klingelwerk window ($(cat "$tmp/app.log"))"
-    wait_for 20 one_window '^xclock$' || fail "no xclock window"
     local win w h
     win=$(windows '^Klingelwerk$')
     case $layout in
@@ -141,38 +218,54 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
         local bar=$(( h - 724 ))
         ;;
     esac
-    result[$layout.window]="${w} × ${h} (content ${w} × $(( h - bar )), menu bar ${bar})"
+    result[$name.window]="${w} × ${h} (content ${w} × $(( h - bar )), menu bar ${bar})"
 
     # Past the start-up and the first, failing synchronisation.
     sleep 3
-    local t0 t1 a0 a1 c0 c1 x0 x1 an0 an1 cn0 cn1
+    xdotool windowraise "$clock_win"
+    wait_for 5 on_top "$clock_win" || fail "xclock is not above the Klingelwerk window"
+    local t0 t1 a0 a1 c0 c1 x0 x1 threads=$tmp/threads.$name watchers=()
     t0=$(date +%s.%N)
     a0=$(ticks "$app"); c0=$(ticks "$clock"); x0=$(ticks "$xvfb")
-    an0=$(sched_ns "$app"); cn0=$(sched_ns "$clock")
+    thread_ns "$app" >"$threads.app.start"; thread_ns "$clock" >"$threads.clock.start"
+    : >"$threads.app"; : >"$threads.clock"
+    watch_threads "$app" "$threads.app" &
+    watchers+=($!)
+    watch_threads "$clock" "$threads.clock" &
+    watchers+=($!)
+    pids+=("${watchers[@]}")
     sleep "$seconds"
     a1=$(ticks "$app"); c1=$(ticks "$clock"); x1=$(ticks "$xvfb")
-    an1=$(sched_ns "$app"); cn1=$(sched_ns "$clock")
+    thread_ns "$app" >"$threads.app.end"; thread_ns "$clock" >"$threads.clock.end"
     t1=$(date +%s.%N)
-    local span
+    kill "${watchers[@]}"
+    wait "${watchers[@]}" 2>/dev/null || true
+    local span an cn app_threads gone
     span=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.2f", b - a}')
     kill -0 "$app" 2>/dev/null || fail "Klingelwerk ended during the run"
     [[ $(size "$win" | awk '{print $1}') == "$w" ]] || fail "the window changed size during the run"
+    on_top "$clock_win" || fail "xclock was covered during the run"
+    read -r an app_threads gone <<<"$(span_ns "$threads.app.start" "$threads.app" "$threads.app.end")"
+    read -r cn _ <<<"$(span_ns "$threads.clock.start" "$threads.clock" "$threads.clock.end")"
+    (( cn > 0 )) || fail "xclock took no time on a CPU: it did not draw"
+    result[$name.threads]="$app_threads threads, $gone of them ended"
 
-    result[$layout.span]=$span
-    result[$layout.app.cpu]=$(percent $(( a1 - a0 )) "$hz" "$span")
-    result[$layout.app.ticks]=$(( a1 - a0 ))
-    result[$layout.app.ns]=$(percent $(( an1 - an0 )) 1000000000 "$span")
-    result[$layout.app.pss]=$(pss_kb "$app")
-    result[$layout.app.mem]=$(rss_private "$app")
-    result[$layout.app.rss]=$(awk '/^Rss:/ {print $2}' "/proc/$app/smaps_rollup")
-    result[$layout.clock.cpu]=$(percent $(( c1 - c0 )) "$hz" "$span")
-    result[$layout.clock.ticks]=$(( c1 - c0 ))
-    result[$layout.clock.ns]=$(percent $(( cn1 - cn0 )) 1000000000 "$span")
-    result[$layout.clock.pss]=$(pss_kb "$clock")
-    result[$layout.clock.mem]=$(rss_private "$clock")
-    result[$layout.xvfb.cpu]=$(percent $(( x1 - x0 )) "$hz" "$span")
+    # Summed over the rounds; the memory of the last round, and RSS also summed.
+    add "$name.rounds" 1
+    add "$name.span" "$span"
+    add "$name.app.ticks" $(( a1 - a0 ))
+    add "$name.app.nsum" "$an"
+    add "$name.clock.ticks" $(( c1 - c0 ))
+    add "$name.clock.nsum" "$cn"
+    add "$name.xvfb.ticks" $(( x1 - x0 ))
+    add "$name.app.rsssum" "$(awk '/^Rss:/ {print $2}' "/proc/$app/smaps_rollup")"
+    result[$name.app.pss]=$(pss_kb "$app")
+    result[$name.app.mem]=$(rss_private "$app")
+    result[$name.clock.pss]=$(pss_kb "$clock")
+    result[$name.clock.mem]=$(rss_private "$clock")
 
-    if [[ -n $floor && ( $layout == compact || $layout == full ) ]]; then
+    # The floor is the same with the signal on.
+    if [[ -n $floor && $name == "$layout" && ( $layout == compact || $layout == full ) ]]; then
         local size=(680 362) logo=()
         # The full layout draws the logo; the compact one does not.
         [[ $layout == full ]] && size=(1080 880) logo=("$(dirname "$binary")/../share/klingelwerk/kvl-logo.svg")
@@ -181,17 +274,17 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
         pids+=($bare)
         wait_for 20 one_window '^bench_floor$' || fail "no bench_floor window ($(cat "$tmp/floor.log"))"
         sleep 3
-        result[$layout.floor.rss]=$(awk '/^Rss:/ {print $2}' "/proc/$bare/smaps_rollup")
-        result[$layout.floor.size]="${size[0]} × ${size[1]}"
+        result[$name.floor.rss]=$(awk '/^Rss:/ {print $2}' "/proc/$bare/smaps_rollup")
+        result[$name.floor.size]="${size[0]} × ${size[1]}"
         kill "$bare"
         wait "$bare" 2>/dev/null || true
     fi
 
     if [[ ${COST_PROFILE:-0} == 1 ]] && command -v perf >/dev/null; then
         # After the measurement, so that the profiler's own cost stays out of it.
-        perf record -q -g -p "$app" -o "$tmp/perf.$layout" -- sleep 30 >/dev/null 2>&1 || true
-        result[$layout.profile]=$(perf report -q --stdio --no-children --sort dso,symbol \
-            -g none -i "$tmp/perf.$layout" 2>/dev/null | grep -v '^$' | head -25 || true)
+        perf record -q -g -p "$app" -o "$tmp/perf.$name" -- sleep 30 >/dev/null 2>&1 || true
+        result[$name.profile]=$(perf report -q --stdio --no-children --sort dso,symbol \
+            -g none -i "$tmp/perf.$name" 2>/dev/null | grep -v '^$' | head -25 || true)
     fi
 
     kill "$app" "$clock"
@@ -202,7 +295,27 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
 }
 
 echo "Klingelwerk against xclock -digital -update 1, ${seconds} s per layout, screen $screen, display $DISPLAY${offline:+, offline namespace}${COST_SCHOOL:+, school file $COST_SCHOOL}"
-for layout in "${layouts[@]}"; do measure "$layout"; done
+# Every other round in the opposite order, so that a drift of the machine's
+# load falls on both sides of a comparison alike.
+for (( round = 0; round < rounds; round++ )); do
+    order=("${layouts[@]}")
+    if (( round % 2 )); then
+        order=()
+        for (( i = ${#layouts[@]} - 1; i >= 0; i-- )); do order+=("${layouts[i]}"); done
+    fi
+    for layout in "${order[@]}"; do measure "$layout"; done
+done
+for layout in "${layouts[@]}"; do
+    span=${result[$layout.span]}
+    result[$layout.app.cpu]=$(percent "${result[$layout.app.ticks]}" "$hz" "$span")
+    result[$layout.app.ns]=$(percent "${result[$layout.app.nsum]}" 1000000000 "$span")
+    result[$layout.app.rss]=$(awk -v s="${result[$layout.app.rsssum]}" -v n="${result[$layout.rounds]}" \
+        'BEGIN {printf "%d", s / n}')
+    result[$layout.clock.cpu]=$(percent "${result[$layout.clock.ticks]}" "$hz" "$span")
+    result[$layout.clock.ns]=$(percent "${result[$layout.clock.nsum]}" 1000000000 "$span")
+    result[$layout.xvfb.cpu]=$(percent "${result[$layout.xvfb.ticks]}" "$hz" "$span")
+    result[$layout.span]=$(awk -v s="$span" 'BEGIN {printf "%.2f", s}')
+done
 rm -f "$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf"
 
 # --- time to the first frame ---------------------------------------------------
@@ -227,7 +340,7 @@ for layout in "${layouts[@]}"; do
     clock=${result[$layout.clock.cpu]}
     pss=${result[$layout.app.pss]}
     echo
-    echo "$layout layout: window ${result[$layout.window]}, measured over ${result[$layout.span]} s"
+    echo "$layout layout: window ${result[$layout.window]}, measured over ${result[$layout.span]} s$( (( rounds > 1 )) && echo " in $rounds rounds") (last: ${result[$layout.threads]})"
     printf '  %-12s CPU %7s %% of one core (%s ticks; scheduler %s %%)   PSS %5.1f MB (%s)\n' \
         klingelwerk "$cpu" "${result[$layout.app.ticks]}" "${result[$layout.app.ns]}" \
         "$(awk -v k="$pss" 'BEGIN {print k / 1024}')" "${result[$layout.app.mem]}"
@@ -252,6 +365,21 @@ for layout in "${layouts[@]}"; do
     if [[ -n ${result[$layout.profile]:-} ]]; then
         echo "  profile of the idle program (perf, 30 s, self time by library and symbol):"
         sed 's/^/    /' <<<"${result[$layout.profile]}"
+    fi
+    off=${layout%+signal}
+    if [[ $off != "$layout" && -n ${result[$off.app.ns]:-} ]]; then
+        signal_ratio=$(awk -v on="${result[$layout.app.ns]}" -v off="${result[$off.app.ns]}" \
+            'BEGIN {if (off > 0) printf "%.3f", on / off; else print "inf"}')
+        # The same against xclock's in each span, which takes out a change of the machine's load.
+        signal_relative=$(awk -v on="${result[$layout.app.ns]}" -v off="${result[$off.app.ns]}" \
+            -v con="${result[$layout.clock.ns]}" -v coff="${result[$off.clock.ns]}" \
+            'BEGIN {if (off > 0 && con > 0) printf "%.3f", (on / con) / (off / coff); else print "inf"}')
+        signal_rss=$(( ${result[$layout.app.rss]} - ${result[$off.app.rss]} ))
+        v6=$(verdict "$signal_ratio" 1.05); v7=$(verdict "$signal_rss" 2048)
+        printf '  signal on against %s: CPU %s × (scheduler; %s × measured against xclock), RSS %+.1f MB\n' \
+            "$off" "$signal_ratio" "$signal_relative" "$(awk -v k="$signal_rss" 'BEGIN {print k / 1024}')"
+        echo "  goals: CPU <= 1.05 × without: $v6; RSS <= 2 MB more: $v7"
+        for v in "$v6" "$v7"; do [[ $v == ok ]] || missed=1; done
     fi
 done
 first=$(median "${frames[@]}")

@@ -44,8 +44,9 @@ no-display)
     expect 1 "weder DISPLAY (X11) noch WAYLAND_DISPLAY (Wayland) ist gesetzt"
     ;;
 dead-display)
-    DISPLAY=:93 run
-    expect 1 "der X-Server „:93“ (DISPLAY) antwortet nicht"
+    xsession_dead_display
+    DISPLAY=$dead_display run
+    expect 1 "der X-Server „${dead_display}“ (DISPLAY) antwortet nicht"
     WAYLAND_DISPLAY=wayland-93 run
     expect 1 "der Wayland-Compositor „wayland-93“ (WAYLAND_DISPLAY) antwortet nicht"
     ;;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "closedport.h"
 #include "scriptedproxy.h"
 #include "timeserver.h"
 
@@ -148,10 +148,9 @@ private:
 // direct when it is down.
 TEST(InfoSync, ProxyIsNamedWithoutCredentials)
 {
-    QTcpServer down;  // a port where no proxy listens
-    ASSERT_TRUE(down.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = down.serverPort();
-    down.close();
+    const ClosedPort down;   // where no proxy listens
+    const ClosedPort other;  // the environment's proxy, which the school's replaces
+    const quint16 port = down.port();
     const QString secret =
         QStringLiteral("http://hausmeister:streng%20geheim@127.0.0.1:%1").arg(port);
     for (const bool fromSchool : {false, true}) {
@@ -161,7 +160,7 @@ TEST(InfoSync, ProxyIsNamedWithoutCredentials)
         if (fromSchool) {
             school.emplace(QByteArray(R"({"Proxy": ")") + secret.toUtf8() + R"("})");
             // The environment's proxy works, but the school's own wins.
-            env.insert(QStringLiteral("HTTPS_PROXY"), QStringLiteral("http://127.0.0.1:9"));
+            env.insert(QStringLiteral("HTTPS_PROXY"), QString::fromStdString(other.url("http")));
         } else {
             env.insert(QStringLiteral("HTTPS_PROXY"), secret);
         }
@@ -318,12 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InfoSync, ClosedPortIsConnect)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    const ToolRun run =
-        runTool(syncArgs(QUrl(QStringLiteral("wss://127.0.0.1:%1/time").arg(port))));
+    const ClosedPort closed;
+    const ToolRun run = runTool(syncArgs(QUrl(QString::fromStdString(closed.url("wss", "/time")))));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(parsed(run)["reason"], "connect");
 }
@@ -447,7 +442,8 @@ TEST_P(Doctor, ReportsEachPartAndExitsOneUnlessAllIsWell)
     if (c.school) school.emplace(c.school);
     TimeServer server;
     QUrl url = server.url();
-    if (!c.serviceUp) url.setPort(1);  // nothing listens there
+    const ClosedPort nowhere;
+    if (!c.serviceUp) url.setPort(nowhere.port());
     for (const bool json : {true, false}) {
         QStringList args = syncArgs(url);
         if (!json) args.removeAll(QStringLiteral("--json"));

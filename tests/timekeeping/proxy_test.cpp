@@ -7,19 +7,21 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
+#include "closedport.h"
 #include "proxychoice.h"
 #include "proxytunnel.h"
 #include "scriptedproxy.h"
@@ -182,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // Runs a tinyproxy of its own on 127.0.0.1 with a config written here.
+// tinyproxy needs a port number and cannot pick one itself: it is offered
+// ports below the range the kernel hands out, so that the other tests'
+// sockets never take one first, and a port is used only once tinyproxy
+// itself listens there (read from its own open sockets); when another
+// program holds it, tinyproxy ends and the next one is tried.
 class Tinyproxy {
 public:
     explicit Tinyproxy(const QList<quint16>& connectPorts, const QString& basicAuth = {})
@@ -191,43 +198,17 @@ public:
             error_ = "tinyproxy is not installed (tools/debian-packages.txt lists it)";
             return;
         }
-        port_ = freePort();
-        QString config = QStringLiteral(
-                             "Port %1\nListen 127.0.0.1\nTimeout 10\nMaxClients 10\n"
-                             "LogLevel Info\nLogFile \"%2/log\"\nPidFile \"%2/pid\"\n"
-                             "Allow 127.0.0.1\n")
-                             .arg(port_)
-                             .arg(dir_.path());
-        for (quint16 port : connectPorts) config += QStringLiteral("ConnectPort %1\n").arg(port);
-        if (!basicAuth.isEmpty()) config += QStringLiteral("BasicAuth %1\n").arg(basicAuth);
-        QFile file(dir_.filePath(QStringLiteral("tinyproxy.conf")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
-            error_ = "cannot write the config";
-            return;
+        std::random_device seed;
+        std::mt19937 random(seed());
+        std::uniform_int_distribution<int> offered(20000, 32000);
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            if (start(program, static_cast<quint16>(offered(random)), connectPorts, basicAuth))
+                return;
+            if (!error_.empty()) return;
         }
-        file.close();
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(program, {QStringLiteral("-d"), QStringLiteral("-c"), file.fileName()});
-        if (!process_.waitForStarted(5000)) {
-            error_ = "tinyproxy did not start";
-            return;
-        }
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 5000) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port_);
-            if (probe.waitForConnected(200)) return;
-            QThread::msleep(20);
-        }
-        error_ = "tinyproxy does not listen: " + process_.readAll().toStdString();
+        error_ = "tinyproxy found no free port: " + output_;
     }
-    ~Tinyproxy()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(1000);
-    }
+    ~Tinyproxy() { stop(); }
 
     const std::string& error() const { return error_; }
     quint16 port() const { return port_; }
@@ -237,18 +218,90 @@ public:
         return QStringLiteral("http://") + user + QStringLiteral("127.0.0.1:%1").arg(port_);
     }
 
-    static quint16 freePort()
+private:
+    // True once tinyproxy listens on `port`; false when it ended (the port
+    // was taken); false with error_ set when something else went wrong.
+    bool start(const QString& program, quint16 port, const QList<quint16>& connectPorts,
+               const QString& basicAuth)
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
+        QString config = QStringLiteral(
+                             "Port %1\nListen 127.0.0.1\nTimeout 10\nMaxClients 10\n"
+                             "LogLevel Info\nLogFile \"%2/log\"\nPidFile \"%2/pid\"\n"
+                             "Allow 127.0.0.1\n")
+                             .arg(port)
+                             .arg(dir_.path());
+        for (quint16 allowed : connectPorts)
+            config += QStringLiteral("ConnectPort %1\n").arg(allowed);
+        if (!basicAuth.isEmpty()) config += QStringLiteral("BasicAuth %1\n").arg(basicAuth);
+        QFile file(dir_.filePath(QStringLiteral("tinyproxy.conf")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(config.toUtf8()) < 0) {
+            error_ = "cannot write the config";
+            return false;
+        }
+        file.close();
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program, {QStringLiteral("-d"), QStringLiteral("-c"), file.fileName()});
+        if (!process_.waitForStarted(5000)) {
+            error_ = "tinyproxy did not start";
+            return false;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            if (listensOn(process_.processId(), port)) {
+                port_ = port;
+                return true;
+            }
+            if (process_.waitForFinished(20)) break;
+        }
+        output_ = process_.readAll().toStdString();
+        if (process_.state() != QProcess::NotRunning) {
+            error_ = "tinyproxy does not listen: " + output_;
+            stop();
+        }
+        return false;
     }
 
-private:
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(1000);
+    }
+
+    // Whether one of the sockets the process holds listens on 127.0.0.1:port.
+    static bool listensOn(qint64 pid, quint16 port)
+    {
+        const QString proc = QStringLiteral("/proc/%1").arg(pid);
+        QSet<QString> sockets;
+        const QDir fds(proc + QStringLiteral("/fd"));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(fds.filePath(fd));
+            // "socket:[INODE]"; symLinkTarget makes it a path in the folder.
+            const qsizetype at = target.lastIndexOf(QStringLiteral("socket:["));
+            if (at >= 0) sockets.insert(target.mid(at + 8).chopped(1));
+        }
+        QFile table(proc + QStringLiteral("/net/tcp"));
+        if (!table.open(QIODevice::ReadOnly)) return false;
+        // "sl local rem st … inode": local as HEXADDR:HEXPORT, st 0A = listen.
+        const QString local =
+            QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> field = line.simplified().split(' ');
+            if (field.size() > 9 && field[1] == local.toLatin1() && field[3] == "0A" &&
+                sockets.contains(QString::fromLatin1(field[9])))
+                return true;
+        }
+        return false;
+    }
+
     QTemporaryDir dir_;
     QProcess process_;
     quint16 port_ = 0;
     std::string error_;
+    std::string output_;
 };
 
 // Sets exactly these proxy variables for the test's lifetime.
@@ -297,26 +350,26 @@ TEST_P(Through, Tinyproxy)
         c.ok ? server.url()
              : QUrl(QStringLiteral("wss://127.0.0.1:%1/time").arg(direct.serverPort()));
 
+    const ClosedPort nowhere;  // no proxy, nor anything else, listens there
+    const QString nowhereUrl = QString::fromStdString(nowhere.url("http"));
     const QList<quint16> allowed = c.kind == ProxyKind::WrongPortOnly
-                                       ? QList<quint16>{Tinyproxy::freePort()}
+                                       ? QList<quint16>{nowhere.port()}
                                        : QList<quint16>{server.port(), direct.serverPort()};
     Tinyproxy proxy(allowed,
                     c.kind == ProxyKind::WithAuth ? QStringLiteral("klingel geheim") : QString());
     ASSERT_EQ(proxy.error(), "");
-    const QString proxyUrl = c.kind == ProxyKind::Down
-                                 ? QStringLiteral("http://127.0.0.1:%1").arg(Tinyproxy::freePort())
-                                 : proxy.url(c.credentials);
+    const QString proxyUrl = c.kind == ProxyKind::Down ? nowhereUrl : proxy.url(c.credentials);
     Env env;
     std::optional<QString> configured;
     if (c.viaConfigured) {
         configured = proxyUrl;
-        env["https_proxy"] = QStringLiteral("http://127.0.0.1:%1").arg(Tinyproxy::freePort());
+        env["https_proxy"] = nowhereUrl;
     } else {
         env[c.variable] = proxyUrl;
     }
     if (c.bypass) {
         env["no_proxy"] = QStringLiteral("localhost,127.0.0.1");
-        env[c.variable] = QStringLiteral("http://127.0.0.1:%1").arg(Tinyproxy::freePort());
+        env[c.variable] = nowhereUrl;
     }
     ProxyEnvironment pinned(env);
 

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QWebSocket>
 
+#include "closedport.h"
 #include "testsupport.h"
 
 using namespace std::chrono_literals;
@@ -136,12 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Oversized,
 // Failures before a reply: no connection, TLS, the upgrade, a dropped connection.
 TEST(SyncFailures, ClosedPortIsConnect)
 {
-    QTcpServer probe;  // take a free port, then free it again
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const ClosedPort closed;
     FakeClockModel clocks;
-    clocks.make(QUrl(QStringLiteral("wss://127.0.0.1:%1/time").arg(port)));
+    clocks.make(QUrl(QString::fromStdString(closed.url("wss", "/time"))));
     ASSERT_TRUE(clocks.sync());
     EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "connect");
     EXPECT_EQ(clocks.model->source(), "GERÄTEZEIT");

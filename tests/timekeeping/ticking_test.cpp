@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "closedport.h"
 #include "testsupport.h"
 
 using namespace std::chrono_literals;
@@ -107,7 +108,8 @@ TEST(TickPhase, OnHalfSecondsAfterStartAtARandomPhase)
 {
     PhasedClocks clocks;
     clocks.wallShift = randomPhase();
-    clocks.make(QUrl(QStringLiteral("wss://127.0.0.1:1/time")));  // refused: device time
+    const ClosedPort refused;  // device time
+    clocks.make(QUrl(QString::fromStdString(refused.url("wss", "/time"))));
     clocks.runFor(1700ms);
     EXPECT_EQ(clocks.model->source(), "GERÄTEZEIT");
     expectOnHalfSeconds(clocks.lateness(), 3);
@@ -142,7 +144,8 @@ TEST(TickPhase, RealignsAtOnceWhenASyncMovesTheAnchor)
 TEST(TickPhase, RealignsAtOnceWhenTheWallClockIsSet)
 {
     PhasedClocks clocks;
-    clocks.make(QUrl(QStringLiteral("wss://127.0.0.1:1/time")));
+    const ClosedPort refused;
+    clocks.make(QUrl(QString::fromStdString(refused.url("wss", "/time"))));
     clocks.runFor(700ms);
     clocks.wallShift += 300ms;  // the clock-set watcher's signal follows at once
     clocks.model->handleClockSet();
@@ -154,7 +157,8 @@ TEST(TickPhase, RealignsAtOnceWhenTheWallClockIsSet)
 TEST(TickPhase, WithoutTheSignalTheSecondTickIsAlignedAgain)
 {
     PhasedClocks clocks;
-    clocks.make(QUrl(QStringLiteral("wss://127.0.0.1:1/time")));
+    const ClosedPort refused;
+    clocks.make(QUrl(QString::fromStdString(refused.url("wss", "/time"))));
     clocks.runFor(700ms);
     clocks.wallShift -= 300ms;  // a jump nobody reports
     const qsizetype from = clocks.ticks.size();
@@ -166,7 +170,9 @@ TEST(TickPhase, WithoutTheSignalTheSecondTickIsAlignedAgain)
 TEST(Timers, TickerIsAPreciseSingleShotAndSyncEvery300Seconds)
 {
     FakeClockModel clocks;
-    clocks.make(QUrl(QStringLiteral("wss://127.0.0.1:1/time")), 3000ms, /*startTimers=*/true);
+    const ClosedPort refused;
+    clocks.make(QUrl(QString::fromStdString(refused.url("wss", "/time"))), 3000ms,
+                /*startTimers=*/true);
     const QTimer* ticker = clocks.model->tickTimer();
     ASSERT_NE(ticker, nullptr);
     EXPECT_TRUE(ticker->isSingleShot());

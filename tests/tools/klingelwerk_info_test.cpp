@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "closedport.h"
 #include "configlookup.h"
 #include "keptconfig.h"
 #include "toolrun.h"
@@ -700,9 +701,13 @@ std::vector<std::string> doctorFindings(const nlohmann::json& out)
     return found;
 }
 
-// Doctor without the network: nothing listens on port 1, so the time service
-// fails at once and only the files' part of the report is looked at.
-const std::vector<std::string> kDoctorOffline{"doctor", "--url", "wss://127.0.0.1:1", "--json"};
+// Doctor without the network: nothing listens at the time service's port, so
+// it fails at once and only the files' part of the report is looked at.
+std::vector<std::string> doctorOffline()
+{
+    static const ClosedPort nowhere;
+    return {"doctor", "--url", nowhere.url("wss"), "--json"};
+}
 
 enum class Lock { None, File, Folder };
 
@@ -713,10 +718,10 @@ struct MistakeRow {
     const char* today = kToday;
     Lock lock = Lock::None;  // school.json chmod 600, or its folder chmod 700
     int status = 0;          // of check-school --strict
-    std::string out;         // a piece of its standard output, or empty
-    std::string err;         // a piece of its standard error, or empty; {SCHOOL},
+    std::string out{};       // a piece of its standard output, or empty
+    std::string err{};       // a piece of its standard error, or empty; {SCHOOL},
                              // {FOLDER} and {OWNER} stand for the file, its folder, its owner
-    std::string doctor;      // a piece of one of doctor's findings; empty: none
+    std::string doctor{};    // a piece of one of doctor's findings; empty: none
 };
 
 constexpr const char* kClassroom =
@@ -816,7 +821,7 @@ TEST_P(AdminMistakes, CheckSchoolAndDoctorSayWhatIsWrong)
     }
 
 #if KLINGELWERK_INFO_SYNC
-    const Outcome d = run(kDoctorOffline);
+    const Outcome d = run(doctorOffline());
     EXPECT_EQ(d.status, 1) << d.out << d.err;  // the time service is never there
     const nlohmann::json out = nlohmann::json::parse(d.out, nullptr, false);
     ASSERT_TRUE(out.is_object()) << d.out << d.err;
@@ -854,7 +859,7 @@ TEST(Doctor, NamesTheKeptCopyInForce)
     ASSERT_TRUE(keepConfiguration(good, "2026-09-12"));
     const auto school = folders.write(folders.home, "school.json", R"({"State": "XY"})");
 
-    const Outcome r = run(kDoctorOffline);
+    const Outcome r = run(doctorOffline());
     EXPECT_EQ(r.status, 1);
     const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(out.is_object()) << r.out << r.err;
@@ -866,7 +871,7 @@ TEST(Doctor, NamesTheKeptCopyInForce)
     EXPECT_EQ(out["calendar"]["coverageEnd"], "2031-08-31");
     EXPECT_EQ(out["timeService"]["checked"], true);  // the kept plan's proxy is known
 
-    std::vector<std::string> text = kDoctorOffline;
+    std::vector<std::string> text = doctorOffline();
     text.pop_back();
     const Outcome t = run(text);
     EXPECT_EQ(t.status, 1);
@@ -884,7 +889,7 @@ TEST(Doctor, BrokenSchoolFileWithoutKeptCopy)
 {
     ConfigFolders folders;
     folders.write(folders.home, "school.json", R"({"State": "XY"})");
-    const Outcome r = run(kDoctorOffline);
+    const Outcome r = run(doctorOffline());
     EXPECT_EQ(r.status, 1);
     const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(out.is_object()) << r.out << r.err;
@@ -967,7 +972,7 @@ TEST(Doctor, NamesTheShippedCalendarOfTheState)
 {
     ConfigFolders folders;
     folders.write(folders.system1, "school.json", R"({"State": "BY"})");
-    const Outcome r = run(kDoctorOffline);
+    const Outcome r = run(doctorOffline());
     const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(out.is_object()) << r.out << r.err;
     EXPECT_EQ(out["calendar"]["path"],
@@ -975,7 +980,7 @@ TEST(Doctor, NamesTheShippedCalendarOfTheState)
     EXPECT_EQ(out["calendar"]["shown"], "mitgeliefert für Bayern (BY), bis 09.09.2030");
     EXPECT_EQ(out["calendar"]["coverageEnd"], "2030-09-09");
 
-    std::vector<std::string> text = kDoctorOffline;
+    std::vector<std::string> text = doctorOffline();
     text.pop_back();
     const Outcome t = run(text);
     EXPECT_NE(t.out.find("Ferienkalender: mitgeliefert für Bayern (BY), bis 09.09.2030 (" +
@@ -991,13 +996,13 @@ TEST(Doctor, ListsTheSchoolsOwnFreeDays)
     folders.write(folders.system1, "school.json",
                   R"({"FreeDays": [{"Name": "Pädagogischer Tag", "Start": "2026-11-16",
                                     "End": "2026-11-16"}]})");
-    const Outcome r = run(kDoctorOffline);
+    const Outcome r = run(doctorOffline());
     const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(out.is_object()) << r.out << r.err;
     EXPECT_EQ(out["freeDays"], nlohmann::json::parse(R"([{"Name": "Pädagogischer Tag",
                                  "Start": "2026-11-16", "End": "2026-11-16"}])"));
 
-    std::vector<std::string> text = kDoctorOffline;
+    std::vector<std::string> text = doctorOffline();
     text.pop_back();
     const Outcome t = run(text);
     EXPECT_NE(t.out.find("       Eigene freie Tage der Schule:\n"
@@ -1086,12 +1091,12 @@ TEST(Doctor, ReportsTheSchoolFilesBellOffset)
 {
     ConfigFolders folders;
     folders.write(folders.system1, "school.json", R"({"BellOffset": -20})");
-    const Outcome r = run(kDoctorOffline);
+    const Outcome r = run(doctorOffline());
     const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(out.is_object()) << r.out << r.err;
     EXPECT_EQ(out["bellOffset"], -20);
 
-    std::vector<std::string> text = kDoctorOffline;
+    std::vector<std::string> text = doctorOffline();
     text.pop_back();
     const Outcome t = run(text);
     EXPECT_NE(t.out.find("       Klingel: geht 20 s nach (BellOffset der Schuldatei)\n"),
