@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDeadlineTimer>
@@ -34,6 +35,8 @@ public:
         QString screen;           // the screen to start on; empty: the stored one or the primary
         bool fullScreen = false;  // start in full screen
         AboutFacts about = buildAboutFacts();  // what "Über Klingelwerk" names
+        // "Schule einrichten …" in the menu runs this; empty: no such item.
+        std::function<void()> setUpSchool;
     };
 
     explicit MainWindow(QWidget* content);
@@ -43,6 +46,8 @@ public:
     // The layout the content shows (the window bridge's part): sizes the
     // content for it and keeps the window on its screen.
     void showLayout(bool full);
+    // What "Über Klingelwerk" names from now on (a new school file).
+    void setAboutFacts(const AboutFacts& facts) { about_ = facts; }
     bool full() const { return full_; }
 
     double zoom() const { return zoom_; }
@@ -110,6 +115,7 @@ private:
     double zoom_ = 1.0;
     double scale_ = 1.0;
     AboutFacts about_;
+    std::function<void()> setUpSchool_;
 };
 
 // The main window around `content`, sized for the compact layout and centred

@@ -15,6 +15,7 @@ public:
 
     // `opener` is not owned and must outlive the label.
     void setTarget(QUrl url, UrlOpener* opener);
+    void clearTarget();  // plain text again
     bool isLink() const { return opener_ != nullptr; }
 
 protected:
