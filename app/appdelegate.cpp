@@ -86,8 +86,9 @@ void AppDelegate::applicationDidFinishLaunching()
     watchConfiguration();
     // A start on a kept copy keeps nothing: that would date the old copy today.
     // The copy is dated by the device clock, which a preview does not show.
+    const Instant today = model_->preview() ? ClockModel::systemTime() : model_->now();
+    goodOn_ = fallbacks.empty() ? model_->school().key(today) : fallbacks.front().keptOn;
     if (fallbacks.empty()) {
-        const Instant today = model_->preview() ? ClockModel::systemTime() : model_->now();
         std::string error;
         if (!keepConfiguration(config, model_->school().key(today), &error))
             std::fprintf(stderr, "klingelwerk: %s\n", error.c_str());
@@ -144,12 +145,11 @@ void AppDelegate::reloadConfiguration()
     if (!model_) return;
     Configuration config = loadConfigurationInForce(options_.dataDir);
     if (!config.ok()) {
-        // Without a kept copy nothing better than the running plan is known.
-        showFallbacks({{config.schoolFile.empty() ? ConfigFallback::Role::Calendar
-                                                  : ConfigFallback::Role::School,
-                        config.schoolFile,
-                        config.error,
-                        {}}});
+        // Without a kept copy the running plan is the last good one, taken
+        // on the day it was loaded.
+        const bool school = config.error.starts_with("Schuldatei");
+        showFallbacks({{school ? ConfigFallback::Role::School : ConfigFallback::Role::Calendar,
+                        school ? config.schoolFile : config.calendarFile, config.error, goodOn_}});
         watchConfiguration();
         return;
     }
@@ -169,7 +169,8 @@ void AppDelegate::reloadConfiguration()
         }
         std::string error;
         const Instant today = model_->preview() ? ClockModel::systemTime() : model_->now();
-        if (!same && !keepConfiguration(config_, model_->school().key(today), &error))
+        if (!same) goodOn_ = model_->school().key(today);
+        if (!same && !keepConfiguration(config_, goodOn_, &error))
             std::fprintf(stderr, "klingelwerk: %s\n", error.c_str());
     } else {
         showFallbacks(config_.fallbacks);

@@ -93,6 +93,7 @@ private:
     std::unique_ptr<QWidget> window_;
     Notice notice_;
     Configuration config_;  // in force
+    std::string goodOn_;    // yyyy-MM-dd: the day the plan in force was read
     ConfigWatcher* watcher_ = nullptr;
     QPointer<ClockView> view_;  // the window's content
     QPointer<SetupDialog> setupDialog_;

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -104,9 +105,7 @@ QLabel* errorLabel(const QString& name, QWidget* parent)
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor(0xB0, 0x1E, 0x1E));
-    label->setPalette(p);
+    label->setProperty("klingelwerkError", true);
     label->setVisible(false);
     return label;
 }
@@ -210,6 +209,7 @@ SetupDialog::SetupDialog(const Configuration& inForce, Options options, QWidget*
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes from field to field, not to the frame
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -259,6 +259,7 @@ SetupDialog::SetupDialog(const Configuration& inForce, Options options, QWidget*
     auto* buttons = new QDialogButtonBox(this);
     save_ = buttons->addButton(QStringLiteral("Speichern"), QDialogButtonBox::AcceptRole);
     save_->setObjectName(QStringLiteral("save"));
+    save_->setDefault(true);
     reset_ = buttons->addButton(QStringLiteral("Auf die Vorgabe zurücksetzen"),
                                 QDialogButtonBox::ResetRole);
     reset_->setObjectName(QStringLiteral("reset"));
@@ -286,10 +287,30 @@ SetupDialog::SetupDialog(const Configuration& inForce, Options options, QWidget*
     shownEveEnds_ = plan.eveEnds;
     building_ = false;
     stateChanged();
+    state_->setFocus();
+    QEvent polish(QEvent::PaletteChange);
+    changeEvent(&polish);
     resize(sizeHint().expandedTo(QSize(640, 560) * options_.scale));
 }
 
 SetupDialog::~SetupDialog() = default;
+
+// Messages in red that reads on either scheme: at least 4.5:1 on the light
+// page and on the dark one.
+void SetupDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::Polish) return;
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QColor red = dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xB0, 0x1E, 0x1E);
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->property("klingelwerkError").toBool()) {
+            QPalette p = label->palette();
+            if (p.color(QPalette::WindowText) == red) continue;
+            p.setColor(QPalette::WindowText, red);
+            label->setPalette(p);
+        }
+}
 
 void SetupDialog::buildStateBox()
 {

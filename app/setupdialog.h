@@ -58,6 +58,9 @@ public:
     // Removes the user's file, so that the admin's or the shipped one holds.
     bool resetToDefault();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 Q_SIGNALS:
     // The user's file was written or removed: the configuration in force changed.
     void configurationWritten();

@@ -248,6 +248,23 @@ TEST_P(SetupRefused, ShowsTheDecodersMessageWhereItIsTypedAndKeepsSaveOff)
 INSTANTIATE_TEST_SUITE_P(Cases, SetupRefused, ::testing::ValuesIn(refusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SetupTest, ScalesWithTheWindowsFactorAndNamesEveryField)
+{
+    const Configuration config = loadConfigurationInForce(KLINGELWERK_TEST_DATA_DIR);
+    SetupDialog plain(
+        config, {.dataDir = KLINGELWERK_TEST_DATA_DIR, .userFile = {}, .scale = 1, .confirm = {}});
+    SetupDialog twice(
+        config, {.dataDir = KLINGELWERK_TEST_DATA_DIR, .userFile = {}, .scale = 2, .confirm = {}});
+    EXPECT_DOUBLE_EQ(twice.font().pointSizeF(), 2 * plain.font().pointSizeF());
+    for (QWidget* field : plain.findChildren<QWidget*>()) {
+        if (!qobject_cast<QComboBox*>(field) && !qobject_cast<QLineEdit*>(field) &&
+            !qobject_cast<QTableWidget*>(field))
+            continue;
+        if (qobject_cast<QLineEdit*>(field) && qobject_cast<QComboBox*>(field->parent())) continue;
+        EXPECT_FALSE(field->accessibleName().isEmpty()) << field->objectName().toStdString();
+    }
+}
+
 TEST_F(SetupTest, MembersTheDialogDoesNotEditSurviveByteForByte)
 {
     write(userFile(), adminSchool);
@@ -359,11 +376,18 @@ TEST_F(ReloadTest, SavingAppliesAtOnceOnTheSameModel)
     EXPECT_EQ(delegate.openSetupDialog(), dialog);  // one dialog at a time
     auto* state = child<QComboBox>(*dialog, QStringLiteral("state"));
     state->setCurrentIndex(state->findData(QStringLiteral("HH")));
+    child<QLineEdit>(*dialog, QStringLiteral("mail"))->setText(QStringLiteral("it@schule.de"));
     child<QPushButton>(*dialog, QStringLiteral("save"))->click();
     EXPECT_EQ(delegate.model(), model);
     EXPECT_EQ(model->now(), now);
     EXPECT_EQ(model->school().plan().state, "HH");
     EXPECT_TRUE(delegate.configurationNotice().line.isEmpty());
+    // The view shows the new plan's things without a restart.
+    QWidget& window = *delegate.window();
+    EXPECT_EQ(child<QLabel>(window, QStringLiteral("credit"))->text(),
+              QStringLiteral("Klingelwerk – entwickelt für die Schule · it@schule.de"));
+    EXPECT_EQ(child<QWidget>(window, QStringLiteral("link"))->accessibleName(),
+              QStringLiteral("Ferientermine Hamburg ↗"));
 }
 
 TEST_F(ReloadTest, AChangedFileOnDiskIsTakenAndABrokenOneKeepsTheLastGood)
