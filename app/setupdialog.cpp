@@ -116,6 +116,8 @@ enum class Part { State, Periods, EveEnds, FreeDays, Links, Other };
 
 Part partOf(const QString& message)
 {
+    // An end of the day rules ("22.12.2026: Schluss um 11:15 ist nicht …").
+    if (message.contains(QStringLiteral(": Schluss um "))) return Part::EveEnds;
     const std::pair<const char*, Part> members[] = {
         {"„State“", Part::State},          {"„Periods“", Part::Periods},
         {"„SummerEveEnd“", Part::EveEnds}, {"„EveEnd“", Part::EveEnds},
@@ -660,6 +662,16 @@ void SetupDialog::check()
     if (d.ok()) {
         SchoolPlan plan = d.plan;
         if (calendarShipped_) followShippedCoverage(plan, holidays_);
+        // The start refuses an early end that is no lesson's end on its day,
+        // which only the day rules over the calendar see.
+        if (const std::vector<std::string> problems =
+                SchoolClock(holidays_, plan).endTimeProblems();
+            !problems.empty())
+            error_ = QStringLiteral("Schuldatei: ") + QString::fromStdString(problems.front());
+    }
+    if (error_.isEmpty() && d.ok()) {
+        SchoolPlan plan = d.plan;
+        if (calendarShipped_) followShippedCoverage(plan, holidays_);
         if (const auto w = unsetCoverageWarning(plan, calendarShipped_))
             warnings_ << QString::fromStdString(*w);
         for (const std::string& w : schoolWarnings(plan, holidays_, calendarShipped_))
@@ -668,7 +680,7 @@ void SetupDialog::check()
     showError(error_);
     warningLines_->setText(warnings_.join(QLatin1Char('\n')));
     warningLines_->setVisible(!warnings_.isEmpty());
-    save_->setEnabled(d.ok());
+    save_->setEnabled(error_.isEmpty());
 }
 
 void SetupDialog::showError(const QString& message)

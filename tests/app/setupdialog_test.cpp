@@ -232,6 +232,40 @@ const RefusedCase refusedCases[] = {
 
 class SetupRefused : public SetupTest, public ::testing::WithParamInterface<RefusedCase> {};
 
+TEST_F(SetupTest, WarningsShowAndDoNotBlock)
+{
+    auto dialog = open();
+    plan(*dialog)->item(1, 0)->setText(QStringLiteral("1. Stunde"));  // the name twice
+    EXPECT_TRUE(dialog->error().isEmpty()) << dialog->error().toStdString();
+    ASSERT_FALSE(dialog->warnings().isEmpty());
+    EXPECT_TRUE(dialog->warnings().front().contains(QStringLiteral("„1. Stunde“")))
+        << dialog->warnings().front().toStdString();
+    const auto* shown = child<QLabel>(*dialog, QStringLiteral("warnings"));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->text().contains(dialog->warnings().front()));
+    EXPECT_TRUE(child<QPushButton>(*dialog, QStringLiteral("save"))->isEnabled());
+}
+
+// With a short plan on every weekday, an early end taken from the regular
+// plan ends no lesson on the eve: refused as the start would refuse it.
+TEST_F(SetupTest, AnEarlyEndOfNoLessonOfTheDaysPlanIsRefused)
+{
+    write(userFile(), R"({"Plans": {"Kurz": [
+        {"Name": "1. Stunde", "Start": "07:55", "End": "08:40"},
+        {"Name": "2. Stunde", "Start": "08:40", "End": "09:25"}]},
+      "Weekdays": {"Mo": "Kurz", "Di": "Kurz", "Mi": "Kurz", "Do": "Kurz", "Fr": "Kurz"},
+      "EveEnd": {}})");
+    auto dialog = open();
+    ASSERT_TRUE(dialog->error().isEmpty()) << dialog->error().toStdString();
+    auto* christmas = child<QComboBox>(*dialog, QStringLiteral("eveEnd:Weihnachtsferien"));
+    christmas->setCurrentIndex(christmas->findData(11 * 60 + 15));
+    EXPECT_EQ(dialog->error().toStdString(),
+              "Schuldatei: 22.12.2026: Schluss um 11:15 ist nicht das Ende einer Stunde des Plans "
+              "„Kurz“ (Vor den Weihnachtsferien).");
+    EXPECT_EQ(child<QLabel>(*dialog, QStringLiteral("eveEndsError"))->text(), dialog->error());
+    EXPECT_FALSE(child<QPushButton>(*dialog, QStringLiteral("save"))->isEnabled());
+}
+
 TEST_P(SetupRefused, ShowsTheDecodersMessageWhereItIsTypedAndKeepsSaveOff)
 {
     auto dialog = open();
