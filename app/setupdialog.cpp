@@ -290,19 +290,22 @@ SetupDialog::SetupDialog(const Configuration& inForce, Options options, QWidget*
     building_ = false;
     stateChanged();
     state_->setFocus();
-    QEvent polish(QEvent::PaletteChange);
-    changeEvent(&polish);
+    showErrorColour();
     resize(sizeHint().expandedTo(QSize(640, 560) * options_.scale));
 }
 
 SetupDialog::~SetupDialog() = default;
 
-// Messages in red that reads on either scheme: at least 4.5:1 on the light
-// page and on the dark one.
 void SetupDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::Polish) return;
+    if (event->type() == QEvent::PaletteChange) showErrorColour();
+}
+
+// Messages in red that reads on either scheme: at least 4.5:1 on the light
+// page and on the dark one.
+void SetupDialog::showErrorColour()
+{
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     const QColor red = dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xB0, 0x1E, 0x1E);
     for (QLabel* label : findChildren<QLabel*>())

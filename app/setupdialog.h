@@ -82,6 +82,7 @@ private:
     void rebuildEveEnds();
     void check();
     void showError(const QString& message);
+    void showErrorColour();
     std::vector<Slot> periods() const;
 
     Options options_;

@@ -84,7 +84,7 @@ const EditCase editCases[] = {
      "  \"_x\": \"y\"\n"
      "}\n"},
     {"an_edited_early_end_replaces_summer_eve_end",
-     "{\"SummerEveEnd\": \"10:30\", \"_zum Schluss\": 1, \"Mail\": \"it@schule.de\"}",
+     R"({"SummerEveEnd": "10:30", "_zum Schluss": 1, "Mail": "it@schule.de"})",
      [](SchoolEdits& e) {
          e.eveEnds = {{"Sommerferien", 630}, {"Weihnachtsferien", 675}};
      },
@@ -97,7 +97,7 @@ const EditCase editCases[] = {
     {"no_early_end_at_all_is_an_empty_object", "{}", [](SchoolEdits& e) { e.eveEnds.clear(); },
      "{\n  \"State\": \"NI\",\n  \"EveEnd\": {}\n}\n"},
     {"links_and_free_days",
-     "{\"FreeDays\": [{\"Name\": \"Alt\", \"Start\": \"2026-05-15\", \"End\": \"2026-05-15\"}]}",
+     R"({"FreeDays": [{"Name": "Alt", "Start": "2026-05-15", "End": "2026-05-15"}]})",
      [](SchoolEdits& e) {
          e.webUrl = "https://schule.example/uhr";
          e.mail = "it@schule.example";
@@ -113,7 +113,7 @@ const EditCase editCases[] = {
      "  ]\n"
      "}\n"},
     {"removing_the_last_free_day_keeps_an_empty_list",
-     "{\"FreeDays\": [{\"Name\": \"Alt\", \"Start\": \"2026-05-15\", \"End\": \"2026-05-15\"}]}",
+     R"({"FreeDays": [{"Name": "Alt", "Start": "2026-05-15", "End": "2026-05-15"}]})",
      [](SchoolEdits& e) { e.freeDays.clear(); },
      "{\n  \"State\": \"NI\",\n  \"FreeDays\": []\n}\n"},
 };
