@@ -55,7 +55,22 @@ QString path(const std::filesystem::path& p)
     return QString::fromStdString(p.string());
 }
 
-// Times and dates are picked with Qt's editors, in the forms the clock shows.
+// A name is checked as it is typed: its editor hands on every keystroke.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        connect(editor, &QLineEdit::textEdited, this,
+                [this, editor] { Q_EMIT const_cast<NameDelegate*>(this)->commitData(editor); });
+        return editor;
+    }
+};
+
+// Times and dates are picked with Qt's editors, in the forms the clock
+// shows, and checked at every step of the editor too.
 class TimeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -68,6 +83,8 @@ public:
     {
         auto* editor = new QTimeEdit(parent);
         editor->setDisplayFormat(QStringLiteral("HH:mm"));
+        connect(editor, &QTimeEdit::timeChanged, this,
+                [this, editor] { Q_EMIT const_cast<TimeDelegate*>(this)->commitData(editor); });
         return editor;
     }
 };
@@ -351,6 +368,7 @@ void SetupDialog::buildPlanBox()
     periods_->setSelectionMode(QAbstractItemView::SingleSelection);
     periods_->setTabKeyNavigation(false);  // Tab leaves the table; the arrows move in it
     periods_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    periods_->setItemDelegateForColumn(NameColumn, new NameDelegate(periods_));
     periods_->setItemDelegateForColumn(StartColumn, new TimeDelegate(periods_));
     periods_->setItemDelegateForColumn(EndColumn, new TimeDelegate(periods_));
     periods_->setMinimumHeight(240);
@@ -414,6 +432,7 @@ void SetupDialog::buildFreeDayBox()
     freeDays_->setSelectionMode(QAbstractItemView::SingleSelection);
     freeDays_->setTabKeyNavigation(false);
     freeDays_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    freeDays_->setItemDelegateForColumn(DayNameColumn, new NameDelegate(freeDays_));
     freeDays_->setItemDelegateForColumn(DayStartColumn, new DateDelegate(freeDays_));
     freeDays_->setItemDelegateForColumn(DayEndColumn, new DateDelegate(freeDays_));
     freeDays_->setMinimumHeight(120);

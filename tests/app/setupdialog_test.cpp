@@ -211,8 +211,17 @@ const RefusedCase refusedCases[] = {
          for (int i = 0; i < 11; ++i) click(d, "addPeriod");
      },
      "periodsError", "Schuldatei, „Periods“: 25 Einträge; höchstens 24."},
-    {"name_over_200_characters",
-     [](QWidget& d) { plan(d)->item(0, 0)->setText(QString(201, QLatin1Char('x'))); },
+    {"name_over_200_characters_while_it_is_typed",
+     [](QWidget& d) {
+         QTableWidget* table = plan(d);
+         table->setCurrentCell(0, 0);
+         table->editItem(table->item(0, 0));
+         auto* editor = table->findChild<QLineEdit*>();
+         ASSERT_NE(editor, nullptr);
+         editor->selectAll();
+         QTest::keyClicks(editor, QString(201, QLatin1Char('x')));
+         ASSERT_TRUE(editor->isVisible());  // still typing
+     },
      "periodsError", "Schuldatei, „Periods“, Eintrag 1, „Name“: länger als 200 Zeichen."},
     {"address_without_https",
      [](QWidget& d) {
