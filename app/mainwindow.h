@@ -18,7 +18,8 @@ class QMenuBar;
 class QSettings;
 
 // The program's one window, titled "Klingelwerk": a menu bar with the menus
-// "Klingelwerk" ("Über Klingelwerk", "Klingelwerk beenden" with Ctrl+Q) and "Ansicht" (layout, full
+// "Klingelwerk" ("Über Klingelwerk", "Schule einrichten …" when given, "Klingelwerk beenden"
+// with Ctrl+Q) and "Ansicht" (layout, full
 // screen, zoom) above `content`. In the windowed mode the window is exactly as
 // large as its menu bar and content, which is the layout's size at the zoom
 // step, less where the screen is smaller; it cannot be resized by hand and has

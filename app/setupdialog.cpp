@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include <QComboBox>
 #include <QDate>
@@ -174,7 +176,8 @@ QString writeErrorText(int err)
 
 std::filesystem::path SetupDialog::userSchoolFile()
 {
-    return configFolders().front() / "school.json";
+    const auto folder = userConfigFolder();
+    return folder ? *folder / "school.json" : std::filesystem::path();
 }
 
 SetupDialog::SetupDialog(const Configuration& inForce, Options options, QWidget* parent)
@@ -725,6 +728,13 @@ bool SetupDialog::save()
     check();
     if (!error_.isEmpty()) return false;
     const std::filesystem::path& file = options_.userFile;
+    // Never a system folder instead: without the user's own, nothing is saved.
+    if (file.empty()) {
+        saveError_->setText(QStringLiteral("Die Schuldatei kann nicht gespeichert werden: Es ist "
+                                           "kein persönlicher Ordner bekannt (HOME)."));
+        saveError_->setVisible(true);
+        return false;
+    }
     const auto fail = [&](int err) {
         const QString message =
             QStringLiteral(

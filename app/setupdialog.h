@@ -33,7 +33,7 @@ class SetupDialog : public QDialog {
 public:
     struct Options {
         std::filesystem::path dataDir;   // the shipped calendars
-        std::filesystem::path userFile;  // empty: userSchoolFile()
+        std::filesystem::path userFile;  // empty: userSchoolFile(), if any
         qreal scale = 1;                 // the window's factor
         // Asks before the user's file goes; empty: a question box.
         std::function<bool(QWidget* parent, const QString& question)> confirm;
@@ -44,7 +44,7 @@ public:
     SetupDialog(const Configuration& inForce, Options options, QWidget* parent = nullptr);
     ~SetupDialog() override;
 
-    // The user's own school file: school.json in the first configuration folder.
+    // The user's own school file (userConfigFolder()); empty when there is none.
     static std::filesystem::path userSchoolFile();
 
     const std::string& fileText() const { return text_; }  // what "Speichern" writes

@@ -6,6 +6,7 @@
 // taking a saved or rolled-out file at once.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -389,6 +390,22 @@ TEST_F(SetupTest, AFolderThatCannotBeWrittenFailsCleanly)
     EXPECT_EQ(read(userFile()), R"({"State": "HB"})");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(SetupTest, WithoutAHomeNothingIsSavedAndNeverToTheSystemFolder)
+{
+    write(systemFile(), adminSchool);
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    EXPECT_EQ(SetupDialog::userSchoolFile(), fs::path());
+    auto dialog = open();
+    EXPECT_FALSE(dialog->save());
+    ::setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(child<QLabel>(*dialog, QStringLiteral("saveError"))->text(),
+              QStringLiteral("Die Schuldatei kann nicht gespeichert werden: Es ist kein "
+                             "persönlicher Ordner bekannt (HOME)."));
+    EXPECT_EQ(read(systemFile()), adminSchool);
 }
 
 // The delegate's part: a save and a rollout reach the running model.
