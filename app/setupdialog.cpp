@@ -730,8 +730,9 @@ bool SetupDialog::save()
     const std::filesystem::path& file = options_.userFile;
     // Never a system folder instead: without the user's own, nothing is saved.
     if (file.empty()) {
-        saveError_->setText(QStringLiteral("Die Schuldatei kann nicht gespeichert werden: Es ist "
-                                           "kein persönlicher Ordner bekannt (HOME)."));
+        saveError_->setText(
+            QStringLiteral("Die Schuldatei kann nicht gespeichert werden: Es ist "
+                           "kein persönlicher Ordner bekannt (HOME)."));
         saveError_->setVisible(true);
         return false;
     }
