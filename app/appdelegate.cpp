@@ -154,7 +154,6 @@ void AppDelegate::reloadConfiguration()
         return;
     }
     const bool same = config.plan == config_.plan && config.holidays == config_.holidays;
-    const bool sameFallbacks = config.fallbacks.size() == config_.fallbacks.size();
     config_ = std::move(config);
     watchConfiguration();
     if (!same) {
@@ -163,7 +162,7 @@ void AppDelegate::reloadConfiguration()
             window->setAboutFacts(aboutFacts(config_.plan));
     }
     if (config_.fallbacks.empty()) {
-        if (!notice_.line.isEmpty() || !sameFallbacks) {
+        if (!notice_.line.isEmpty()) {
             notice_ = {};
             if (view_) view_->setConfigurationNotice({}, {});
         }
