@@ -395,7 +395,8 @@ TEST_F(SetupTest, AFolderThatCannotBeWrittenFailsCleanly)
 TEST_F(SetupTest, WithoutAHomeNothingIsSavedAndNeverToTheSystemFolder)
 {
     write(systemFile(), adminSchool);
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* given = std::getenv("HOME");
+    const std::string home = given ? given : "";
     ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("HOME");
     EXPECT_EQ(SetupDialog::userSchoolFile(), fs::path());
