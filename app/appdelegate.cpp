@@ -16,6 +16,7 @@
 #include "keptconfig.h"
 #include "mainwindow.h"
 #include "screenchoice.h"
+#include "setupdialog.h"
 #include "windowbridge.h"
 
 namespace {
@@ -80,12 +81,15 @@ void AppDelegate::applicationDidFinishLaunching()
         failLaunch(reason);
         return;
     }
-    const std::vector<ConfigFallback> fallbacks = std::move(config.fallbacks);
+    config_ = config;
+    const std::vector<ConfigFallback> fallbacks = config.fallbacks;
     completeLaunch(SchoolClock(config.holidays, config.plan), fallbacks);
+    watchConfiguration();
     // A start on a kept copy keeps nothing: that would date the old copy today.
     // The copy is dated by the device clock, which a preview does not show.
+    const Instant today = model_->preview() ? ClockModel::systemTime() : model_->now();
+    goodOn_ = fallbacks.empty() ? model_->school().key(today) : fallbacks.front().keptOn;
     if (fallbacks.empty()) {
-        const Instant today = model_->preview() ? ClockModel::systemTime() : model_->now();
         std::string error;
         if (!keepConfiguration(config, model_->school().key(today), &error))
             std::fprintf(stderr, "klingelwerk: %s\n", error.c_str());
@@ -100,21 +104,14 @@ void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFal
         if (auto* pin = view->findChild<QWidget*>(QStringLiteral("pinToggle")))
             pin->setToolTip(options_.pinNote);
     }
-    if (!fallbacks.empty()) {
-        QStringList lines;
-        QStringList details;
-        for (const ConfigFallback& f : fallbacks) {
-            lines.append(QString::fromStdString(fallbackLine(f)));
-            details.append(QString::fromStdString(f.error));
-        }
-        notice_ = {lines.join(QLatin1Char('\n')), details.join(QLatin1Char('\n'))};
-        view->setConfigurationNotice(notice_.line, notice_.detail);
-    }
+    view_ = view;
     auto* window = new MainWindow(view, {.settingsFile = {},
                                          .screen = options_.screen,
                                          .fullScreen = options_.fullScreen,
-                                         .about = aboutFacts(school.plan())});
+                                         .about = aboutFacts(school.plan()),
+                                         .setUpSchool = [this] { openSetupDialog(); }});
     window_.reset(window);
+    if (!fallbacks.empty()) showFallbacks(fallbacks);
     if (!options_.followScreen.isEmpty())
         new ScreenFollower(
             options_.followScreen, [window](QScreen* screen) { window->moveToScreen(screen); },
@@ -124,6 +121,90 @@ void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFal
     // alert closing must not.
     QApplication::setQuitOnLastWindowClosed(true);
     window->showAtStart();
+}
+
+void AppDelegate::showFallbacks(const std::vector<ConfigFallback>& fallbacks)
+{
+    QStringList lines;
+    QStringList details;
+    for (const ConfigFallback& f : fallbacks) {
+        lines.append(QString::fromStdString(fallbackLine(f)));
+        details.append(QString::fromStdString(f.error));
+    }
+    notice_ = {lines.join(QLatin1Char('\n')), details.join(QLatin1Char('\n'))};
+    if (view_) view_->setConfigurationNotice(notice_.line, notice_.detail);
+}
+
+// The files in force and every folder the lookup searches: a file that
+// appears in an earlier folder takes over from a later one.
+void AppDelegate::watchConfiguration()
+{
+    if (!watcher_) {
+        watcher_ = new ConfigWatcher(this);
+        connect(watcher_, &ConfigWatcher::changed, this, &AppDelegate::reloadConfiguration);
+    }
+    std::vector<std::filesystem::path> files = {config_.schoolFile};
+    if (!config_.calendarShipped) files.push_back(config_.calendarFile);
+    for (const ConfigFallback& f : config_.fallbacks) files.push_back(f.file);
+    watcher_->watch(files, configFolders());
+}
+
+void AppDelegate::reloadConfiguration()
+{
+    if (!model_) return;
+    Configuration config = loadConfigurationInForce(options_.dataDir);
+    if (!config.ok()) {
+        // Without a kept copy the running plan is the last good one, taken
+        // on the day it was loaded.
+        const bool school = config.error.starts_with("Schuldatei");
+        showFallbacks({{school ? ConfigFallback::Role::School : ConfigFallback::Role::Calendar,
+                        school ? config.schoolFile : config.calendarFile, config.error, goodOn_}});
+        watchConfiguration();
+        return;
+    }
+    const bool same = config.plan == config_.plan && config.holidays == config_.holidays;
+    config_ = std::move(config);
+    watchConfiguration();
+    if (!same) {
+        model_->setSchool(SchoolClock(config_.holidays, config_.plan));
+        if (auto* window = qobject_cast<MainWindow*>(window_.get()))
+            window->setAboutFacts(aboutFacts(config_.plan));
+    }
+    if (config_.fallbacks.empty()) {
+        if (!notice_.line.isEmpty()) {
+            notice_ = {};
+            if (view_) view_->setConfigurationNotice({}, {});
+        }
+        std::string error;
+        const Instant today = model_->preview() ? ClockModel::systemTime() : model_->now();
+        if (!same) goodOn_ = model_->school().key(today);
+        if (!same && !keepConfiguration(config_, goodOn_, &error))
+            std::fprintf(stderr, "klingelwerk: %s\n", error.c_str());
+    } else {
+        showFallbacks(config_.fallbacks);
+    }
+}
+
+SetupDialog* AppDelegate::openSetupDialog()
+{
+    if (!window_) return nullptr;
+    if (setupDialog_) {
+        bringToFront(setupDialog_);
+        return setupDialog_;
+    }
+    const auto* window = qobject_cast<MainWindow*>(window_.get());
+    auto* dialog = new SetupDialog(config_,
+                                   {.dataDir = options_.dataDir,
+                                    .userFile = {},
+                                    .scale = window ? window->scale() : 1,
+                                    .confirm = {}},
+                                   window_.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &SetupDialog::configurationWritten, this, &AppDelegate::reloadConfiguration);
+    setupDialog_ = dialog;
+    dialog->show();
+    return dialog;
 }
 
 void AppDelegate::failLaunch(const std::string& reason)

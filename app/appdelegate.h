@@ -9,13 +9,18 @@
 #include <vector>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "activation.h"
 #include "clockmodel.h"
 #include "configlookup.h"
+#include "configwatcher.h"
 #include "schoolclock.h"
+
+class ClockView;
+class SetupDialog;
 
 // The application's one delegate: runs the launch once the event loop has
 // started, and owns the clock model and the main window for the life of the
@@ -72,10 +77,21 @@ public:
     // Does nothing while there is no window.
     void showWindow(const LaunchActivation& launch = {});
 
+    // "Schule einrichten …": opens the dialog over the window (once; a second
+    // call raises it); a save or reset reloads at once.
+    SetupDialog* openSetupDialog();
+    // Reads the configuration in force again and hands it to the model, as
+    // after a save or when a file in force changed on disk. A broken file
+    // keeps the last good configuration, with its line, as at the start.
+    void reloadConfiguration();
+    const Configuration& configuration() const { return config_; }
+
     static constexpr int failedStartStatus = 1;
 
 private:
     void completeLaunch(SchoolClock school, const std::vector<ConfigFallback>& fallbacks);
+    void showFallbacks(const std::vector<ConfigFallback>& fallbacks);
+    void watchConfiguration();
     void failLaunch(const std::string& reason);
 
     Options options_;
@@ -83,4 +99,9 @@ private:
     std::unique_ptr<ClockModel> model_;
     std::unique_ptr<QWidget> window_;
     Notice notice_;
+    Configuration config_;  // in force
+    std::string goodOn_;    // yyyy-MM-dd: the day the plan in force was read
+    ConfigWatcher* watcher_ = nullptr;
+    QPointer<ClockView> view_;  // the window's content
+    QPointer<SetupDialog> setupDialog_;
 };

@@ -98,7 +98,8 @@ MainWindow::MainWindow(QWidget* content, Options options)
       content_(content),
       // Null when the store is no regular file: defaults, nothing stored.
       settings_(openSettings(options.settingsFile)),
-      about_(std::move(options.about))
+      about_(std::move(options.about)),
+      setUpSchool_(std::move(options.setUpSchool))
 {
     setWindowTitle(QStringLiteral("Klingelwerk"));
     zoom_ = settings_ ? readZoom(*settings_) : 1.0;
@@ -159,6 +160,11 @@ void MainWindow::buildMenus()
             bell = bellLine(clock->bellOffset(), clock->bellAligned());
         showAboutDialog(this, about_, bell);
     });
+    if (setUpSchool_) {
+        QAction* setUp = menu->addAction(QStringLiteral("Schule einrichten …"));
+        setUp->setObjectName(QStringLiteral("setUpSchool"));
+        QObject::connect(setUp, &QAction::triggered, this, [this] { setUpSchool_(); });
+    }
     menu->addSeparator();
     // Pressed when the bell rings: the moment is the bell's.
     alignBellItem_ = menu->addAction(QStringLiteral("Klingel abgleichen"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDeadlineTimer>
@@ -18,9 +19,10 @@ class QMenuBar;
 class QSettings;
 
 // The program's one window, titled "Klingelwerk": a menu bar with the menus
-// "Klingelwerk" ("Über Klingelwerk", "Klingelwerk beenden" with Ctrl+Q) and "Ansicht" (layout, full
-// screen, zoom; over the clock's view also "Farben", "Doppelpunkt blinkt" and the
-// end-of-lesson signal) above `content`. In the windowed mode the window is exactly as
+// "Klingelwerk" ("Über Klingelwerk", "Schule einrichten …" when given, "Klingelwerk beenden"
+// with Ctrl+Q) and "Ansicht" (layout, full screen, zoom; over the clock's view also "Farben",
+// "Doppelpunkt blinkt" and the end-of-lesson signal) above `content`. In the windowed mode the
+// window is exactly as
 // large as its menu bar and content, which is the layout's size at the zoom
 // step, less where the screen is smaller; it cannot be resized by hand and has
 // no maximise button. In full screen the menu bar goes and the content is
@@ -36,6 +38,8 @@ public:
         QString screen;           // the screen to start on; empty: the stored one or the primary
         bool fullScreen = false;  // start in full screen
         AboutFacts about = buildAboutFacts();  // what "Über Klingelwerk" names
+        // "Schule einrichten …" in the menu runs this; empty: no such item.
+        std::function<void()> setUpSchool;
     };
 
     explicit MainWindow(QWidget* content);
@@ -45,6 +49,8 @@ public:
     // The layout the content shows (the window bridge's part): sizes the
     // content for it and keeps the window on its screen.
     void showLayout(bool full);
+    // What "Über Klingelwerk" names from now on (a new school file).
+    void setAboutFacts(const AboutFacts& facts) { about_ = facts; }
     bool full() const { return full_; }
 
     double zoom() const { return zoom_; }
@@ -115,6 +121,7 @@ private:
     double zoom_ = 1.0;
     double scale_ = 1.0;
     AboutFacts about_;
+    std::function<void()> setUpSchool_;
 };
 
 // The main window around `content`, sized for the compact layout and centred

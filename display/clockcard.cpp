@@ -356,6 +356,14 @@ ClockCard::ClockCard(QWidget* parent, SchoolPlan plan)
     repaints_.clear();
 }
 
+void ClockCard::setPlan(SchoolPlan plan)
+{
+    plan_ = std::move(plan);
+    address_ = webAddress(plan_.webUrl);
+    shownSlot_ = nullptr;  // pointed into the old plan
+    shownStatus_.clear();
+}
+
 void ClockCard::render(const RenderFrame& frame)
 {
     // Most ticks change nothing but the colon: texts are made only from

@@ -25,6 +25,8 @@ public:
     // The periods, canteen mark and web address come from `plan`.
     explicit ClockCard(QWidget* parent = nullptr, SchoolPlan plan = SchoolPlan{});
 
+    // A new plan: the next render shows its periods and the card opens its address.
+    void setPlan(SchoolPlan plan);
     // Takes the frame of this tick; repaints only what visibly changed.
     void render(const RenderFrame& frame);
     // Replaces the desktop's address handler (tests).

@@ -205,7 +205,8 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
       desktop_(options.desktop ? options.desktop : new DesktopPreferences(this)),
       dataDir_(options.dataDir.isEmpty() ? QString::fromStdString(dataDir().string())
                                          : options.dataDir),
-      opener_(defaultUrlOpener())
+      opener_(defaultUrlOpener()),
+      mail_(options.mail)
 {
     // An unreadable or damaged file reads as nothing stored, and so does a
     // store that is not a file at all.
@@ -301,6 +302,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     connect(renderTimer_, &QTimer::timeout, this, &ClockView::render);
     // Every change of the model's values ends with updated().
     connect(model_, &ClockModel::updated, this, &ClockView::renderTick);
+    connect(model_, &ClockModel::schoolChanged, this, &ClockView::showSchool);
     connect(desktop_, &DesktopPreferences::changed, this, &ClockView::scheduleRender);
     scheduleRender();
 }
@@ -389,20 +391,11 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail, const QString
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(footerSpacing);
     const QFont caption = theme::captionFont();
-    // The school's address, where it set one, is the line's link and is read
-    // on it, as the admin page promises.
-    QString credit = QStringLiteral("Klingelwerk – entwickelt für die Schule");
-    if (!mail.isEmpty()) credit += QStringLiteral(" · ") + mail;
-    credit_ = new LinkLabel(credit, footer_);
+    credit_ = new LinkLabel(footer_);
     credit_->setObjectName(QStringLiteral("credit"));
     credit_->setFont(caption);
     credit_->setForegroundRole(QPalette::PlaceholderText);
-    if (!mail.isEmpty()) {
-        QUrl url;
-        url.setScheme(QStringLiteral("mailto"));
-        url.setPath(mail);
-        credit_->setTarget(url, &opener_);
-    }
+    showCredit(mail);
     lines->addWidget(credit_);
     lineage_ = secondaryLabel(lineage, caption, footer_);
     lineage_->setObjectName(QStringLiteral("lineage"));
@@ -410,6 +403,48 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail, const QString
     lineage_->setVisible(!lineage.isEmpty());
     lines->addWidget(lineage_);
     root->addWidget(footer_);
+}
+
+// The school's address, where it set one, is the line's link and is read
+// on it, as the admin page promises.
+void ClockView::showCredit(const QString& mail)
+{
+    QString credit = QStringLiteral("Klingelwerk – entwickelt für die Schule");
+    if (!mail.isEmpty()) credit += QStringLiteral(" · ") + mail;
+    credit_->setText(credit);
+    if (!mail.isEmpty()) {
+        QUrl url;
+        url.setScheme(QStringLiteral("mailto"));
+        url.setPath(mail);
+        credit_->setTarget(url, &opener_);
+    } else {
+        credit_->clearTarget();
+    }
+}
+
+// Everything the view took from the school file, taken again; the stored
+// settings (an aligned bell, the layout, the scale) stay.
+void ClockView::showSchool()
+{
+    const SchoolClock& school = model_->school();
+    const SchoolPlan& plan = school.plan();
+    schoolOffset_ = plan.bellOffset;
+    card_->setPlan(plan);
+    dayView_->setSchool(school);
+    showCredit(mail_.value_or(QString::fromStdString(plan.mail)));
+    const QString lineage = QString::fromStdString(plan.footer);
+    lineage_->setText(lineage);
+    lineage_->setVisible(!lineage.isEmpty());
+    // The credit's underline belongs to its font at factor 1.
+    const std::vector<QWidget*> widgets = scaledWidgets();
+    for (std::size_t i = 0; i < widgets.size(); ++i)
+        if (widgets[i] == credit_) {
+            baseFonts_[qsizetype(i)].setUnderline(credit_->isLink());
+            credit_->setFont(scaledFont(baseFonts_[qsizetype(i)], scale_));
+        }
+    coverageMinute_.reset();
+    coverageDay_.clear();
+    scheduleRender();
 }
 
 void ClockView::setConfigurationNotice(const QString& line, const QString& detail)

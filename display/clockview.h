@@ -152,6 +152,8 @@ private:
     void showCoverage(Instant now);
     void showNotice();
     void showBellOffset();
+    void showSchool();
+    void showCredit(const QString& mail);
 
     ClockModel* model_;
     QString appearance_;
@@ -180,6 +182,7 @@ private:
     QString coverageLine_;
     QString configurationLine_;
     QString configurationDetail_;
+    std::optional<QString> mail_;       // the footer's address given in the options
     int schoolOffset_ = 0;              // the school file's
     std::optional<int> alignedOffset_;  // the user's, when stored and in range
     QString bellLine_;                  // the new offset, shown for a moment

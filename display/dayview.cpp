@@ -183,6 +183,14 @@ public:
 
     Q_INVOKABLE void activate() { onActivate_(); }
 
+    void setText(const QString& text)
+    {
+        if (text == text_) return;
+        text_ = text;
+        setAccessibleName(text_);
+        requestUpdate();
+    }
+
     void setDark(bool dark)
     {
         if (dark != dark_) {
@@ -415,6 +423,16 @@ void DayView::showDay(Instant now)
     // Cut from the morning on, so that the class knows early.
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i]->setCut(!plan.off && plan.end && periods[i].end > *plan.end);
+}
+
+void DayView::setSchool(const SchoolClock& school)
+{
+    school_ = school;
+    address_ = ministryAddress(school.plan().ministryHost);
+    link_->setText(QStringLiteral("Ferientermine ") +
+                   QString::fromStdString(stateName(school.plan().state)) + QStringLiteral(" ↗"));
+    setDayPlanSource([school](Instant date) { return school.dayPlan(date); });
+    layOut();
 }
 
 void DayView::setDayPlanSource(DayPlanSource source)

@@ -35,6 +35,8 @@ public:
     // The rows of each day come from school.dayPlan(), the rest from its plan.
     DayView(QWidget* parent, const SchoolClock& school);
 
+    // A new configuration in force: the next render shows its day.
+    void setSchool(const SchoolClock& school);
     void render(const RenderFrame& frame);
     void setUrlOpener(UrlOpener opener);
     // Laid out in points at factor 1 and painted at `factor`; 1 by default.

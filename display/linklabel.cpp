@@ -20,6 +20,18 @@ void LinkLabel::setTarget(QUrl url, UrlOpener* opener)
     setToolTip(url_.path());
 }
 
+void LinkLabel::clearTarget()
+{
+    url_ = QUrl();
+    opener_ = nullptr;
+    QFont f = font();
+    f.setUnderline(false);
+    setFont(f);
+    unsetCursor();
+    setFocusPolicy(Qt::NoFocus);
+    setToolTip(QString());
+}
+
 void LinkLabel::mousePressEvent(QMouseEvent* event)
 {
     if (isLink() && event->button() == Qt::LeftButton)

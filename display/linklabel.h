@@ -15,6 +15,7 @@ public:
 
     // `opener` is not owned and must outlive the label.
     void setTarget(QUrl url, UrlOpener* opener);
+    void clearTarget();  // plain text again
     bool isLink() const { return opener_ != nullptr; }
     // Width in pixels of the frame around the text while the keyboard has
     // brought the focus here; 1 by default, as the view's factor sets it.

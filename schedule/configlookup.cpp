@@ -22,18 +22,24 @@ std::string environment(const char* name)
 
 }  // namespace
 
+std::optional<std::filesystem::path> userConfigFolder()
+{
+    std::filesystem::path base;
+    if (const std::string home = environment("XDG_CONFIG_HOME"); !home.empty())
+        base = home;
+    else if (const std::string user = environment("HOME"); !user.empty())
+        base = std::filesystem::path(user) / ".config";
+    if (!base.is_absolute()) return std::nullopt;
+    return base / "klingelwerk";
+}
+
 std::vector<std::filesystem::path> configFolders()
 {
     std::vector<std::filesystem::path> folders;
     const auto add = [&](const std::filesystem::path& base) {
         if (base.is_absolute()) folders.push_back(base / "klingelwerk");
     };
-    const std::string home = environment("XDG_CONFIG_HOME");
-    if (!home.empty()) {
-        add(home);
-    } else if (const std::string user = environment("HOME"); !user.empty()) {
-        add(std::filesystem::path(user) / ".config");
-    }
+    if (const auto user = userConfigFolder()) folders.push_back(*user);
     std::string dirs = environment("XDG_CONFIG_DIRS");
     if (dirs.empty()) dirs = "/etc/xdg";
     std::size_t from = 0;

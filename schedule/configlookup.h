@@ -15,6 +15,9 @@
 // $XDG_CONFIG_DIRS (default /etc/xdg), in this order. Relative entries are
 // ignored, as the XDG rules say.
 std::vector<std::filesystem::path> configFolders();
+// The user's own one of them ($XDG_CONFIG_HOME/klingelwerk, else
+// ~/.config/klingelwerk); absent when neither variable is an absolute path.
+std::optional<std::filesystem::path> userConfigFolder();
 
 // The first `name` (e.g. "school.json", "logo.png") in configFolders() that
 // exists in any form (a FIFO there is found and then refused by the reader,

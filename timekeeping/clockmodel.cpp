@@ -179,6 +179,12 @@ ClockModel::~ClockModel()
     }
 }
 
+void ClockModel::setSchool(const SchoolClock& school)
+{
+    school_ = school;
+    Q_EMIT schoolChanged();
+}
+
 void ClockModel::update()
 {
     const double elapsed = uptime_() - stamp_;

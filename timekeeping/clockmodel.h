@@ -99,6 +99,9 @@ public:
     static std::chrono::milliseconds untilNextHalfSecond(Instant now);
 
     const SchoolClock& school() const { return school_; }
+    // A new configuration in force (a school file saved or rolled out): the
+    // ticks, the anchor and the sync go on as they were.
+    void setSchool(const SchoolClock& school);
     Instant now() const { return now_; }
     const QString& source() const { return source_; }
 
@@ -137,6 +140,7 @@ Q_SIGNALS:
     void changed();  // on every assignment of `now` or `source` (two per tick)
     void updated();  // at the end of each update(), when both hold their new values
     void syncFinished(bool ok);
+    void schoolChanged();  // after setSchool()
 
 private:
     class SyncRun;

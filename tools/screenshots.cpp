@@ -9,9 +9,10 @@
 // pictures of an ordinary lesson (the README shows those two). At scale 1 the
 // same lesson also comes in full screen on two projector screens,
 // fullscreen-<layout>-light-<width>x<height>.png (the whole window), and in
-// the compact layout at zoom 2, compact-light-zoom2.png. The model never
-// synchronises, so the source label reads "GERÄTEZEIT", as it would on a
-// computer without a connection.
+// the compact layout at zoom 2, compact-light-zoom2.png. The setup dialog
+// ("Schule einrichten …") of the shipped plan comes as setup-<scheme>[@2x].png.
+// The model never synchronises, so the source label reads "GERÄTEZEIT", as it
+// would on a computer without a connection.
 
 #include <array>
 #include <chrono>
@@ -38,6 +39,8 @@
 #include "clockview.h"
 #include "desktopprefs.h"
 #include "mainwindow.h"
+#include "setupdialog.h"
+#include "theme.h"
 #include "windowbridge.h"
 
 namespace {
@@ -212,6 +215,28 @@ void save(const QPixmap& shot, const QString& outDir, const QString& name)
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
 }
 
+// The dialog as a teacher first meets it: the shipped plan and calendar, no
+// school file yet. The user's file is named as on a teacher's computer, not
+// as on the machine that makes the pictures.
+QPixmap shootSetup(const std::filesystem::path& data, const std::vector<Holiday>& holidays,
+                   bool dark)
+{
+    theme::applyToPopups(dark);
+    Configuration config;
+    config.calendarFile = data / "calendar.json";
+    config.holidays = holidays;
+    SetupDialog dialog(config, {.dataDir = data,
+                                .userFile = "/home/lehrerin/.config/klingelwerk/school.json",
+                                .scale = 1,
+                                .confirm = {}});
+    dialog.resize(720, 900);
+    dialog.show();
+    settle();
+    if (dialog.palette() != theme::palette(dark)) fail("the dialog did not take the scheme");
+    if (!dialog.error().isEmpty()) fail("the shipped plan does not decode in the dialog");
+    return dialog.grab();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -317,6 +342,13 @@ int main(int argc, char** argv)
             save(picture, outDir, name);
             ++written;
         }
+    }
+    for (const bool dark : {false, true}) {
+        QString name =
+            QStringLiteral("setup-%1").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        if (scale != 1) name += QStringLiteral("@%1x").arg(scale);
+        save(shootSetup(data, school.holidays(), dark), outDir, name + QStringLiteral(".png"));
+        ++written;
     }
     std::printf("%d pictures at scale %d\n", written, scale);
     return 0;
