@@ -39,7 +39,7 @@ public:
         bool fullScreen = false;  // start in full screen
         AboutFacts about = buildAboutFacts();  // what "Über Klingelwerk" names
         // "Schule einrichten …" in the menu runs this; empty: no such item.
-        std::function<void()> setUpSchool;
+        std::function<void()> setUpSchool{};
     };
 
     explicit MainWindow(QWidget* content);
