@@ -216,6 +216,47 @@ drag)
     read -r _ y1 _ _ <<<"$(geometry "$win")"
     [[ $y1 == $(( y0 + 100 )) ]] || fail "dragged to y $y1, wanted $(( y0 + 100 ))"
     ;;
+strip)
+    # The strip: Ctrl+3 makes a 420 × 56 window without title or menu bar,
+    # pinned, in the top right corner; it is moved by dragging it, comes back
+    # there after the compact layout and after a new start, and its right
+    # click offers the layouts.
+    start_app
+    wait_window
+    read -r x0 y0 _ _ <<<"$(steady_geometry "$win")"
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+3
+    wait_for 5 has_width "$win" 420 || fail "Ctrl+3 did not make the strip: $(geometry "$win")"
+    read -r x y w h <<<"$(steady_geometry "$win")"
+    [[ $h == 56 ]] || fail "strip $w x $h, wanted 420 x 56"
+    [[ $(frame_extents "$win") == "0 0 0 0" ]] || fail "the strip has a frame: $(frame_extents "$win")"
+    (( x == screen_w - 16 - 420 && y == 16 )) || fail "strip at $x,$y, not in the top right corner"
+    wait_for 5 above "$win" || fail "the strip is not pinned: $(net_state "$win")"
+    xdotool mousemove $(( x + 40 )) $(( y + 28 )) sleep 0.2 mousedown 1 sleep 0.2 \
+        mousemove $(( x - 60 )) $(( y + 128 )) sleep 0.2 \
+        mousemove $(( x - 160 )) $(( y + 228 )) sleep 0.2 mouseup 1
+    sx=$(( x - 200 )) sy=$(( y + 200 ))
+    wait_for 5 sh -c "xwininfo -id $win | grep -q 'Absolute upper-left X: *$sx\$'" \
+        || fail "the strip did not follow the drag: $(geometry "$win"), wanted $sx,$sy"
+    read -r x y _ _ <<<"$(geometry "$win")"
+    [[ "$x $y" == "$sx $sy" ]] || fail "strip dragged to $x,$y, wanted $sx,$sy"
+    wait_for 5 grep -qx "stripPosition=@Point($sx $sy)" "$(settings_file)" \
+        || fail "the strip's place was not stored: $(cat "$(settings_file)")"
+    # Right click, the first item: "Kompakt", back where the compact window was.
+    xdotool mousemove $(( sx + 40 )) $(( sy + 28 )) click 3 sleep 0.5 key Down Return
+    wait_for 5 has_width "$win" 680 || fail "the strip's menu did not give the compact layout"
+    read -r x y _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x $y" == "$x0 $y0" ]] || fail "compact came back at $x,$y, not at $x0,$y0"
+    [[ $(frame_extents "$win") != "0 0 0 0" ]] || fail "the compact window has no frame"
+    not_above "$win" || fail "the compact window took the strip's pin"
+    check_content "$win" 680 362
+    quit_app
+    start_app
+    wait_window
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+3
+    wait_for 5 has_width "$win" 420 || fail "Ctrl+3 after a new start did not make the strip"
+    read -r x y _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x $y" == "$sx $sy" ]] || fail "the strip came back at $x,$y, not at $sx,$sy"
+    ;;
 reopen)
     start_app
     first=$app
