@@ -346,7 +346,8 @@ void MainWindow::showLayout(ViewLayout layout)
     // again; until it is done the moves it makes count as the program's.
     settle();
     // A window that gets its frame back is framed where it is, and only then
-    // can it be put at its place: the first fit that knows the frame does.
+    // can it be put at its place: until the window manager is done, every
+    // fit puts it there.
     if (from == ViewLayout::Strip && layout_ != ViewLayout::Strip &&
         QGuiApplication::platformName() == QLatin1String("xcb"))
         pendingPlace_ = there;
@@ -355,23 +356,35 @@ void MainWindow::showLayout(ViewLayout layout)
     arrived_ = framePlace();
 }
 
-// The frame's top left corner; the strip has no frame, though just after the
-// switch Qt may still know the one it had.
-QPoint MainWindow::framePlace() const
+// Under X11 the frame Qt knows lags behind the window manager's: just after
+// full screen or the strip it is none, just after the switch to the strip
+// still the old one. The window's own frame is known, though: the strip has
+// none, the other layouts the one they had (frameOffset_, none before the
+// window was first framed).
+bool MainWindow::frameLags() const
 {
-    return layout_ == ViewLayout::Strip ? geometry().topLeft() : pos();
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Puts the frame's top left corner at `place`. The strip's is its inside,
-// placed as such: Qt may still know the frame it had before, which the window
-// manager then takes away around a window that was placed inside it.
+// The frame's top left corner.
+QPoint MainWindow::framePlace() const
+{
+    if (layout_ == ViewLayout::Strip) return geometry().topLeft();
+    return frameLags() ? geometry().topLeft() - frameOffset_ : pos();
+}
+
+// Puts the frame's top left corner at `place`. move() puts the inside at the
+// place plus the frame Qt knows; with the frame the window has, it comes back
+// where it was instead of creeping up by a title bar at every round trip.
 void MainWindow::placeAt(QPoint place)
 {
     if (place == framePlace()) return;
-    if (layout_ == ViewLayout::Strip)
+    if (layout_ == ViewLayout::Strip) {
         setGeometry(QRect(place, size()));
-    else
-        move(place);
+        return;
+    }
+    const QPoint knownOffset = geometry().topLeft() - pos();
+    move(place + (frameLags() ? frameOffset_ - knownOffset : QPoint(0, 0)));
 }
 
 QPoint MainWindow::placeFor(ViewLayout from, ViewLayout to, QPoint here)
@@ -480,21 +493,15 @@ void MainWindow::setFullScreenMode(bool on)
         // move and resize fits again (a fit that changes nothing ends it).
         settle();
         if (isFullScreen()) showNormal();
-        // Under X11 move() puts the window's inside at the given corner plus
-        // the frame Qt knows at the moment, which just after full screen is
-        // none: with the frame it had, the window comes back where it was
-        // instead of creeping up by a title bar at every round trip. (Other
-        // platforms give the frame back first.)
-        const QPoint knownOffset = geometry().topLeft() - pos();
-        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        // Left in another layout than it was entered in, the window goes
+        // where that layout was.
         const QPoint there = fullScreenLayout_ == layout_
                                  ? windowedTopLeft_
                                  : placeFor(fullScreenLayout_, layout_, windowedTopLeft_);
         places_[indexOf(fullScreenLayout_)] = windowedTopLeft_;
-        const bool framed = layout_ != ViewLayout::Strip;
-        move(there + (x11 && framed ? frameOffset_ - knownOffset : QPoint(0, 0)));
+        placeAt(there);
         fitToScreen();
-        arrived_ = pos();
+        arrived_ = framePlace();
     }
 }
 
@@ -528,11 +535,7 @@ void MainWindow::fitToScreen()
         return;
     }
     const QSize extras = windowedExtras();
-    QPoint topLeft = framePlace();
-    if (pendingPlace_ && frameGeometry().size() != size()) {
-        topLeft = *pendingPlace_;
-        pendingPlace_.reset();
-    }
+    const QPoint topLeft = pendingPlace_.value_or(framePlace());
     const windowfit::Fit fit = windowfit::fit(topLeft, ClockView::contentSize(layout_), extras, zoom_,
                                               screen->availableGeometry());
     setContentScale(fit.scale);
@@ -620,12 +623,11 @@ void MainWindow::settle()
     // A frame that comes late moves nothing in the window, so nothing would
     // tell; one more fit when the time is up.
     QTimer::singleShot(settleMs, this, [this] {
-        // No frame came (no window manager): the place is taken as it is.
+        fitToScreen();
         if (pendingPlace_) {
-            placeAt(*std::exchange(pendingPlace_, std::nullopt));
+            pendingPlace_.reset();
             arrived_ = framePlace();
         }
-        fitToScreen();
     });
 }
 

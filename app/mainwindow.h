@@ -91,6 +91,7 @@ private:
     void showChrome();
     QPoint placeFor(ViewLayout from, ViewLayout to, QPoint here);
     QPoint stripPlace();
+    bool frameLags() const;
     QPoint framePlace() const;
     void placeAt(QPoint place);
     void alignBell();
@@ -136,7 +137,7 @@ private:
     // window: a window still there has not been moved since.
     std::array<std::optional<QPoint>, 3> places_;
     std::optional<QPoint> arrived_;
-    std::optional<QPoint> pendingPlace_;  // for the first fit that knows the frame
+    std::optional<QPoint> pendingPlace_;  // for the fits until the window manager is done
     double zoom_ = 1.0;
     double scale_ = 1.0;
     AboutFacts about_;

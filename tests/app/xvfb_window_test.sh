@@ -199,9 +199,41 @@ layout)
     xdotool key space
     wait_for 5 has_width "$win" 680 || fail "the compact layout did not narrow the window"
     check_content "$win" 680 362
-    # The compact layout fits where the full one was: the corner stays.
-    read -r x2 y2 _ _ <<<"$(geometry "$win")"
-    [[ "$x2 $y2" == "$x1 $y1" ]] || fail "top-left moved from $x1,$y1 to $x2,$y2"
+    # The compact layout comes back where it was before the round trip.
+    read -r x2 y2 _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x2 $y2" == "$x0 $y0" ]] || fail "compact came back at $x2,$y2, not at $x0,$y0"
+    ;;
+layout-place)
+    # Round trips between the layouts, and through full screen with a layout
+    # switch there: each layout comes back where it was, on a projector too
+    # (where the full layout is scaled down and put at the top).
+    start_app
+    wait_window
+    read -r x0 y0 _ _ <<<"$(steady_geometry "$win")"
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+t
+    wait_for 5 sh -c "! xwininfo -id $win | grep -q 'Width: *680\$'" || fail "no full layout"
+    wait_for 5 whole_on_screen "$win" || fail "full layout off the screen: $(geometry "$win")"
+    read -r x1 y1 _ _ <<<"$(steady_geometry "$win")"
+    xdotool key --clearmodifiers ctrl+t
+    wait_for 5 has_width "$win" 680 || fail "no compact layout"
+    read -r x y _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x $y" == "$x0 $y0" ]] || fail "compact came back at $x,$y, not at $x0,$y0"
+    xdotool key --clearmodifiers ctrl+t
+    wait_for 5 sh -c "! xwininfo -id $win | grep -q 'Width: *680\$'" || fail "no full layout again"
+    read -r x y _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x $y" == "$x1 $y1" ]] || fail "full came back at $x,$y, not at $x1,$y1"
+    # Full screen in the full layout, left in the compact one, and back.
+    for step in "$x0 $y0" "$x1 $y1"; do
+        xdotool key F11
+        wait_for 5 covers_screen "$win" || fail "F11 did not enter full screen"
+        xdotool key --clearmodifiers ctrl+t
+        sleep 0.5
+        xdotool key Escape
+        wait_for 5 sh -c "! xprop -id $win _NET_WM_STATE | grep -q FULLSCREEN" || fail "Esc did not leave"
+        sleep 1.2  # any late move of the window manager or the program has come
+        read -r x y _ _ <<<"$(steady_geometry "$win")"
+        [[ "$x $y" == "$step" ]] || fail "after full screen at $x,$y, not at $step (compact $x0,$y0, full $x1,$y1)"
+    done
     ;;
 drag)
     # A drag on an empty part of the header, right of the controls, moves the window.

@@ -418,7 +418,7 @@ TEST_P(BrokenSettings, TheProgramRunsAndKeepsTheChoiceForTheRun)
     EXPECT_EQ(view->appearance(), "dark");
     EXPECT_TRUE(view->dark());
     ASSERT_FALSE(settings.isEmpty());
-    EXPECT_EQ(settings.last(), QVariantList({false, true, QStringLiteral("dark")}));
+    EXPECT_EQ(settings.last(), QVariantList({false, true, QStringLiteral("dark"), false}));
 
     // Still running on the next ticks, with the choice.
     rig.tickTo(rig.wall + 1s);
@@ -715,19 +715,25 @@ TEST(ClockView, WindowSettingsCarryTheCurrentValuesOnEveryRender)
     QSignalSpy settings(view.get(), &ClockView::windowSettings);
     settle();
     ASSERT_EQ(settings.count(), 1) << "the first render follows construction";
-    EXPECT_EQ(settings.last(), QVariantList({false, false, QStringLiteral("auto")}));
+    EXPECT_EQ(settings.last(), QVariantList({false, false, QStringLiteral("auto"), false}));
 
     struct Step {
         std::function<void()> act;
-        QVariantList want;  // full, pin, appearance
+        QVariantList want;  // full, pin, appearance, strip
     };
     const Step steps[] = {
-        {[&] { child<QCheckBox>(*view, "pinToggle")->click(); }, {false, true, "auto"}},
-        {[&] { chooseAppearance(*view, "Dunkel"); }, {false, true, "dark"}},
-        {[&] { child<QPushButton>(*view, "layoutButton")->click(); }, {true, true, "dark"}},
-        {[&] { rig.tickTo(rig.wall + 250ms); }, {true, true, "dark"}},
-        {[&] { child<QCheckBox>(*view, "pinToggle")->click(); }, {true, false, "dark"}},
-        {[&] { chooseAppearance(*view, "Automatisch"); }, {true, false, "auto"}},
+        {[&] { child<QCheckBox>(*view, "pinToggle")->click(); }, {false, true, "auto", false}},
+        {[&] { chooseAppearance(*view, "Dunkel"); }, {false, true, "dark", false}},
+        {[&] { child<QPushButton>(*view, "layoutButton")->click(); }, {true, true, "dark", false}},
+        {[&] { rig.tickTo(rig.wall + 250ms); }, {true, true, "dark", false}},
+        {[&] { child<QCheckBox>(*view, "pinToggle")->click(); }, {true, false, "dark", false}},
+        {[&] { chooseAppearance(*view, "Automatisch"); }, {true, false, "auto", false}},
+        // The strip has a pin of its own, on by default; the others' stays.
+        {[&] { view->setViewLayout(ViewLayout::Strip); }, {false, true, "auto", true}},
+        {[&] { view->setPinned(false); }, {false, false, "auto", true}},
+        {[&] { view->setViewLayout(ViewLayout::Full); }, {true, false, "auto", false}},
+        {[&] { view->setPinned(true); }, {true, true, "auto", false}},
+        {[&] { view->setViewLayout(ViewLayout::Strip); }, {false, false, "auto", true}},
     };
     for (const auto& step : steps) {
         const qsizetype before = settings.count();
