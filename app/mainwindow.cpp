@@ -188,7 +188,8 @@ void MainWindow::buildMenus()
         action->setShortcut(QKeySequence(Qt::CTRL | item.key));
         layoutItems_->addAction(action);
         const ViewLayout layout = item.layout;
-        QObject::connect(action, &QAction::triggered, this, [this, layout] { chooseLayout(layout); });
+        QObject::connect(action, &QAction::triggered, this,
+                         [this, layout] { chooseLayout(layout); });
     }
     // As the layout button: between the compact and the full layout; from the
     // strip back to the compact one.
@@ -536,8 +537,8 @@ void MainWindow::fitToScreen()
     }
     const QSize extras = windowedExtras();
     const QPoint topLeft = pendingPlace_.value_or(framePlace());
-    const windowfit::Fit fit = windowfit::fit(topLeft, ClockView::contentSize(layout_), extras, zoom_,
-                                              screen->availableGeometry());
+    const windowfit::Fit fit = windowfit::fit(topLeft, ClockView::contentSize(layout_), extras,
+                                              zoom_, screen->availableGeometry());
     setContentScale(fit.scale);
     placeAt(fit.topLeft);
 }
@@ -591,7 +592,8 @@ void MainWindow::storePlace()
     if (fullScreen_ || !isVisible() || !settings_) return;
     const bool strip = layout_ == ViewLayout::Strip;
     settings_->setValue(strip ? stripPositionKey : positionKey, framePlace());
-    if (const QScreen* s = screen()) settings_->setValue(strip ? stripScreenKey : screenKey, s->name());
+    if (const QScreen* s = screen())
+        settings_->setValue(strip ? stripScreenKey : screenKey, s->name());
     settings_->sync();
 }
 

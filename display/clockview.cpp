@@ -506,14 +506,8 @@ void ClockView::setUrlOpener(UrlOpener opener)
 
 QSize ClockView::contentSize(ViewLayout layout)
 {
-    switch (layout) {
-    case ViewLayout::Full:
-        return {1080, 880};
-    case ViewLayout::Strip:
-        return StripView::contentSize();
-    case ViewLayout::Compact:
-        break;
-    }
+    if (layout == ViewLayout::Full) return {1080, 880};
+    if (layout == ViewLayout::Strip) return StripView::contentSize();
     return {680, 362};
 }
 
@@ -735,8 +729,8 @@ void ClockView::showLayout()
     const bool full = this->full();
     const bool strip = this->strip();
     layoutButton_->setText(full ? QStringLiteral("Kompakt") : QStringLiteral("Schultag"));
-    for (QWidget* part : std::initializer_list<QWidget*>{pinToggle_, layoutButton_, picker_, card_,
-                                                         countdown_})
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{pinToggle_, layoutButton_, picker_, card_, countdown_})
         part->setVisible(!strip);
     logoRow_->setVisible(full);
     tagline_->setVisible(full);

@@ -47,8 +47,9 @@ enum class ViewLayout { Compact, Full, Strip };
 // layout button and the appearance picker; in the full layout also the logo
 // row with the date, the tagline, the day view and the footer; in the strip
 // only the strip. Content is laid out in points for 648 × 330 (compact) or
-// 1048 × 848 (full) inside margins of 16, or 420 × 56 (strip), and shown at scale() logical pixels per point; the window's size, level
-// and palette are the window bridge's business, which follows windowSettings().
+// 1048 × 848 (full) inside margins of 16, or 420 × 56 (strip), and shown at
+// scale() logical pixels per point; the window's size, level and palette are
+// the window bridge's business, which follows windowSettings().
 //
 // Each tick of the model is rendered and painted on the turn of the event loop
 // that made it: one render evaluates the school day once and hands the same
@@ -179,8 +180,9 @@ private:
     QString dataDir_;
     UrlOpener opener_;
     QTimer* renderTimer_ = nullptr;  // zero, single shot: the next turn's render
-    std::optional<ViewLayout> shownLayout_;  // the layout the widgets were last set up for
     bool logoPending_ = false;       // the logo waits for the full layout
+    // The layout the widgets were last set up for.
+    std::optional<ViewLayout> shownLayout_;
     // The minute the date line was last made for: Berlin's offsets are whole
     // hours, so the date can only change at the turn of a minute.
     std::optional<std::chrono::sys_time<std::chrono::minutes>> dateMinute_;

@@ -105,8 +105,8 @@ void StripView::setScale(qreal factor)
 {
     if (factor == scale_) return;
     scale_ = factor;
-    for (PanelPart* part : std::initializer_list<PanelPart*>{name_, minutes_, colon_, seconds_,
-                                                              bar_, next_, time_})
+    for (PanelPart* part :
+         std::initializer_list<PanelPart*>{name_, minutes_, colon_, seconds_, bar_, next_, time_})
         part->setScale(factor);
     updateGeometry();
     layOut();
@@ -153,7 +153,8 @@ void StripView::render(const RenderFrame& frame)
     // "HHmm": the colon stays, so the time repaints once a minute.
     if (state.time != shownTime_ && state.time.size() == 4) {
         shownTime_ = state.time;
-        time_->setText(QString::fromStdString(state.time.substr(0, 2) + ":" + state.time.substr(2)));
+        time_->setText(
+            QString::fromStdString(state.time.substr(0, 2) + ":" + state.time.substr(2)));
     }
     if (relayout) layOut();
 }

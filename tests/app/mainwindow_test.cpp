@@ -191,14 +191,22 @@ TEST_F(MainWindowTest, CtrlTSwitchesCompactAndFullAndLeavesTheStrip)
     const Step steps[] = {
         {"Ctrl+T", [&] { switchLayout->trigger(); }, ViewLayout::Full, {1080, 880}},
         {"Ctrl+T again", [&] { switchLayout->trigger(); }, ViewLayout::Compact, {680, 362}},
-        {"Ctrl+3", [&] { actionNamed(*window, "Leiste")->trigger(); }, ViewLayout::Strip,
+        {"Ctrl+3",
+         [&] { actionNamed(*window, "Leiste")->trigger(); },
+         ViewLayout::Strip,
          {420, 56}},
         {"Ctrl+T in the strip", [&] { switchLayout->trigger(); }, ViewLayout::Compact, {680, 362}},
-        {"Ctrl+2", [&] { actionNamed(*window, "Schultag")->trigger(); }, ViewLayout::Full,
+        {"Ctrl+2",
+         [&] { actionNamed(*window, "Schultag")->trigger(); },
+         ViewLayout::Full,
          {1080, 880}},
-        {"Ctrl+3 from the full layout", [&] { actionNamed(*window, "Leiste")->trigger(); },
-         ViewLayout::Strip, {420, 56}},
-        {"Ctrl+1", [&] { actionNamed(*window, "Kompakt")->trigger(); }, ViewLayout::Compact,
+        {"Ctrl+3 from the full layout",
+         [&] { actionNamed(*window, "Leiste")->trigger(); },
+         ViewLayout::Strip,
+         {420, 56}},
+        {"Ctrl+1",
+         [&] { actionNamed(*window, "Kompakt")->trigger(); },
+         ViewLayout::Compact,
          {680, 362}},
     };
     for (const Step& step : steps) {
@@ -218,9 +226,9 @@ TEST_F(MainWindowTest, TheStripsMenuHoldsLayoutsPinZoomAndQuit)
 {
     auto* menu = window->findChild<QMenu*>(QStringLiteral("stripMenu"));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(itemTexts(menu), (QStringList{"Kompakt", "Schultag", "Leiste", "-", "Anheften", "-",
-                                            "Größer", "Kleiner", "Originalgröße", "-",
-                                            "Klingelwerk beenden"}));
+    EXPECT_EQ(itemTexts(menu),
+              (QStringList{"Kompakt", "Schultag", "Leiste", "-", "Anheften", "-", "Größer",
+                           "Kleiner", "Originalgröße", "-", "Klingelwerk beenden"}));
     // The same items as the menu bar's, so that checks and keys agree.
     for (QAction* item : menu->actions())
         if (!item->isSeparator() && item->text() != QStringLiteral("Anheften"))
