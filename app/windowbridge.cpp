@@ -16,6 +16,7 @@
 #include "clockview.h"
 #include "desktopprefs.h"
 #include "mainwindow.h"
+#include "pinkeeper.h"
 #include "theme.h"
 
 namespace windowbridge {
@@ -36,8 +37,16 @@ void applyAppearance(QWidget* window, const QString& appearance, const DesktopDa
     if (window->palette() != wanted) window->setPalette(wanted);
 }
 
-void applyLevel(QWidget* window, bool pin)
+// Under X11 the keeper holds the level against the window manager and tells
+// the view when the window's real level differs from the pin.
+void applyLevel(QWidget* window, QWidget* content, bool pin)
 {
+    if (PinKeeper* keeper = PinKeeper::of(window)) {
+        if (auto* view = qobject_cast<ClockView*>(content))
+            QObject::connect(keeper, &PinKeeper::differs, view, &ClockView::setPinned,
+                             Qt::UniqueConnection);
+        keeper->setWanted(pin);
+    }
     Qt::WindowFlags flags = window->windowFlags();
     if (flags.testFlag(Qt::WindowStaysOnTopHint) == pin) return;
     setFlagsInPlace(window, flags.setFlag(Qt::WindowStaysOnTopHint, pin));
@@ -123,7 +132,7 @@ void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& de
     if (window == content) return;  // not placed in a window
 
     applyAppearance(window, settings.appearance, desktopDark);
-    applyLevel(window, settings.pin);
+    applyLevel(window, content, settings.pin);
     window->setWindowTitle(QStringLiteral("Klingelwerk"));
     if (auto* main = qobject_cast<MainWindow*>(window))
         main->showLayout(layoutOf(settings));

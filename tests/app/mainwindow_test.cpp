@@ -217,7 +217,9 @@ TEST_F(MainWindowTest, CtrlTSwitchesCompactAndFullAndLeavesTheStrip)
         EXPECT_EQ(bar->isVisible(), !strip) << step.name;
         EXPECT_EQ(window->windowFlags().testFlag(Qt::FramelessWindowHint), strip) << step.name;
         // Exactly the content in the strip; the menu bar above it otherwise.
-        if (strip) EXPECT_EQ(window->size(), step.content) << step.name;
+        if (strip) {
+            EXPECT_EQ(window->size(), step.content) << step.name;
+        }
     }
 }
 
@@ -231,8 +233,9 @@ TEST_F(MainWindowTest, TheStripsMenuHoldsLayoutsPinZoomAndQuit)
                            "Kleiner", "Originalgröße", "-", "Klingelwerk beenden"}));
     // The same items as the menu bar's, so that checks and keys agree.
     for (QAction* item : menu->actions())
-        if (!item->isSeparator() && item->text() != QStringLiteral("Anheften"))
+        if (!item->isSeparator() && item->text() != QStringLiteral("Anheften")) {
             EXPECT_TRUE(window->actions().contains(item)) << item->text().toStdString();
+        }
 }
 
 struct KeyCase {

@@ -178,6 +178,39 @@ pin-toggle)
     [[ "$x1 $y1" == "$x0 $y0" ]] || fail "pinning moved the window from $x0,$y0 to $x1,$y1"
     no_maximise "$win"
     ;;
+pin-holds)
+    # The window manager drops the pinned window's ABOVE: it is set again. Put
+    # above the others by the window manager while unpinned, the pin shows it;
+    # a window manager that will not keep it above unpins it.
+    write_settings 'pinned=true'
+    start_app
+    wait_window
+    wait_for 5 above "$win" || fail "pinned window is not above others: $(net_state "$win")"
+    sleep 1.2  # the level the program asked for has come
+    wmctrl -i -r "$win" -b remove,above
+    wait_for 5 not_above "$win" || true
+    wait_for 5 above "$win" || fail "the dropped ABOVE was not set again: $(net_state "$win")"
+    sleep 0.5
+    above "$win" || fail "ABOVE went again"
+    grep -qx 'pinned=true' "$(settings_file)" || fail "the pin changed: $(cat "$(settings_file)")"
+    # Dropped again and again: the program stops asking, and the pin says so.
+    for (( i = 0; i < 6; i++ )); do
+        wait_for 3 above "$win" || break
+        wmctrl -i -r "$win" -b remove,above
+        sleep 0.3
+    done
+    wait_for 5 grep -qx 'pinned=false' "$(settings_file)" \
+        || fail "the pin still shows a window that is not above: $(cat "$(settings_file)")"
+    sleep 0.5
+    not_above "$win" || fail "unpinned, yet above: $(net_state "$win")"
+    # Put above by the window manager: pinned, and kept so.
+    sleep 1.2
+    wmctrl -i -r "$win" -b add,above
+    wait_for 5 grep -qx 'pinned=true' "$(settings_file)" \
+        || fail "the pin does not show the window above: $(cat "$(settings_file)")"
+    sleep 0.5
+    above "$win" || fail "the window did not stay above: $(net_state "$win")"
+    ;;
 layout)
     start_app
     wait_window
