@@ -41,11 +41,16 @@ public:
     void setProgress(double progress)
     {
         const int dark = segments::dark(progress);
-        if (dark == dark_) return;
-        dark_ = dark;
-        setAccessibleName(QString::number(dark * 100 / segments::count) +
-                          QStringLiteral(" Prozent vergangen"));
-        requestUpdate();
+        if (dark != dark_) {
+            dark_ = dark;
+            requestUpdate();
+        }
+        // Whole percent, as the countdown panel's bar says it.
+        const int percent = std::isfinite(progress) ? int(std::trunc(progress * 100)) : 0;
+        if (percent != percent_) {
+            percent_ = percent;
+            setAccessibleName(QString::number(percent) + QStringLiteral(" Prozent vergangen"));
+        }
     }
     int darkSegments() const { return dark_; }
 
@@ -60,6 +65,7 @@ protected:
 
 private:
     int dark_ = -1;
+    int percent_ = -1;
 };
 
 StripView::StripView(QWidget* parent)
