@@ -266,7 +266,9 @@ void MainWindow::buildStripMenu()
     // The pin as the view has it, whenever the menu opens.
     QObject::connect(stripMenu_, &QMenu::aboutToShow, this, [this] {
         const auto* clock = qobject_cast<const ClockView*>(content_);
-        pinItem_->setEnabled(clock != nullptr);
+        // As the pin toggle: Wayland lets no window put itself above the others.
+        const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        pinItem_->setEnabled(clock != nullptr && !wayland);
         pinItem_->setChecked(clock && clock->pinned());
     });
     stripMenu_->addSeparator();

@@ -430,6 +430,7 @@ void ClockView::showNotice()
     const QString text = lines.join(QLatin1Char('\n'));
     notice_->setText(text);
     notice_->setDetail(configurationDetail_);
+    strip_->setToolTip(text);
     // The strip has no room for it.
     const bool shown = !text.isEmpty() && !strip();
     if (shown != !notice_->isHidden()) {

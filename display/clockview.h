@@ -91,9 +91,10 @@ public:
     // default is defaultUrlOpener().
     void setUrlOpener(UrlOpener opener);
 
-    // A line for the admin that the class sees in every layout (a broken
-    // school file or calendar replaced by its kept copy), with the file's
-    // error as its tooltip; an empty line removes it. It shares the notice
+    // A line for the admin that the class sees in the compact and the full
+    // layout (a broken school file or calendar replaced by its kept copy),
+    // with the file's error as its tooltip; the strip, which has no room for
+    // it, has the line as its tooltip. An empty line removes it. It shares the notice
     // band below the countdown with the line that the calendar's coverage
     // ends within 30 days, and comes first there. The band takes free room:
     // the content size stays that of the layout.
