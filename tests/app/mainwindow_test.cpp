@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include <QAction>
@@ -541,15 +540,19 @@ TEST_F(PlacedWindowTest, FullScreenRoundTripWithALayoutSwitch)
     const QPoint full = window->pos();
     window->showLayout(ViewLayout::Compact);
     ASSERT_EQ(window->pos(), QPoint(300, 700));
-    for (const auto& [in, out, want] :
-         {std::tuple{ViewLayout::Compact, ViewLayout::Full, full},
-          std::tuple{ViewLayout::Full, ViewLayout::Compact, QPoint(300, 700)},
-          std::tuple{ViewLayout::Compact, ViewLayout::Compact, QPoint(300, 700)}}) {
-        window->showLayout(in);
+    struct Case {
+        ViewLayout entered, left;
+        QPoint want;
+    };
+    const Case cases[] = {{ViewLayout::Compact, ViewLayout::Full, full},
+                          {ViewLayout::Full, ViewLayout::Compact, QPoint(300, 700)},
+                          {ViewLayout::Compact, ViewLayout::Compact, QPoint(300, 700)}};
+    for (const Case& c : cases) {
+        window->showLayout(c.entered);
         window->setFullScreenMode(true);
-        window->showLayout(out);
+        window->showLayout(c.left);
         window->setFullScreenMode(false);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == want; }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == c.want; }, 2000))
             << window->pos().x() << "," << window->pos().y();
     }
 }
