@@ -8,13 +8,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -24,6 +24,7 @@
 #include "clockview.h"
 #include "lessonsignal.h"
 #include "settingsstore.h"
+#include "windowbridge.h"
 #include "windowfit.h"
 
 namespace {
@@ -31,6 +32,16 @@ namespace {
 const QString zoomKey = QStringLiteral("zoom");
 const QString positionKey = QStringLiteral("windowPosition");
 const QString screenKey = QStringLiteral("windowScreen");
+// The strip's place, apart from the compact and the full window's.
+const QString stripPositionKey = QStringLiteral("stripPosition");
+const QString stripScreenKey = QStringLiteral("stripScreen");
+// The strip's first place: the top right corner of the screen, clear of its edges.
+constexpr int stripCornerMargin = 16;
+
+constexpr std::size_t indexOf(ViewLayout layout)
+{
+    return std::size_t(layout);
+}
 
 // Temporary limits while the content changes size; far above any screen.
 constexpr QSize unlimited{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
@@ -72,9 +83,9 @@ QScreen* screenNamed(const QString& name)
 }
 
 // A damaged or hand-edited value reads as nothing stored.
-std::optional<QPoint> readPosition(const QSettings& settings)
+std::optional<QPoint> readPosition(const QSettings& settings, const QString& key)
 {
-    const QVariant value = settings.value(positionKey);
+    const QVariant value = settings.value(key);
     if (value.typeId() != QMetaType::QPoint) return std::nullopt;
     return value.toPoint();
 }
@@ -98,6 +109,8 @@ MainWindow::MainWindow(QWidget* content, Options options)
       content_(content),
       // Null when the store is no regular file: defaults, nothing stored.
       settings_(openSettings(options.settingsFile)),
+      layout_(ViewLayout::Compact),
+      fullScreenLayout_(ViewLayout::Compact),
       about_(std::move(options.about)),
       setUpSchool_(std::move(options.setUpSchool))
 {
@@ -119,7 +132,7 @@ MainWindow::MainWindow(QWidget* content, Options options)
 
     // The screen asked for, else the stored one, else the primary screen.
     const std::optional<QPoint> storedPosition =
-        settings_ ? readPosition(*settings_) : std::nullopt;
+        settings_ ? readPosition(*settings_, positionKey) : std::nullopt;
     const QString storedScreen = settings_ ? settings_->value(screenKey).toString() : QString();
     QScreen* screen = screenNamed(options.screen);
     if (!screen) screen = screenNamed(storedScreen);
@@ -176,6 +189,7 @@ void MainWindow::buildMenus()
     });
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Klingelwerk beenden"));
+    quitItem_ = quit;
     // The desktop's quit keys; a key scheme without any (Windows-like) gets Ctrl+Q.
     QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Quit);
     if (keys.isEmpty()) keys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -185,10 +199,31 @@ void MainWindow::buildMenus()
                      &QCoreApplication::quit, Qt::QueuedConnection);
 
     QMenu* view = menuBar_->addMenu(QStringLiteral("Ansicht"));
-    // The item names the layout it switches to, as the layout button does.
-    layoutItem_ = view->addAction(QStringLiteral("Schultag"));
-    layoutItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    QObject::connect(layoutItem_, &QAction::triggered, this, &MainWindow::clickLayoutButton);
+    layoutItems_ = new QActionGroup(this);
+    struct LayoutItem {
+        const char* text;
+        ViewLayout layout;
+        Qt::Key key;
+    };
+    for (const LayoutItem& item : {LayoutItem{"Kompakt", ViewLayout::Compact, Qt::Key_1},
+                                   LayoutItem{"Schultag", ViewLayout::Full, Qt::Key_2},
+                                   LayoutItem{"Leiste", ViewLayout::Strip, Qt::Key_3}}) {
+        QAction* action = view->addAction(QString::fromUtf8(item.text));
+        action->setCheckable(true);
+        action->setChecked(item.layout == layout_);
+        action->setShortcut(QKeySequence(Qt::CTRL | item.key));
+        layoutItems_->addAction(action);
+        const ViewLayout layout = item.layout;
+        QObject::connect(action, &QAction::triggered, this,
+                         [this, layout] { chooseLayout(layout); });
+    }
+    // As the layout button: between the compact and the full layout; from the
+    // strip back to the compact one.
+    switchLayout_ = new QAction(QStringLiteral("Kompakt oder Schultag"), this);
+    switchLayout_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    QObject::connect(switchLayout_, &QAction::triggered, this, [this] {
+        chooseLayout(layout_ == ViewLayout::Compact ? ViewLayout::Full : ViewLayout::Compact);
+    });
     view->addSeparator();
 
     fullScreenItem_ = view->addAction(QStringLiteral("Vollbild"));
@@ -240,8 +275,47 @@ void MainWindow::buildMenus()
 
     // The shortcuts work while the menus are closed, and in full screen
     // without a menu bar.
-    addActions({quit, alignBellItem_, layoutItem_, fullScreenItem_, zoomInItem_, zoomOutItem_,
+    addActions(layoutItems_->actions());
+    addActions({quit, alignBellItem_, switchLayout_, fullScreenItem_, zoomInItem_, zoomOutItem_,
                 zoomResetItem_, leaveFullScreen_});
+    buildStripMenu();
+}
+
+// The strip has no menu bar: its right click offers the layouts, the pin, the
+// zoom and the way out.
+void MainWindow::buildStripMenu()
+{
+    stripMenu_ = new QMenu(this);
+    stripMenu_->setObjectName(QStringLiteral("stripMenu"));
+    stripMenu_->addActions(layoutItems_->actions());
+    stripMenu_->addSeparator();
+    pinItem_ = stripMenu_->addAction(QStringLiteral("Anheften"));
+    pinItem_->setCheckable(true);
+    pinItem_->setToolTip(QStringLiteral("Immer im Vordergrund"));
+    QObject::connect(pinItem_, &QAction::triggered, this, [this](bool on) {
+        if (auto* clock = qobject_cast<ClockView*>(content_)) clock->setPinned(on);
+    });
+    // The pin as the view has it, whenever the menu opens.
+    QObject::connect(stripMenu_, &QMenu::aboutToShow, this, [this] {
+        const auto* clock = qobject_cast<const ClockView*>(content_);
+        // As the pin toggle: Wayland lets no window put itself above the others.
+        const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        pinItem_->setEnabled(clock != nullptr && !wayland);
+        pinItem_->setChecked(clock && clock->pinned());
+    });
+    stripMenu_->addSeparator();
+    stripMenu_->addActions({zoomInItem_, zoomOutItem_, zoomResetItem_});
+    stripMenu_->addSeparator();
+    stripMenu_->addAction(quitItem_);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (layout_ != ViewLayout::Strip) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    stripMenu_->popup(event->globalPos());
 }
 
 // Not modal, as the about box: the clock goes on while the message shows.
@@ -258,21 +332,138 @@ void MainWindow::alignBell()
     box->open();
 }
 
-void MainWindow::clickLayoutButton()
+// The view decides and hands the layout to the window through the bridge; a
+// window around another widget shows it itself.
+void MainWindow::chooseLayout(ViewLayout layout)
 {
-    if (auto* button = content_->findChild<QPushButton*>(QStringLiteral("layoutButton")))
-        button->click();
+    if (auto* clock = qobject_cast<ClockView*>(content_))
+        clock->setViewLayout(layout);
+    else
+        showLayout(layout);
+}
+
+bool MainWindow::full() const
+{
+    return layout_ == ViewLayout::Full;
 }
 
 void MainWindow::showLayout(bool full)
 {
-    const QSize wanted = windowfit::scaled(ClockView::contentSize(full), scale_);
-    if (full == full_ && content_->size() == wanted && content_->minimumSize() == wanted &&
+    showLayout(full ? ViewLayout::Full : ViewLayout::Compact);
+}
+
+void MainWindow::showLayout(ViewLayout layout)
+{
+    const QSize wanted = windowfit::scaled(ClockView::contentSize(layout), scale_);
+    if (layout == layout_ && content_->size() == wanted && content_->minimumSize() == wanted &&
         content_->maximumSize() == wanted)
         return;
-    full_ = full;
-    layoutItem_->setText(full ? QStringLiteral("Kompakt") : QStringLiteral("Schultag"));
+    const ViewLayout from = layout_;
+    const QPoint here = framePlace();
+    layout_ = layout;
+    layoutItems_->actions().at(qsizetype(indexOf(layout)))->setChecked(true);
+    if (from == layout || fullScreen_ || !isVisible()) {
+        showChrome();
+        fitToScreen();
+        return;
+    }
+    // The place of the layout left is written now, not after the delay.
+    if (storeTimer_.isActive()) {
+        storeTimer_.stop();
+        layout_ = from;
+        storePlace();
+        layout_ = layout;
+    }
+    const QPoint there = placeFor(from, layout, here);
+    places_[indexOf(from)] = here;
+    showChrome();
+    // The window manager frames or unframes the window and may place it
+    // again; until it is done the moves it makes count as the program's.
+    settle();
+    // A window that gets its frame back is framed where it is, and only then
+    // can it be put at its place: until the window manager is done, every
+    // fit puts it there.
+    if (from == ViewLayout::Strip && layout_ != ViewLayout::Strip &&
+        QGuiApplication::platformName() == QLatin1String("xcb"))
+        pendingPlace_ = there;
+    placeAt(there);
     fitToScreen();
+    arrived_ = framePlace();
+}
+
+// Under X11 the frame Qt knows lags behind the window manager's: just after
+// full screen or the strip it is none, just after the switch to the strip
+// still the old one. The window's own frame is known, though: the strip has
+// none, the other layouts the one they had (frameOffset_, none before the
+// window was first framed).
+bool MainWindow::frameLags() const
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The frame's top left corner.
+QPoint MainWindow::framePlace() const
+{
+    if (layout_ == ViewLayout::Strip) return geometry().topLeft();
+    return frameLags() ? geometry().topLeft() - frameOffset_ : pos();
+}
+
+// Puts the frame's top left corner at `place`. move() puts the inside at the
+// place plus the frame Qt knows; with the frame the window has, it comes back
+// where it was instead of creeping up by a title bar at every round trip.
+void MainWindow::placeAt(QPoint place)
+{
+    if (place == framePlace()) return;
+    if (layout_ == ViewLayout::Strip) {
+        setGeometry(QRect(place, size()));
+        return;
+    }
+    const QPoint knownOffset = geometry().topLeft() - pos();
+    move(place + (frameLags() ? frameOffset_ - knownOffset : QPoint(0, 0)));
+}
+
+QPoint MainWindow::placeFor(ViewLayout from, ViewLayout to, QPoint here)
+{
+    if (to == ViewLayout::Strip) return stripPlace();
+    // Back from the strip, the window goes where it was before it.
+    if (from == ViewLayout::Strip) return places_[indexOf(to)].value_or(here);
+    const std::optional<QPoint>& before = places_[indexOf(to)];
+    // A round trip: the window is where the switch put it, so the layout
+    // comes back to its own place; a window moved since grows from its corner.
+    if (before && arrived_ == here) return *before;
+    return here;
+}
+
+// The strip's place of this run, else the stored one while it lies on a
+// screen, else the top right corner of the window's screen.
+QPoint MainWindow::stripPlace()
+{
+    if (const std::optional<QPoint>& place = places_[indexOf(ViewLayout::Strip)]) return *place;
+    const QSize frame = windowfit::scaled(ClockView::contentSize(ViewLayout::Strip), zoom_);
+    if (settings_) {
+        QList<windowfit::ScreenArea> areas;
+        for (const QScreen* s : QGuiApplication::screens())
+            areas.append({s->name(), s->availableGeometry()});
+        const std::optional<QPoint> stored = windowfit::restoredTopLeft(
+            readPosition(*settings_, stripPositionKey), settings_->value(stripScreenKey).toString(),
+            frame, areas, QString());
+        if (stored) return *stored;
+    }
+    const QScreen* screen = targetScreen();
+    if (!screen) return pos();
+    const QRect available = screen->availableGeometry();
+    return {available.x() + available.width() - stripCornerMargin - frame.width(),
+            available.y() + stripCornerMargin};
+}
+
+// The strip has no title bar and no menu bar; full screen no menu bar.
+void MainWindow::showChrome()
+{
+    const bool strip = layout_ == ViewLayout::Strip;
+    menuBar_->setVisible(!strip && !fullScreen_);
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::FramelessWindowHint, strip);
+    if (flags != windowFlags()) windowbridge::setFlagsInPlace(this, flags);
 }
 
 void MainWindow::zoomIn()
@@ -281,7 +472,7 @@ void MainWindow::zoomIn()
     QScreen* screen = this->screen();
     if (!screen) return;
     const QSize extras = windowedExtras();
-    const double limit = windowfit::fittingScale(ClockView::contentSize(full_), extras,
+    const double limit = windowfit::fittingScale(ClockView::contentSize(layout_), extras,
                                                  screen->availableGeometry().size(), 1e9);
     setZoom(windowfit::zoomIn(zoom_, limit));
 }
@@ -326,25 +517,26 @@ void MainWindow::setFullScreenMode(bool on)
         // the screen's size.
         setMinimumSize(0, 0);
         setMaximumSize(unlimited);
+        fullScreenLayout_ = layout_;
         if (!isFullScreen()) showFullScreen();
         fillScreen();
     } else {
-        menuBar_->show();
+        showChrome();
         layout()->setSizeConstraint(QLayout::SetFixedSize);
         // The window manager gives back the old place and size some time
         // later, and may do so after the fit below; until it is done, every
         // move and resize fits again (a fit that changes nothing ends it).
         settle();
         if (isFullScreen()) showNormal();
-        // Under X11 move() puts the window's inside at the given corner plus
-        // the frame Qt knows at the moment, which just after full screen is
-        // none: with the frame it had, the window comes back where it was
-        // instead of creeping up by a title bar at every round trip. (Other
-        // platforms give the frame back first.)
-        const QPoint knownOffset = geometry().topLeft() - pos();
-        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-        move(windowedTopLeft_ + (x11 ? frameOffset_ - knownOffset : QPoint(0, 0)));
+        // Left in another layout than it was entered in, the window goes
+        // where that layout was.
+        const QPoint there = fullScreenLayout_ == layout_
+                                 ? windowedTopLeft_
+                                 : placeFor(fullScreenLayout_, layout_, windowedTopLeft_);
+        places_[indexOf(fullScreenLayout_)] = windowedTopLeft_;
+        placeAt(there);
         fitToScreen();
+        arrived_ = framePlace();
     }
 }
 
@@ -390,11 +582,11 @@ void MainWindow::fitToScreen()
         return;
     }
     const QSize extras = windowedExtras();
-    const QPoint topLeft = pos();
-    const windowfit::Fit fit = windowfit::fit(topLeft, ClockView::contentSize(full_), extras, zoom_,
-                                              screen->availableGeometry());
+    const QPoint topLeft = pendingPlace_.value_or(framePlace());
+    const windowfit::Fit fit = windowfit::fit(topLeft, ClockView::contentSize(layout_), extras,
+                                              zoom_, screen->availableGeometry());
     setContentScale(fit.scale);
-    if (pos() != fit.topLeft) move(fit.topLeft);
+    placeAt(fit.topLeft);
 }
 
 bool MainWindow::noteFrame()
@@ -413,6 +605,7 @@ bool MainWindow::noteFrame()
 QSize MainWindow::windowedExtras()
 {
     noteFrame();
+    if (layout_ == ViewLayout::Strip) return {0, 0};
     const int width = content_->width();
     const int bar = menuBar_->heightForWidth(width);
     return frame_ + QSize(0, bar > 0 ? bar : menuBar_->sizeHint().height());
@@ -420,14 +613,14 @@ QSize MainWindow::windowedExtras()
 
 void MainWindow::fillScreen()
 {
-    setContentScale(windowfit::fillScale(ClockView::contentSize(full_), size()));
+    setContentScale(windowfit::fillScale(ClockView::contentSize(layout_), size()));
 }
 
 void MainWindow::setContentScale(double factor)
 {
     scale_ = factor;
     if (auto* view = qobject_cast<ClockView*>(content_)) view->setScale(factor);
-    const QSize wanted = windowfit::scaled(ClockView::contentSize(full_), factor);
+    const QSize wanted = windowfit::scaled(ClockView::contentSize(layout_), factor);
     if (content_->size() == wanted && content_->minimumSize() == wanted &&
         content_->maximumSize() == wanted)
         return;
@@ -447,8 +640,10 @@ void MainWindow::storePlace()
     if (fullScreen_ || !isVisible() || !settings_ ||
         QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
-    settings_->setValue(positionKey, pos());
-    if (const QScreen* s = screen()) settings_->setValue(screenKey, s->name());
+    const bool strip = layout_ == ViewLayout::Strip;
+    settings_->setValue(strip ? stripPositionKey : positionKey, framePlace());
+    if (const QScreen* s = screen())
+        settings_->setValue(strip ? stripScreenKey : screenKey, s->name());
     settings_->sync();
 }
 
@@ -457,6 +652,7 @@ void MainWindow::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     if (!isVisible() || fullScreen_ || isFullScreen() || isMinimized()) return;
     storeTimer_.start();
+    if (!settled_.hasExpired() && arrived_) arrived_ = framePlace();
     // The window manager frames the window after it is shown (and again after
     // full screen); with the frame known the window may need to move or
     // shrink a little to stay whole.
@@ -478,7 +674,13 @@ void MainWindow::settle()
     settled_.setRemainingTime(settleMs);
     // A frame that comes late moves nothing in the window, so nothing would
     // tell; one more fit when the time is up.
-    QTimer::singleShot(settleMs, this, &MainWindow::fitToScreen);
+    QTimer::singleShot(settleMs, this, [this] {
+        fitToScreen();
+        if (pendingPlace_) {
+            pendingPlace_.reset();
+            arrived_ = framePlace();
+        }
+    });
 }
 
 void MainWindow::queueFit()

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QDeadlineTimer>
 #include <QList>
@@ -15,21 +17,28 @@
 #include "activation.h"
 
 class QAction;
+class QActionGroup;
+class QMenu;
 class QMenuBar;
 class QSettings;
+enum class ViewLayout;
 
 // The program's one window, titled "Klingelwerk": a menu bar with the menus
 // "Klingelwerk" ("Über Klingelwerk", "Schule einrichten …" when given, "Klingelwerk beenden"
-// with Ctrl+Q) and "Ansicht" (layout, full screen, zoom; over the clock's view also "Farben",
-// "Doppelpunkt blinkt" and the end-of-lesson signal) above `content`. In the windowed mode the
-// window is exactly as
+// with Ctrl+Q) and "Ansicht" (the layouts "Kompakt", "Schultag" and "Leiste" with Ctrl+1, 2, 3,
+// full screen, zoom; over the clock's view also "Farben", "Doppelpunkt blinkt" and the
+// end-of-lesson signal) above `content`; Ctrl+T switches between the compact and the full
+// layout. The strip ("Leiste") has neither title bar nor menu bar: it is moved by dragging it,
+// and a right click opens its menu. In the windowed mode the window is exactly as
 // large as its menu bar and content, which is the layout's size at the zoom
 // step, less where the screen is smaller; it cannot be resized by hand and has
 // no maximise button. In full screen the menu bar goes and the content is
 // scaled to fill the screen, centred on the page background.
 //
 // The zoom step, the window's place and its screen are stored in the settings
-// and come back at the next start. Closing the window only hides it.
+// and come back at the next start; the strip keeps a place of its own. After a
+// round trip to the other layout or to full screen (the window not moved in
+// between) a layout comes back where it was. Closing the window only hides it.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -47,11 +56,14 @@ public:
     ~MainWindow() override;
 
     // The layout the content shows (the window bridge's part): sizes the
-    // content for it and keeps the window on its screen.
+    // content for it, puts the window at the layout's place and keeps it on
+    // its screen.
+    void showLayout(ViewLayout layout);
     void showLayout(bool full);
     // What "Über Klingelwerk" names from now on (a new school file).
     void setAboutFacts(const AboutFacts& facts) { about_ = facts; }
-    bool full() const { return full_; }
+    ViewLayout viewLayout() const { return layout_; }
+    bool full() const;
 
     double zoom() const { return zoom_; }
     // The content's factor now: the zoom, the fitting factor or the full-screen one.
@@ -80,11 +92,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void buildMenus();
+    void buildStripMenu();
+    void chooseLayout(ViewLayout layout);
+    void showChrome();
+    QPoint placeFor(ViewLayout from, ViewLayout to, QPoint here);
+    QPoint stripPlace();
+    bool frameLags() const;
+    QPoint framePlace() const;
+    void placeAt(QPoint place);
     void alignBell();
-    void clickLayoutButton();
     void setZoom(double step);
     void fitToScreen();
     void fillScreen();
@@ -100,7 +120,11 @@ private:
     QMenuBar* menuBar_ = nullptr;
     QAction* alignBellItem_ = nullptr;
     QAction* resetBellItem_ = nullptr;
-    QAction* layoutItem_ = nullptr;
+    QActionGroup* layoutItems_ = nullptr;  // "Kompakt", "Schultag", "Leiste", in this order
+    QAction* switchLayout_ = nullptr;      // Ctrl+T
+    QAction* quitItem_ = nullptr;
+    QAction* pinItem_ = nullptr;
+    QMenu* stripMenu_ = nullptr;
     QAction* fullScreenItem_ = nullptr;
     QAction* zoomInItem_ = nullptr;
     QAction* zoomOutItem_ = nullptr;
@@ -109,7 +133,7 @@ private:
     std::unique_ptr<QSettings> settings_;
     QString wantedScreen_;
     QTimer storeTimer_;
-    bool full_ = false;
+    ViewLayout layout_;
     bool fullScreen_ = false;
     bool screenWatched_ = false;
     bool fitQueued_ = false;
@@ -118,6 +142,12 @@ private:
     QPoint frameOffset_{0, 0};   // the window's inside from the frame's corner, windowed
     bool fullScreenAtStart_ = false;
     QPoint windowedTopLeft_;
+    ViewLayout fullScreenLayout_;  // the layout full screen was entered in
+    // Where each layout was last left, and where the program last put the
+    // window: a window still there has not been moved since.
+    std::array<std::optional<QPoint>, 3> places_;
+    std::optional<QPoint> arrived_;
+    std::optional<QPoint> pendingPlace_;  // for the fits until the window manager is done
     double zoom_ = 1.0;
     double scale_ = 1.0;
     AboutFacts about_;

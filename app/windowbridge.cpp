@@ -16,26 +16,20 @@
 #include "clockview.h"
 #include "desktopprefs.h"
 #include "mainwindow.h"
+#include "pinkeeper.h"
 #include "theme.h"
 
 namespace windowbridge {
 namespace {
 
+ViewLayout layoutOf(const WindowBridge& settings)
+{
+    if (settings.strip) return ViewLayout::Strip;
+    return settings.full ? ViewLayout::Full : ViewLayout::Compact;
+}
+
 // Temporary limits while the content changes size; far above any screen.
 constexpr QSize unlimited{10000, 10000};
-
-// Changes window flags in place. QWidget::setWindowFlags would re-create the
-// native window of a shown widget and hide it; the native window takes the
-// new hints (on X11 the _NET_WM_STATE of the window manager) while mapped.
-void setFlagsInPlace(QWidget* window, Qt::WindowFlags flags)
-{
-    if (QWindow* handle = window->windowHandle()) {
-        window->overrideWindowFlags(flags);
-        handle->setFlags(flags);
-    } else {
-        window->setWindowFlags(flags);
-    }
-}
 
 void applyAppearance(QWidget* window, const QString& appearance, const DesktopDark& desktopDark)
 {
@@ -43,16 +37,23 @@ void applyAppearance(QWidget* window, const QString& appearance, const DesktopDa
     if (window->palette() != wanted) window->setPalette(wanted);
 }
 
-void applyLevel(QWidget* window, bool pin)
+// Under X11 the keeper holds the level against the window manager and tells
+// the view when the window's real level differs from the pin.
+void applyLevel(QWidget* window, QWidget* content, bool pin)
 {
+    if (PinKeeper* keeper = PinKeeper::of(window)) {
+        if (auto* view = qobject_cast<ClockView*>(content))
+            QObject::connect(keeper, &PinKeeper::differs, view, &ClockView::setPinned,
+                             Qt::UniqueConnection);
+        keeper->setWanted(pin);
+    }
     Qt::WindowFlags flags = window->windowFlags();
     if (flags.testFlag(Qt::WindowStaysOnTopHint) == pin) return;
     setFlagsInPlace(window, flags.setFlag(Qt::WindowStaysOnTopHint, pin));
 }
 
-void applySize(QWidget* window, QWidget* content, bool full)
+void applySize(QWidget* window, QWidget* content, QSize wanted)
 {
-    const QSize wanted = ClockView::contentSize(full);
     const bool differs = sizeDiffers(QSizeF(content->size()), QSizeF(wanted));
     if (!differs && content->minimumSize() == wanted && content->maximumSize() == wanted) return;
 
@@ -98,6 +99,21 @@ protected:
 
 }  // namespace
 
+void setFlagsInPlace(QWidget* window, Qt::WindowFlags flags)
+{
+    if (QWindow* handle = window->windowHandle()) {
+        window->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        window->setWindowFlags(flags);
+    }
+}
+
+QSize contentSize(const WindowBridge& settings)
+{
+    return ClockView::contentSize(layoutOf(settings));
+}
+
 bool sizeDiffers(QSizeF current, QSizeF wanted)
 {
     return std::abs(current.width() - wanted.width()) > sizeTolerance ||
@@ -111,12 +127,12 @@ void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& de
     if (window == content) return;  // not placed in a window
 
     applyAppearance(window, settings.appearance, desktopDark);
-    applyLevel(window, settings.pin);
+    applyLevel(window, content, settings.pin);
     window->setWindowTitle(QStringLiteral("Klingelwerk"));
     if (auto* main = qobject_cast<MainWindow*>(window))
-        main->showLayout(settings.full);
+        main->showLayout(layoutOf(settings));
     else
-        applySize(window, content, settings.full);
+        applySize(window, content, contentSize(settings));
 }
 
 void schedule(const WindowBridge& settings, QPointer<QWidget> content, DesktopDark desktopDark)
@@ -138,16 +154,17 @@ void connect(ClockView* view)
     struct Applied {
         bool full, pin, dark;
         QString appearance;
+        bool strip;
         bool operator==(const Applied&) const = default;
     };
     auto last = std::make_shared<std::optional<Applied>>();
     QObject::connect(view, &ClockView::windowSettings, view,
-                     [view, last](bool full, bool pin, const QString& appearance) {
+                     [view, last](bool full, bool pin, const QString& appearance, bool strip) {
                          QPointer<DesktopPreferences> prefs = view->desktopPreferences();
                          const DesktopDark desktopDark = [prefs] {
                              return prefs && prefs->prefersDark();
                          };
-                         const Applied wanted{full, pin, desktopDark(), appearance};
+                         const Applied wanted{full, pin, desktopDark(), appearance, strip};
                          if (*last == wanted) return;
                          QPointer<QWidget> content(view);
                          QMetaObject::invokeMethod(
@@ -155,8 +172,8 @@ void connect(ClockView* view)
                              [wanted, content, desktopDark, last] {
                                  if (!content || content->window() == content.data())
                                      return;  // not yet placed
-                                 apply({wanted.full, wanted.pin, wanted.appearance}, content.data(),
-                                       desktopDark);
+                                 apply({wanted.full, wanted.pin, wanted.appearance, wanted.strip},
+                                       content.data(), desktopDark);
                                  *last = wanted;
                              },
                              Qt::QueuedConnection);

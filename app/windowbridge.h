@@ -16,13 +16,22 @@ struct WindowBridge {
     bool full = false;   // true: full layout, content 1080 × 880; false: compact, 680 × 362
     bool pin = false;    // window kept above ordinary windows
     QString appearance;  // "dark", "light"; anything else follows the desktop
+    bool strip = false;  // the strip, content 420 × 56 (`full` is false then)
 };
 
 namespace windowbridge {
 
+// Changes window flags in place. QWidget::setWindowFlags would re-create the
+// native window of a shown widget and hide it; the native window takes the
+// new hints (on X11 the _NET_WM_STATE and the decorations of the window
+// manager) while mapped.
+void setFlagsInPlace(QWidget* window, Qt::WindowFlags flags);
+
 // Sizes closer than this to the wanted one, in either dimension, count as equal.
 inline constexpr double sizeTolerance = 0.5;
 
+// The view's content size of a layout at factor 1.
+QSize contentSize(const WindowBridge& settings);
 bool sizeDiffers(QSizeF current, QSizeF wanted);
 
 // Whether the desktop prefers a dark scheme; asked only for an appearance that

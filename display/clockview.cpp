@@ -40,11 +40,13 @@
 #include "scaledstyle.h"
 #include "settingsstore.h"
 #include "soundplayer.h"
+#include "stripview.h"
 #include "theme.h"
 
 namespace {
 const QString appearanceKey = QStringLiteral("appearance");
 const QString pinnedKey = QStringLiteral("pinned");
+const QString stripPinnedKey = QStringLiteral("stripPinned");
 const QString bellOffsetKey = QStringLiteral("bellOffset");
 const QString colonBlinksKey = QStringLiteral("colonBlinks");
 constexpr int maxBellOffset = 600;    // seconds either way
@@ -94,12 +96,15 @@ QString readAppearance(const QSettings& settings)
 }
 
 // QSettings keeps booleans as the words "true" and "false" in the file; other
-// text must not count as true, as QVariant::toBool() would have it.
-bool readPinned(const QSettings& settings)
+// text counts as nothing stored, not as true as QVariant::toBool() would have it.
+bool readFlag(const QSettings& settings, const QString& key, bool absent)
 {
-    const QVariant value = settings.value(pinnedKey);
+    const QVariant value = settings.value(key);
     if (value.typeId() == QMetaType::Bool) return value.toBool();
-    return value.typeId() == QMetaType::QString && value.toString() == QLatin1String("true");
+    if (value.typeId() != QMetaType::QString) return absent;
+    const QString text = value.toString();
+    if (text == QLatin1String("true")) return true;
+    return text == QLatin1String("false") ? false : absent;
 }
 
 // On unless the file says "false": what is not a boolean counts as nothing stored.
@@ -212,8 +217,10 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     // store that is not a file at all.
     if (settings_) {
         appearance_ = readAppearance(*settings_);
-        pinned_ = readPinned(*settings_);
+        pinned_ = readFlag(*settings_, pinnedKey, false);
         colonBlinks_ = readColonBlinks(*settings_);
+        // The strip lies on the slides: it is pinned unless told otherwise.
+        stripPinned_ = readFlag(*settings_, stripPinnedKey, true);
         alignedOffset_ = readBellOffset(*settings_);
     } else {
         appearance_ = QStringLiteral("auto");
@@ -277,6 +284,11 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     root->addStretch(1);
     buildFooter(root, options.mail.value_or(QString::fromStdString(plan.mail)),
                 QString::fromStdString(plan.footer));
+    // Outside the layout: in the strip it covers the whole view, and the
+    // layout's hidden rest stays as it was for the way back.
+    strip_ = new StripView(this);
+    strip_->setObjectName(QStringLiteral("strip"));
+    strip_->setVisible(false);
 
     // Fonts and control sizes of factor 1, for scaling.
     for (QWidget* widget : scaledWidgets()) baseFonts_.append(widget->font());
@@ -331,7 +343,7 @@ void ClockView::buildHeader(QBoxLayout* root)
 
     layoutButton_ = new QPushButton(QStringLiteral("Schultag"), this);
     layoutButton_->setObjectName(QStringLiteral("layoutButton"));
-    connect(layoutButton_, &QPushButton::clicked, this, [this] { setFull(!full_); });
+    connect(layoutButton_, &QPushButton::clicked, this, [this] { setFull(!full()); });
     header->addWidget(layoutButton_);
 
     // The picker and its title together are 210 wide, and stay so when the
@@ -464,7 +476,9 @@ void ClockView::showNotice()
     const QString text = lines.join(QLatin1Char('\n'));
     notice_->setText(text);
     notice_->setDetail(configurationDetail_);
-    const bool shown = !text.isEmpty();
+    strip_->setToolTip(text);
+    // The strip has no room for it.
+    const bool shown = !text.isEmpty() && !strip();
     if (shown != !notice_->isHidden()) {
         notice_->setVisible(shown);
         applySpacing();
@@ -537,9 +551,16 @@ void ClockView::setUrlOpener(UrlOpener opener)
     dayView_->setUrlOpener(opener_);
 }
 
+QSize ClockView::contentSize(ViewLayout layout)
+{
+    if (layout == ViewLayout::Full) return {1080, 880};
+    if (layout == ViewLayout::Strip) return StripView::contentSize();
+    return {680, 362};
+}
+
 QSize ClockView::contentSize(bool full)
 {
-    return full ? QSize(1080, 880) : QSize(680, 362);
+    return contentSize(full ? ViewLayout::Full : ViewLayout::Compact);
 }
 
 void ClockView::setScale(qreal factor)
@@ -597,6 +618,7 @@ void ClockView::applyScale()
     countdown_->setScale(f);
     notice_->setScale(f);
     dayView_->setScale(f);
+    strip_->setScale(f);
     showPinIcon();
     showLogo();
 }
@@ -606,18 +628,18 @@ void ClockView::applyScale()
 void ClockView::applySpacing()
 {
     const qreal f = scale_;
-    const bool narrow = !full_ && !notice_->isHidden();
+    const bool narrow = layout_ == ViewLayout::Compact && !notice_->isHidden();
     const int side = scaled(outerMargin, f);
     const int edge = scaled(narrow ? compactNoticeMargin : outerMargin, f);
     root_->setContentsMargins(side, edge, side, edge);
     root_->setSpacing(scaled(narrow ? compactNoticeRootSpacing : rootSpacing, f));
     column_->setSpacing(scaled(narrow ? compactNoticeColumnSpacing : columnSpacing, f));
-    notice_->setMaxLines(full_ ? fullNoticeLines : compactNoticeLines);
+    notice_->setMaxLines(full() ? fullNoticeLines : compactNoticeLines);
 }
 
 QSize ClockView::sizeHint() const
 {
-    return contentSize(full_) * scale_;
+    return contentSize(layout_) * scale_;
 }
 
 QSize ClockView::minimumSizeHint() const
@@ -631,18 +653,31 @@ void ClockView::paintEvent(QPaintEvent* event)
     p.fillRect(event->rect(), theme::pageBackground(dark_));
 }
 
+void ClockView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    strip_->setGeometry(rect());
+}
+
 void ClockView::setPinned(bool on)
 {
-    if (on == pinned_) return;
-    pinned_ = on;
-    store(pinnedKey, on);
+    bool& pin = strip() ? stripPinned_ : pinned_;
+    if (on == pin) return;
+    pin = on;
+    store(strip() ? stripPinnedKey : pinnedKey, on);
+    if (!strip()) pinToggle_->setChecked(on);
     showPinIcon();
     scheduleRender();
 }
 
 void ClockView::setFull(bool on)
 {
-    full_ = on;
+    setViewLayout(on ? ViewLayout::Full : ViewLayout::Compact);
+}
+
+void ClockView::setViewLayout(ViewLayout layout)
+{
+    layout_ = layout;
     updateGeometry();
     scheduleRender();
 }
@@ -691,8 +726,8 @@ void ClockView::scheduleRender()
 // request that would wake the event loop for a further turn.
 void ClockView::renderTick()
 {
-    const std::array<RepaintLog*, 3> logs{&card_->repaints(), &countdown_->repaints(),
-                                          &dayView_->repaints()};
+    const std::array<RepaintLog*, 4> logs{&card_->repaints(), &countdown_->repaints(),
+                                          &dayView_->repaints(), &strip_->repaints()};
     for (RepaintLog* log : logs) log->holding = true;
     render();
     for (RepaintLog* log : logs) {
@@ -720,15 +755,18 @@ void ClockView::render()
     if (bellOffset() != 0) state.time = model_->school().evaluate(now).time;
     const RenderFrame frame{now, model_->source(), std::move(state), dark_,
                             reduceMotion_ || !colonBlinks_};
-    if (full_) showDate(now);
+    if (full()) showDate(now);
     showCoverage(now);
-    card_->render(frame);
+    // The strip alone is shown there: the panels wait for the way back, when
+    // they meet the frame of that moment.
+    if (!strip()) card_->render(frame);
     lessonSignal_->observe(frame);
     countdown_->setLastMinutesMark(lessonSignal_->enabled());
-    countdown_->render(frame);
-    if (full_) dayView_->render(frame);
+    if (!strip()) countdown_->render(frame);
+    if (full()) dayView_->render(frame);
+    if (strip()) strip_->render(frame);
     Q_EMIT rendered(frame);
-    Q_EMIT windowSettings(full_, pinned_, appearance_);
+    Q_EMIT windowSettings(full(), pinned(), appearance_, strip());
 }
 
 void ClockView::showScheme()
@@ -743,18 +781,26 @@ void ClockView::showScheme()
 
 void ClockView::showLayout()
 {
-    if (shownFull_ == full_) return;
-    shownFull_ = full_;
-    layoutButton_->setText(full_ ? QStringLiteral("Kompakt") : QStringLiteral("Schultag"));
-    logoRow_->setVisible(full_);
-    tagline_->setVisible(full_);
-    dayView_->setVisible(full_);
-    footer_->setVisible(full_);
+    if (shownLayout_ == layout_) return;
+    shownLayout_ = layout_;
+    const bool full = this->full();
+    const bool strip = this->strip();
+    layoutButton_->setText(full ? QStringLiteral("Kompakt") : QStringLiteral("Schultag"));
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{pinToggle_, layoutButton_, picker_, card_, countdown_})
+        part->setVisible(!strip);
+    logoRow_->setVisible(full);
+    tagline_->setVisible(full);
+    dayView_->setVisible(full);
+    footer_->setVisible(full);
+    strip_->setVisible(strip);
+    if (strip) strip_->raise();
+    showNotice();
     // The compact window's height is fixed: a long name in "Danach: …" is cut
     // to one line there rather than push the panel out of the window.
-    countdown_->setNextLines(full_ ? 2 : 1);
+    countdown_->setNextLines(full ? 2 : 1);
     applySpacing();
-    if (full_ && logoPending_) showLogo();
+    if (full && logoPending_) showLogo();
 }
 
 void ClockView::showPinIcon()
@@ -767,7 +813,7 @@ void ClockView::showPinIcon()
 void ClockView::showLogo()
 {
     // Only the full layout shows it: a compact window never reads or draws it.
-    logoPending_ = !full_;
+    logoPending_ = !full();
     if (logoPending_) return;
     const QString name = dark_ ? QStringLiteral("kvl-logo-dark") : QStringLiteral("kvl-logo");
     const QDir data(dataDir_);

@@ -37,13 +37,19 @@ class DesktopPreferences;
 class LinkLabel;
 class NoticeBand;
 class ScaledStyle;
+class StripView;
+
+// The window's layouts: compact (clock card and countdown), full (the school
+// day beside them) and the strip, one line on top of the slides.
+enum class ViewLayout { Compact, Full, Strip };
 
 // The whole content of the main window: header with the pin toggle, the
 // layout button and the appearance picker; in the full layout also the logo
-// row with the date, the tagline, the day view and the footer. Content is laid
-// out in points for 648 × 330 (compact) or 1048 × 848 (full) inside margins of
-// 16, and shown at scale() logical pixels per point; the window's size, level
-// and palette are the window bridge's business, which follows windowSettings().
+// row with the date, the tagline, the day view and the footer; in the strip
+// only the strip. Content is laid out in points for 648 × 330 (compact) or
+// 1048 × 848 (full) inside margins of 16, or 420 × 56 (strip), and shown at
+// scale() logical pixels per point; the window's size, level and palette are
+// the window bridge's business, which follows windowSettings().
 //
 // Each tick of the model is rendered and painted on the turn of the event loop
 // that made it: one render evaluates the school day once and hands the same
@@ -64,8 +70,16 @@ public:
     ClockView(ClockModel* model, Options options, QWidget* parent = nullptr);
     ~ClockView() override;
 
-    bool full() const { return full_; }
-    bool pinned() const { return pinned_; }
+    ViewLayout viewLayout() const { return layout_; }
+    bool full() const { return layout_ == ViewLayout::Full; }
+    bool strip() const { return layout_ == ViewLayout::Strip; }
+    // Not stored: every start opens the compact layout.
+    void setViewLayout(ViewLayout layout);
+    // The pin of the layout shown: the strip has its own ("stripPinned", on
+    // by default), the compact and the full layout share "pinned" (off by
+    // default). Stored at once.
+    bool pinned() const { return strip() ? stripPinned_ : pinned_; }
+    void setPinned(bool on);
     const QString& appearance() const { return appearance_; }
     bool dark() const { return dark_; }
     bool reduceMotion() const { return reduceMotion_; }
@@ -81,9 +95,10 @@ public:
     // default is defaultUrlOpener().
     void setUrlOpener(UrlOpener opener);
 
-    // A line for the admin that the class sees in every layout (a broken
-    // school file or calendar replaced by its kept copy), with the file's
-    // error as its tooltip; an empty line removes it. It shares the notice
+    // A line for the admin that the class sees in the compact and the full
+    // layout (a broken school file or calendar replaced by its kept copy),
+    // with the file's error as its tooltip; the strip, which has no room for
+    // it, has the line as its tooltip. An empty line removes it. It shares the notice
     // band below the countdown with the line that the calendar's coverage
     // ends within 30 days, and comes first there. The band takes free room:
     // the content size stays that of the layout.
@@ -107,31 +122,32 @@ public:
     static QString bellOffsetText(int seconds);
 
     // The content of a layout at factor 1, in logical pixels: 680 × 362
-    // compact, 1080 × 880 full.
+    // compact, 1080 × 880 full, 420 × 56 strip.
+    static QSize contentSize(ViewLayout layout);
     static QSize contentSize(bool full);
     // One factor for everything the view draws: the layout stays that of
     // factor 1 and is painted larger. Clamped to [0.5, 8]; 1 by default.
     void setScale(qreal factor);
     qreal scale() const { return scale_; }
 
-    QSize sizeHint() const override;         // contentSize(full()) × scale()
+    QSize sizeHint() const override;         // contentSize(viewLayout()) × scale()
     QSize minimumSizeHint() const override;  // never more than sizeHint()
 
 Q_SIGNALS:
     // On every render; the first render runs on the first turn of the event
     // loop after construction, so a bridge connected right away sees it.
-    void windowSettings(bool full, bool pin, const QString& appearance);
+    void windowSettings(bool full, bool pin, const QString& appearance, bool strip);
     void rendered(const RenderFrame& frame);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildHeader(QBoxLayout* root);
     void buildLogoRow(QBoxLayout* root);
     void buildFooter(QBoxLayout* root, const QString& mail, const QString& lineage);
 
-    void setPinned(bool on);
     void setFull(bool on);
     void setAppearance(const QString& tag);
     void store(const QString& key, const QVariant& value);
@@ -158,7 +174,8 @@ private:
     ClockModel* model_;
     QString appearance_;
     bool pinned_ = false;
-    bool full_ = false;
+    bool stripPinned_ = true;
+    ViewLayout layout_ = ViewLayout::Compact;
     bool dark_ = false;  // the effective colour scheme
     bool reduceMotion_ = false;
     bool colonBlinks_ = true;
@@ -171,8 +188,9 @@ private:
     QString dataDir_;
     UrlOpener opener_;
     QTimer* renderTimer_ = nullptr;  // zero, single shot: the next turn's render
-    std::optional<bool> shownFull_;  // the layout the widgets were last set up for
     bool logoPending_ = false;       // the logo waits for the full layout
+    // The layout the widgets were last set up for.
+    std::optional<ViewLayout> shownLayout_;
     // The minute the date line was last made for: Berlin's offsets are whole
     // hours, so the date can only change at the turn of a minute.
     std::optional<std::chrono::sys_time<std::chrono::minutes>> dateMinute_;
@@ -212,6 +230,7 @@ private:
     CountdownPanel* countdown_ = nullptr;
     NoticeBand* notice_ = nullptr;
     DayView* dayView_ = nullptr;
+    StripView* strip_ = nullptr;
     QWidget* footer_ = nullptr;
     LinkLabel* credit_ = nullptr;
     QLabel* lineage_ = nullptr;

@@ -14,6 +14,7 @@
 #include "lessonsignal.h"
 #include "panelaccessibility.h"
 #include "paneltext.h"
+#include "segments.h"
 #include "theme.h"
 
 namespace {
@@ -23,7 +24,6 @@ constexpr int panelSpacing = 9;
 constexpr qreal panelRadius = 15;
 constexpr int timeSpacing = 9;
 constexpr int bottomSpacing = 12;
-constexpr int segments = 20;
 constexpr int segmentSpacing = 3;
 constexpr int barHeight = 6;
 constexpr int defaultWidth = 400;
@@ -65,10 +65,7 @@ public:
 
     void setProgress(double progress)
     {
-        // Segment i is dark once (i + 1) / 20 of the period has passed.
-        int dark = 0;
-        for (int i = 0; i < segments; ++i)
-            if (progress >= (i + 1) / double(segments)) dark = i + 1;
+        const int dark = segments::dark(progress);
         if (dark != dark_) {
             const int from = std::min(dark, dark_);
             const int to = std::max(dark, dark_);
@@ -87,18 +84,11 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), theme::yellow());
         toPoints(painter);
-        for (int i = 0; i < segments; ++i)
-            painter.fillRect(segmentRect(i), i < dark_ ? theme::ink() : theme::segmentAhead());
+        segments::paint(painter, box().size(), segmentSpacing, dark_);
     }
 
 private:
-    QRect segmentRect(int i) const
-    {
-        const int span = box().width() + segmentSpacing;
-        const int left = i * span / segments;
-        const int right = (i + 1) * span / segments - segmentSpacing;
-        return QRect(left, 0, std::max(0, right - left), box().height());
-    }
+    QRect segmentRect(int i) const { return segments::rect(i, box().size(), segmentSpacing); }
 
     void setPercent(long long percent)
     {

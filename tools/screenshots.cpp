@@ -4,8 +4,9 @@
 //
 //   klingelwerk-screenshots [--scale 1|2] OUTDIR
 //
-// Files are named <layout>-<scheme>[-<scene>][@2x].png; the scene "4. Stunde"
-// carries no scene name, so compact-light.png and full-light.png are the
+// Files are named <layout>-<scheme>[-<scene>][@2x].png, the strip's
+// strip[-<scene>][@2x].png (it looks the same in both schemes); the scene
+// "4. Stunde" carries no scene name, so compact-light.png and full-light.png are the
 // pictures of an ordinary lesson (the README shows those two). At scale 1 the
 // same lesson also comes in full screen on two projector screens,
 // fullscreen-<layout>-light-<width>x<height>.png (the whole window), and in
@@ -110,9 +111,10 @@ std::unique_ptr<ClockModel> stillModel(const SchoolClock& school, Instant at)
     return model;
 }
 
-QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dark,
+QPixmap shoot(const SchoolClock& school, const Scene& scene, ViewLayout layout, bool dark,
               DesktopPreferences* desktop, const QString& dataDir, const QString& settingsFile)
 {
+    const bool full = layout == ViewLayout::Full;
     storeViewSettings(settingsFile, dark);
     const std::unique_ptr<ClockModel> still = stillModel(school, scene.at);
     ClockModel& model = *still;
@@ -142,6 +144,13 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, bool full, bool dar
         button->click();
         settle();
         if (!view.full()) fail("the layout button did not switch to the full layout");
+        view.resize(view.sizeHint());
+        settle();
+    }
+    if (layout == ViewLayout::Strip) {
+        view.setViewLayout(ViewLayout::Strip);
+        settle();
+        if (!view.strip()) fail("the view did not switch to the strip");
         view.resize(view.sizeHint());
         settle();
     }
@@ -310,7 +319,8 @@ int main(int argc, char** argv)
         for (const bool full : {false, true}) {
             for (const bool dark : {false, true}) {
                 const QPixmap shot =
-                    shoot(school, scene, full, dark, &desktop, dataDirText, settingsFile);
+                    shoot(school, scene, full ? ViewLayout::Full : ViewLayout::Compact, dark,
+                          &desktop, dataDirText, settingsFile);
                 const QSize logical = full ? QSize(1080, 880) : QSize(680, 362);
                 if (shot.size() != logical * scale || shot.devicePixelRatio() != scale)
                     fail("picture is not " + std::to_string(logical.width() * scale) + " × " +
@@ -324,6 +334,21 @@ int main(int argc, char** argv)
                 ++written;
             }
         }
+    }
+    // The strip is the same yellow in both schemes: one picture per scene,
+    // strip[-<scene>][@2x].png, of a lesson and of a day without one.
+    for (const Scene& scene : scenes()) {
+        const std::string name = scene.name;
+        if (!name.empty() && name != "samstag") continue;
+        const QPixmap shot =
+            shoot(school, scene, ViewLayout::Strip, false, &desktop, dataDirText, settingsFile);
+        if (shot.size() != ClockView::contentSize(ViewLayout::Strip) * scale)
+            fail("the strip's picture is not 420 × 56 points");
+        QString file = QStringLiteral("strip");
+        if (!name.empty()) file += QLatin1Char('-') + QString::fromStdString(name);
+        if (scale != 1) file += QStringLiteral("@%1x").arg(scale);
+        save(shot, outDir, file + QStringLiteral(".png"));
+        ++written;
     }
     // The window's own sizes are pictures of whole screens already; the
     // scaled layout is drawn at the screen's pixels, so no @2x copies.

@@ -25,7 +25,13 @@
 #
 # With COST_SCHOOL=FILE the program reads that school file: one whose lesson
 # runs now measures the countdown's changing seconds too, which the shipped
-# plan shows only during its lessons.
+# plan shows only during its lessons. COST_APP_ARGS go to every start of the
+# measured program (COST_APP_ARGS=--at=2026-06-15T10:40 runs through a lesson
+# of the shipped plan, whatever the day).
+#
+# The layout "strip" is the window switched to the strip (Ctrl+3); measured
+# beside "compact" in the same run, the report compares the two (goal: the
+# strip costs no more than the compact window).
 #
 # On a projector (`make bench` runs this too): COST_SCREEN=1920x1080
 # COST_LAYOUTS="fullscreen-compact fullscreen-full zoom2-compact"
@@ -52,6 +58,7 @@ rounds=${COST_ROUNDS:-1}
 starts=${COST_STARTS:-7}
 read -r -a layouts <<<"${COST_LAYOUTS:-compact full}"
 read -r -a start_args <<<"${COST_START_ARGS:-}"
+read -r -a app_args <<<"${COST_APP_ARGS:-}"
 
 fail() { echo "cost.sh: $*" >&2; exit 1; }
 
@@ -178,7 +185,7 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
     pids+=($clock)
     wait_for 20 new_window "$before" || fail "no xclock window ($(cat "$tmp/xclock.log"))"
     clock_win=$(new_window "$before")
-    "${offline[@]}" "$binary" "${args[@]}" >>"$tmp/app.log" 2>&1 &
+    "${offline[@]}" "$binary" "${app_args[@]}" "${args[@]}" >>"$tmp/app.log" 2>&1 &
     local app=$!
     pids+=($app)
 
@@ -186,6 +193,14 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
     local win w h
     win=$(windows '^Klingelwerk$')
     case $layout in
+    strip)
+        wait_for 5 has_width "$win" 680 || fail "compact window is $(size "$win"), not 680 wide"
+        xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+3
+        wait_for 5 has_width "$win" 420 || fail "Ctrl+3 did not make the strip: $(size "$win")"
+        read -r w h <<<"$(size "$win")"
+        [[ $h -eq 56 ]] || fail "the strip is ${w} × ${h}, not 420 × 56"
+        local bar=0
+        ;;
     compact | full)
         # The bridge applies the size a moment after the window maps.
         wait_for 5 has_width "$win" 680 || fail "compact window is $(size "$win"), not 680 wide"
@@ -382,6 +397,17 @@ for layout in "${layouts[@]}"; do
         for v in "$v6" "$v7"; do [[ $v == ok ]] || missed=1; done
     fi
 done
+if [[ -n ${result[strip.app.ns]:-} && -n ${result[compact.app.ns]:-} ]]; then
+    # The scheduler's counts of both windows, each against the xclock beside it.
+    strip_ratio=$(awk -v s="${result[strip.app.ns]}" -v sc="${result[strip.clock.ns]}" \
+        -v c="${result[compact.app.ns]}" -v cc="${result[compact.clock.ns]}" \
+        'BEGIN {if (sc > 0 && cc > 0 && c > 0) printf "%.2f", (s / sc) / (c / cc); else print "inf"}')
+    v6=$(verdict "${result[strip.app.ns]}" "${result[compact.app.ns]}")
+    [[ $v6 == ok ]] || missed=1
+    echo
+    echo "strip against compact: ${result[strip.app.ns]} % against ${result[compact.app.ns]} % of one core (scheduler); against each one's xclock ${strip_ratio} × the compact window's share"
+    echo "  goal: strip <= compact: $v6"
+fi
 first=$(median "${frames[@]}")
 v4=$(verdict "$first" 300)
 [[ $v4 == ok ]] || missed=1

@@ -2,10 +2,13 @@
 #include "mainwindow.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
@@ -15,8 +18,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include "clockview.h"
 
 namespace {
 
@@ -121,8 +127,114 @@ TEST_F(MainWindowTest, MenusHoldAboutQuitAndTheViewItems)
 
     ASSERT_NE(menus.back()->menu(), nullptr);
     EXPECT_EQ(menus.back()->text(), QStringLiteral("Ansicht"));
-    EXPECT_EQ(itemTexts(menus.back()->menu()), (QStringList{"Schultag", "-", "Vollbild", "-",
-                                                            "Größer", "Kleiner", "Originalgröße"}));
+    EXPECT_EQ(itemTexts(menus.back()->menu()),
+              (QStringList{"Kompakt", "Schultag", "Leiste", "-", "Vollbild", "-", "Größer",
+                           "Kleiner", "Originalgröße"}));
+}
+
+QAction* actionNamed(const QWidget& window, const char* text)
+{
+    for (QAction* action : window.actions())
+        if (action->text() == QString::fromUtf8(text)) return action;
+    return nullptr;
+}
+
+// The layouts are radio items that follow the layout shown, whoever chose it.
+TEST_F(MainWindowTest, LayoutItemsAreRadioItemsOfTheLayoutShown)
+{
+    auto* main = static_cast<MainWindow*>(window.get());
+    const char* items[] = {"Kompakt", "Schultag", "Leiste"};
+    for (const char* item : items) {
+        QAction* action = actionNamed(*window, item);
+        ASSERT_NE(action, nullptr) << item;
+        EXPECT_TRUE(action->isCheckable()) << item;
+        ASSERT_NE(action->actionGroup(), nullptr) << item;
+        EXPECT_TRUE(action->actionGroup()->isExclusive()) << item;
+    }
+    struct Case {
+        ViewLayout layout;
+        const char* checked;
+    };
+    const Case cases[] = {{ViewLayout::Compact, "Kompakt"},
+                          {ViewLayout::Strip, "Leiste"},
+                          {ViewLayout::Full, "Schultag"},
+                          {ViewLayout::Compact, "Kompakt"}};
+    EXPECT_TRUE(actionNamed(*window, "Kompakt")->isChecked());
+    for (const Case& c : cases) {
+        main->showLayout(c.layout);
+        for (const char* item : items)
+            EXPECT_EQ(actionNamed(*window, item)->isChecked(), std::strcmp(item, c.checked) == 0)
+                << c.checked << " shown, " << item;
+    }
+}
+
+// Ctrl+T keeps switching between the compact and the full layout; from the
+// strip it goes back to the compact one. The strip is one line without the
+// menu bar and without a title bar.
+TEST_F(MainWindowTest, CtrlTSwitchesCompactAndFullAndLeavesTheStrip)
+{
+    auto* main = static_cast<MainWindow*>(window.get());
+    auto* bar = window->findChild<QMenuBar*>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QAction* switchLayout = nullptr;
+    for (QAction* action : window->actions())
+        if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_T))) switchLayout = action;
+    ASSERT_NE(switchLayout, nullptr);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        ViewLayout want;
+        QSize content;
+    };
+    const Step steps[] = {
+        {"Ctrl+T", [&] { switchLayout->trigger(); }, ViewLayout::Full, {1080, 880}},
+        {"Ctrl+T again", [&] { switchLayout->trigger(); }, ViewLayout::Compact, {680, 362}},
+        {"Ctrl+3",
+         [&] { actionNamed(*window, "Leiste")->trigger(); },
+         ViewLayout::Strip,
+         {420, 56}},
+        {"Ctrl+T in the strip", [&] { switchLayout->trigger(); }, ViewLayout::Compact, {680, 362}},
+        {"Ctrl+2",
+         [&] { actionNamed(*window, "Schultag")->trigger(); },
+         ViewLayout::Full,
+         {1080, 880}},
+        {"Ctrl+3 from the full layout",
+         [&] { actionNamed(*window, "Leiste")->trigger(); },
+         ViewLayout::Strip,
+         {420, 56}},
+        {"Ctrl+1",
+         [&] { actionNamed(*window, "Kompakt")->trigger(); },
+         ViewLayout::Compact,
+         {680, 362}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(main->viewLayout(), step.want) << step.name;
+        EXPECT_EQ(content->size(), step.content) << step.name;
+        const bool strip = step.want == ViewLayout::Strip;
+        EXPECT_EQ(bar->isVisible(), !strip) << step.name;
+        EXPECT_EQ(window->windowFlags().testFlag(Qt::FramelessWindowHint), strip) << step.name;
+        // Exactly the content in the strip; the menu bar above it otherwise.
+        if (strip) {
+            EXPECT_EQ(window->size(), step.content) << step.name;
+        }
+    }
+}
+
+// The strip's right click: the layouts, the pin, the zoom and the way out.
+TEST_F(MainWindowTest, TheStripsMenuHoldsLayoutsPinZoomAndQuit)
+{
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("stripMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(itemTexts(menu),
+              (QStringList{"Kompakt", "Schultag", "Leiste", "-", "Anheften", "-", "Größer",
+                           "Kleiner", "Originalgröße", "-", "Klingelwerk beenden"}));
+    // The same items as the menu bar's, so that checks and keys agree.
+    for (QAction* item : menu->actions())
+        if (!item->isSeparator() && item->text() != QStringLiteral("Anheften")) {
+            EXPECT_TRUE(window->actions().contains(item)) << item->text().toStdString();
+        }
 }
 
 struct KeyCase {
@@ -133,7 +245,10 @@ struct KeyCase {
 TEST_F(MainWindowTest, ViewItemsHaveTheirKeys)
 {
     const std::vector<KeyCase> cases = {
-        {.item = "Schultag", .key = QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {.item = "Kompakt", .key = QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {.item = "Schultag", .key = QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {.item = "Leiste", .key = QKeySequence(Qt::CTRL | Qt::Key_3)},
+        {.item = "Kompakt oder Schultag", .key = QKeySequence(Qt::CTRL | Qt::Key_T)},
         {.item = "Vollbild", .key = QKeySequence(Qt::Key_F11)},
         {.item = "Größer", .key = QKeySequence(Qt::CTRL | Qt::Key_Plus)},
         {.item = "Größer", .key = QKeySequence(Qt::CTRL | Qt::Key_Equal)},
@@ -339,6 +454,107 @@ TEST_F(PlacedWindowTest, StoredPlaceOffTheScreensIsIgnored)
     auto window = open();
     EXPECT_EQ(window->zoom(), 1.0);
     EXPECT_LE((window->frameGeometry().center() - available().center()).manhattanLength(), 2);
+}
+
+// After a round trip to another layout, each layout is back where it was,
+// on a large screen (the full layout had to move up) and on a projector (it
+// was scaled and put at the top).
+TEST_F(PlacedWindowTest, LayoutsComeBackWhereTheyWereAfterARoundTrip)
+{
+    struct Case {
+        const char* screen;
+        QPoint compact;  // where the compact window is put first; null: centred
+    };
+    const Case cases[] = {{"Gross", {300, 700}}, {"Projektor", {}}};
+    for (const Case& c : cases) {
+        auto window = open(QString::fromUtf8(c.screen));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        if (!c.compact.isNull()) window->move(c.compact);
+        const QPoint compact = window->pos();
+        const QRect available = screenNamed(c.screen)->availableGeometry();
+
+        window->showLayout(ViewLayout::Full);
+        EXPECT_TRUE(available.contains(window->frameGeometry())) << c.screen;
+        const QPoint full = window->pos();
+        EXPECT_NE(full, compact) << c.screen << ": the full layout did not need to move";
+        window->showLayout(ViewLayout::Compact);
+        EXPECT_EQ(window->pos(), compact) << c.screen;
+        window->showLayout(ViewLayout::Full);
+        EXPECT_EQ(window->pos(), full) << c.screen;
+        // Moved by hand, the other layout grows from the new corner.
+        window->move(full + QPoint(10, 0));
+        QTest::qWait(MainWindow::settleMs + 100);
+        window->move(full + QPoint(20, 0));
+        window->showLayout(ViewLayout::Compact);
+        EXPECT_EQ(window->pos(), full + QPoint(20, 0)) << c.screen;
+    }
+}
+
+// The strip starts in the top right corner of its screen, keeps a place of its
+// own in the settings and leaves the compact window's place alone.
+TEST_F(PlacedWindowTest, TheStripHasAPlaceOfItsOwn)
+{
+    const QRect available = screenNamed("Gross")->availableGeometry();
+    QPoint moved;
+    {
+        auto window = open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->move(200, 300);
+        QTest::qWait(MainWindow::storeDelayMs + 100);
+        // The strip has no frame: its inside is its place. (The offscreen
+        // platform keeps the frame it gave the window at first.)
+        window->showLayout(ViewLayout::Strip);
+        EXPECT_EQ(window->geometry(),
+                  QRect(available.right() + 1 - 16 - 420, available.top() + 16, 420, 56));
+        moved = window->geometry().topLeft() - QPoint(500, -400);
+        window->windowHandle()->setPosition(moved);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return stored(QStringLiteral("stripPosition")).toPoint() == moved; }, 2000));
+        EXPECT_EQ(stored(QStringLiteral("stripScreen")).toString(), QStringLiteral("Gross"));
+        EXPECT_EQ(stored(QStringLiteral("windowPosition")).toPoint(), QPoint(200, 300));
+        window->showLayout(ViewLayout::Compact);
+        EXPECT_EQ(window->pos(), QPoint(200, 300));
+        window->showLayout(ViewLayout::Strip);
+        EXPECT_EQ(window->geometry().topLeft(), moved);
+    }
+    // The next run's strip comes back there; its compact window too.
+    auto again = open();
+    EXPECT_EQ(again->pos(), QPoint(200, 300));
+    again->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again.get()));
+    again->showLayout(ViewLayout::Strip);
+    EXPECT_EQ(again->geometry().topLeft(), moved);
+}
+
+// Full screen entered in one layout and left in another: the layout left in
+// comes back where it was.
+TEST_F(PlacedWindowTest, FullScreenRoundTripWithALayoutSwitch)
+{
+    auto window = open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->move(300, 700);
+    window->showLayout(ViewLayout::Full);
+    const QPoint full = window->pos();
+    window->showLayout(ViewLayout::Compact);
+    ASSERT_EQ(window->pos(), QPoint(300, 700));
+    struct Case {
+        ViewLayout entered, left;
+        QPoint want;
+    };
+    const Case cases[] = {{ViewLayout::Compact, ViewLayout::Full, full},
+                          {ViewLayout::Full, ViewLayout::Compact, QPoint(300, 700)},
+                          {ViewLayout::Compact, ViewLayout::Compact, QPoint(300, 700)}};
+    for (const Case& c : cases) {
+        window->showLayout(c.entered);
+        window->setFullScreenMode(true);
+        window->showLayout(c.left);
+        window->setFullScreenMode(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == c.want; }, 2000))
+            << window->pos().x() << "," << window->pos().y();
+    }
 }
 
 TEST_F(PlacedWindowTest, MovedToASmallerScreenTheWindowShrinksToFit)

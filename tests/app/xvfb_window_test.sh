@@ -178,6 +178,39 @@ pin-toggle)
     [[ "$x1 $y1" == "$x0 $y0" ]] || fail "pinning moved the window from $x0,$y0 to $x1,$y1"
     no_maximise "$win"
     ;;
+pin-holds)
+    # The window manager drops the pinned window's ABOVE: it is set again. Put
+    # above the others by the window manager while unpinned, the pin shows it;
+    # a window manager that will not keep it above unpins it.
+    write_settings 'pinned=true'
+    start_app
+    wait_window
+    wait_for 5 above "$win" || fail "pinned window is not above others: $(net_state "$win")"
+    sleep 1.2  # the level the program asked for has come
+    wmctrl -i -r "$win" -b remove,above
+    wait_for 5 not_above "$win" || true
+    wait_for 5 above "$win" || fail "the dropped ABOVE was not set again: $(net_state "$win")"
+    sleep 0.5
+    above "$win" || fail "ABOVE went again"
+    grep -qx 'pinned=true' "$(settings_file)" || fail "the pin changed: $(cat "$(settings_file)")"
+    # Dropped again and again: the program stops asking, and the pin says so.
+    for (( i = 0; i < 6; i++ )); do
+        wait_for 3 above "$win" || break
+        wmctrl -i -r "$win" -b remove,above
+        sleep 0.3
+    done
+    wait_for 5 grep -qx 'pinned=false' "$(settings_file)" \
+        || fail "the pin still shows a window that is not above: $(cat "$(settings_file)")"
+    sleep 0.5
+    not_above "$win" || fail "unpinned, yet above: $(net_state "$win")"
+    # Put above by the window manager: pinned, and kept so.
+    sleep 1.2
+    wmctrl -i -r "$win" -b add,above
+    wait_for 5 grep -qx 'pinned=true' "$(settings_file)" \
+        || fail "the pin does not show the window above: $(cat "$(settings_file)")"
+    sleep 0.5
+    above "$win" || fail "the window did not stay above: $(net_state "$win")"
+    ;;
 layout)
     start_app
     wait_window
@@ -199,9 +232,41 @@ layout)
     xdotool key space
     wait_for 5 has_width "$win" 680 || fail "the compact layout did not narrow the window"
     check_content "$win" 680 362
-    # The compact layout fits where the full one was: the corner stays.
-    read -r x2 y2 _ _ <<<"$(geometry "$win")"
-    [[ "$x2 $y2" == "$x1 $y1" ]] || fail "top-left moved from $x1,$y1 to $x2,$y2"
+    # The compact layout comes back where it was before the round trip.
+    read -r x2 y2 _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x2 $y2" == "$x0 $y0" ]] || fail "compact came back at $x2,$y2, not at $x0,$y0"
+    ;;
+layout-place)
+    # Round trips between the layouts, and through full screen with a layout
+    # switch there: each layout comes back where it was, on a projector too
+    # (where the full layout is scaled down and put at the top).
+    start_app
+    wait_window
+    read -r x0 y0 _ _ <<<"$(steady_geometry "$win")"
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+t
+    wait_for 5 sh -c "! xwininfo -id $win | grep -q 'Width: *680\$'" || fail "no full layout"
+    wait_for 5 whole_on_screen "$win" || fail "full layout off the screen: $(geometry "$win")"
+    read -r x1 y1 _ _ <<<"$(steady_geometry "$win")"
+    xdotool key --clearmodifiers ctrl+t
+    wait_for 5 has_width "$win" 680 || fail "no compact layout"
+    read -r x y _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x $y" == "$x0 $y0" ]] || fail "compact came back at $x,$y, not at $x0,$y0"
+    xdotool key --clearmodifiers ctrl+t
+    wait_for 5 sh -c "! xwininfo -id $win | grep -q 'Width: *680\$'" || fail "no full layout again"
+    read -r x y _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x $y" == "$x1 $y1" ]] || fail "full came back at $x,$y, not at $x1,$y1"
+    # Full screen in the full layout, left in the compact one, and back.
+    for step in "$x0 $y0" "$x1 $y1"; do
+        xdotool key F11
+        wait_for 5 covers_screen "$win" || fail "F11 did not enter full screen"
+        xdotool key --clearmodifiers ctrl+t
+        sleep 0.5
+        xdotool key Escape
+        wait_for 5 sh -c "! xprop -id $win _NET_WM_STATE | grep -q FULLSCREEN" || fail "Esc did not leave"
+        sleep 1.2  # any late move of the window manager or the program has come
+        read -r x y _ _ <<<"$(steady_geometry "$win")"
+        [[ "$x $y" == "$step" ]] || fail "after full screen at $x,$y, not at $step (compact $x0,$y0, full $x1,$y1)"
+    done
     ;;
 drag)
     # A drag on an empty part of the header, right of the controls, moves the window.
@@ -215,6 +280,47 @@ drag)
         || fail "the window did not follow the drag: $(geometry "$win"), was at $x0,$y0"
     read -r _ y1 _ _ <<<"$(geometry "$win")"
     [[ $y1 == $(( y0 + 100 )) ]] || fail "dragged to y $y1, wanted $(( y0 + 100 ))"
+    ;;
+strip)
+    # The strip: Ctrl+3 makes a 420 × 56 window without title or menu bar,
+    # pinned, in the top right corner; it is moved by dragging it, comes back
+    # there after the compact layout and after a new start, and its right
+    # click offers the layouts.
+    start_app
+    wait_window
+    read -r x0 y0 _ _ <<<"$(steady_geometry "$win")"
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+3
+    wait_for 5 has_width "$win" 420 || fail "Ctrl+3 did not make the strip: $(geometry "$win")"
+    read -r x y w h <<<"$(steady_geometry "$win")"
+    [[ $h == 56 ]] || fail "strip $w x $h, wanted 420 x 56"
+    [[ $(frame_extents "$win") == "0 0 0 0" ]] || fail "the strip has a frame: $(frame_extents "$win")"
+    (( x == screen_w - 16 - 420 && y == 16 )) || fail "strip at $x,$y, not in the top right corner"
+    wait_for 5 above "$win" || fail "the strip is not pinned: $(net_state "$win")"
+    xdotool mousemove $(( x + 40 )) $(( y + 28 )) sleep 0.2 mousedown 1 sleep 0.2 \
+        mousemove $(( x - 60 )) $(( y + 128 )) sleep 0.2 \
+        mousemove $(( x - 160 )) $(( y + 228 )) sleep 0.2 mouseup 1
+    sx=$(( x - 200 )) sy=$(( y + 200 ))
+    wait_for 5 sh -c "xwininfo -id $win | grep -q 'Absolute upper-left X: *$sx\$'" \
+        || fail "the strip did not follow the drag: $(geometry "$win"), wanted $sx,$sy"
+    read -r x y _ _ <<<"$(geometry "$win")"
+    [[ "$x $y" == "$sx $sy" ]] || fail "strip dragged to $x,$y, wanted $sx,$sy"
+    wait_for 5 grep -qx "stripPosition=@Point($sx $sy)" "$(settings_file)" \
+        || fail "the strip's place was not stored: $(cat "$(settings_file)")"
+    # Right click, the first item: "Kompakt", back where the compact window was.
+    xdotool mousemove $(( sx + 40 )) $(( sy + 28 )) click 3 sleep 0.5 key Down Return
+    wait_for 5 has_width "$win" 680 || fail "the strip's menu did not give the compact layout"
+    read -r x y _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x $y" == "$x0 $y0" ]] || fail "compact came back at $x,$y, not at $x0,$y0"
+    [[ $(frame_extents "$win") != "0 0 0 0" ]] || fail "the compact window has no frame"
+    not_above "$win" || fail "the compact window took the strip's pin"
+    check_content "$win" 680 362
+    quit_app
+    start_app
+    wait_window
+    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+3
+    wait_for 5 has_width "$win" 420 || fail "Ctrl+3 after a new start did not make the strip"
+    read -r x y _ _ <<<"$(steady_geometry "$win")"
+    [[ "$x $y" == "$sx $sy" ]] || fail "the strip came back at $x,$y, not at $sx,$sy"
     ;;
 reopen)
     start_app

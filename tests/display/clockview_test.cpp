@@ -246,6 +246,79 @@ TEST(ClockView, LayoutButtonSwitchesBothWays)
         EXPECT_FALSE(child<QWidget>(*view, fullOnly)->isVisible()) << fullOnly;
 }
 
+// The strip shows only itself, follows the ticks, and gives the compact
+// layout back as it was; every layout at the zoom factor.
+TEST(ClockView, TheStripShowsOnlyItselfAndGivesTheLayoutBack)
+{
+    ViewRig rig;
+    auto view = rig.makeView();
+    // Monday 15 June 2026, 10:45:00 in Berlin: the 4. Stunde, 30 minutes to go.
+    rig.tickTo(utc(2026y / June / 15, 8h, 45min, 0s));
+    showAtContentSize(*view);
+    auto* strip = view->findChild<QWidget*>(QStringLiteral("strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isVisible());
+
+    for (const qreal factor : {1.0, 1.5}) {
+        view->setScale(factor);
+        view->setViewLayout(ViewLayout::Strip);
+        settle();
+        EXPECT_EQ(view->sizeHint(), QSize(420, 56) * factor);
+        showAtContentSize(*view);
+        EXPECT_TRUE(strip->isVisible());
+        EXPECT_EQ(strip->geometry(), view->rect());
+        for (const char* hidden : {"pinToggle", "layoutButton", "picker", "logoRow", "dayView"})
+            EXPECT_FALSE(child<QWidget>(*view, hidden)->isVisible()) << hidden;
+        EXPECT_FALSE(view->findChild<ClockCard*>()->isVisible());
+        EXPECT_FALSE(view->findChild<CountdownPanel*>()->isVisible());
+        auto* seconds = strip->findChild<PanelText*>(QStringLiteral("stripSeconds"));
+        rig.tickTo(rig.wall + 1s);
+        EXPECT_EQ(strip->findChild<PanelText*>(QStringLiteral("stripName"))->text(),
+                  QStringLiteral("4. Stunde"));
+        const QString before = seconds->text();
+        rig.tickTo(rig.wall + 1s);
+        EXPECT_NE(seconds->text(), before) << "the strip follows the ticks";
+
+        view->setViewLayout(ViewLayout::Compact);
+        settle();
+        showAtContentSize(*view);
+        EXPECT_EQ(view->size(), QSize(680, 362) * factor);
+        EXPECT_FALSE(strip->isVisible());
+        for (const char* shown : {"pinToggle", "layoutButton", "picker"})
+            EXPECT_TRUE(child<QWidget>(*view, shown)->isVisible()) << shown;
+        EXPECT_TRUE(view->findChild<ClockCard*>()->isVisible());
+        EXPECT_TRUE(view->findChild<CountdownPanel*>()->isVisible());
+        // The countdown caught up with the ticks it missed.
+        EXPECT_EQ(view->findChild<CountdownPanel*>()
+                      ->findChild<PanelText*>(QStringLiteral("seconds"))
+                      ->text(),
+                  seconds->text().rightJustified(2, QLatin1Char('0')));
+    }
+}
+
+// The strip's pin is its own, stored apart, and on until it is switched off.
+TEST(ClockView, TheStripHasAPinOfItsOwn)
+{
+    ViewRig rig;
+    {
+        auto view = rig.makeView();
+        EXPECT_FALSE(view->pinned());
+        view->setViewLayout(ViewLayout::Strip);
+        EXPECT_TRUE(view->pinned());
+        view->setPinned(false);
+        view->setViewLayout(ViewLayout::Compact);
+        view->setPinned(true);
+        EXPECT_TRUE(child<QCheckBox>(*view, "pinToggle")->isChecked());
+        QSettings stored(rig.settingsFile(), QSettings::IniFormat);
+        EXPECT_EQ(stored.value("stripPinned").toString(), "false");
+        EXPECT_EQ(stored.value("pinned").toString(), "true");
+    }
+    auto again = rig.makeView();
+    EXPECT_TRUE(again->pinned());
+    again->setViewLayout(ViewLayout::Strip);
+    EXPECT_FALSE(again->pinned());
+}
+
 TEST(ClockView, ChoicesPersistAndTheLayoutDoesNot)
 {
     ViewRig rig;
@@ -418,7 +491,7 @@ TEST_P(BrokenSettings, TheProgramRunsAndKeepsTheChoiceForTheRun)
     EXPECT_EQ(view->appearance(), "dark");
     EXPECT_TRUE(view->dark());
     ASSERT_FALSE(settings.isEmpty());
-    EXPECT_EQ(settings.last(), QVariantList({false, true, QStringLiteral("dark")}));
+    EXPECT_EQ(settings.last(), QVariantList({false, true, QStringLiteral("dark"), false}));
 
     // Still running on the next ticks, with the choice.
     rig.tickTo(rig.wall + 1s);
@@ -715,19 +788,25 @@ TEST(ClockView, WindowSettingsCarryTheCurrentValuesOnEveryRender)
     QSignalSpy settings(view.get(), &ClockView::windowSettings);
     settle();
     ASSERT_EQ(settings.count(), 1) << "the first render follows construction";
-    EXPECT_EQ(settings.last(), QVariantList({false, false, QStringLiteral("auto")}));
+    EXPECT_EQ(settings.last(), QVariantList({false, false, QStringLiteral("auto"), false}));
 
     struct Step {
         std::function<void()> act;
-        QVariantList want;  // full, pin, appearance
+        QVariantList want;  // full, pin, appearance, strip
     };
     const Step steps[] = {
-        {[&] { child<QCheckBox>(*view, "pinToggle")->click(); }, {false, true, "auto"}},
-        {[&] { chooseAppearance(*view, "Dunkel"); }, {false, true, "dark"}},
-        {[&] { child<QPushButton>(*view, "layoutButton")->click(); }, {true, true, "dark"}},
-        {[&] { rig.tickTo(rig.wall + 250ms); }, {true, true, "dark"}},
-        {[&] { child<QCheckBox>(*view, "pinToggle")->click(); }, {true, false, "dark"}},
-        {[&] { chooseAppearance(*view, "Automatisch"); }, {true, false, "auto"}},
+        {[&] { child<QCheckBox>(*view, "pinToggle")->click(); }, {false, true, "auto", false}},
+        {[&] { chooseAppearance(*view, "Dunkel"); }, {false, true, "dark", false}},
+        {[&] { child<QPushButton>(*view, "layoutButton")->click(); }, {true, true, "dark", false}},
+        {[&] { rig.tickTo(rig.wall + 250ms); }, {true, true, "dark", false}},
+        {[&] { child<QCheckBox>(*view, "pinToggle")->click(); }, {true, false, "dark", false}},
+        {[&] { chooseAppearance(*view, "Automatisch"); }, {true, false, "auto", false}},
+        // The strip has a pin of its own, on by default; the others' stays.
+        {[&] { view->setViewLayout(ViewLayout::Strip); }, {false, true, "auto", true}},
+        {[&] { view->setPinned(false); }, {false, false, "auto", true}},
+        {[&] { view->setViewLayout(ViewLayout::Full); }, {true, false, "auto", false}},
+        {[&] { view->setPinned(true); }, {true, true, "auto", false}},
+        {[&] { view->setViewLayout(ViewLayout::Strip); }, {false, false, "auto", true}},
     };
     for (const auto& step : steps) {
         const qsizetype before = settings.count();
