@@ -62,7 +62,7 @@ TEST(German, AboutBoxAndMenusCarryNoEnglishWordOfQts)
     collect(bar->actions(), menus);
     for (const QString& text : menus) EXPECT_TRUE(english(text).isEmpty()) << text.toStdString();
     // The keys read as on a German keyboard.
-    EXPECT_TRUE(menus.contains(QStringLiteral("Strg+T"))) << menus.join(' ').toStdString();
+    EXPECT_TRUE(menus.contains(QStringLiteral("Strg+1"))) << menus.join(' ').toStdString();
     EXPECT_TRUE(menus.contains(QStringLiteral("Strg+Q"))) << menus.join(' ').toStdString();
 
     bar->actions().front()->menu()->actions().front()->trigger();
