@@ -36,6 +36,7 @@
 #include "lessonsignal.h"
 #include "linklabel.h"
 #include "noticeband.h"
+#include "projectorview.h"
 #include "safefile.h"
 #include "scaledstyle.h"
 #include "settingsstore.h"
@@ -496,6 +497,19 @@ QSize ClockView::contentSize(bool full)
     return full ? QSize(1080, 880) : QSize(680, 362);
 }
 
+void ClockView::setProjector(ProjectorView* projector)
+{
+    projector_ = projector;
+    scheduleRender();
+}
+
+void ClockView::setProjecting(bool on)
+{
+    if (on == projecting_) return;
+    projecting_ = on;
+    scheduleRender();
+}
+
 void ClockView::setScale(qreal factor)
 {
     factor = std::clamp(factor, 0.5, 8.0);
@@ -636,8 +650,9 @@ void ClockView::scheduleRender()
 // request that would wake the event loop for a further turn.
 void ClockView::renderTick()
 {
-    const std::array<RepaintLog*, 3> logs{&card_->repaints(), &countdown_->repaints(),
-                                          &dayView_->repaints()};
+    std::vector<RepaintLog*> logs{&card_->repaints(), &countdown_->repaints(),
+                                  &dayView_->repaints()};
+    if (projector_) logs.push_back(&projector_->repaints());
     for (RepaintLog* log : logs) log->holding = true;
     render();
     for (RepaintLog* log : logs) {
@@ -646,7 +661,8 @@ void ClockView::renderTick()
     }
     // A rarer change (a part moved, shown or hidden) went the usual way; it
     // is painted now as well.
-    if (isVisible()) QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    if (isVisible() || (projecting() && projector_->isVisible()))
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 void ClockView::render()
@@ -664,13 +680,17 @@ void ClockView::render()
     ClockState state = model_->school().evaluate(now + std::chrono::seconds(bellOffset()));
     if (bellOffset() != 0) state.time = model_->school().evaluate(now).time;
     const RenderFrame frame{now, model_->source(), std::move(state), dark_, reduceMotion_};
-    if (full_) showDate(now);
-    showCoverage(now);
-    card_->render(frame);
     lessonSignal_->observe(frame);
-    countdown_->setLastMinutesMark(lessonSignal_->enabled());
-    countdown_->render(frame);
-    if (full_) dayView_->render(frame);
+    if (projecting()) {
+        projector_->render(frame);
+    } else {
+        if (full_) showDate(now);
+        showCoverage(now);
+        card_->render(frame);
+        countdown_->setLastMinutesMark(lessonSignal_->enabled());
+        countdown_->render(frame);
+        if (full_) dayView_->render(frame);
+    }
     Q_EMIT rendered(frame);
     Q_EMIT windowSettings(full_, pinned_, appearance_);
 }

@@ -36,6 +36,7 @@ class SoundPlayer;
 class DesktopPreferences;
 class LinkLabel;
 class NoticeBand;
+class ProjectorView;
 class ScaledStyle;
 
 // The whole content of the main window: header with the pin toggle, the
@@ -110,6 +111,13 @@ public:
     void setScale(qreal factor);
     qreal scale() const { return scale_; }
 
+    // While projecting, each render goes to `projector` (full screen on a
+    // projector, shown in the view's place) instead of the panels. Not owned.
+    void setProjector(ProjectorView* projector);
+    void setProjecting(bool on);
+    bool projecting() const { return projecting_ && projector_; }
+    ClockModel* model() const { return model_; }
+
     QSize sizeHint() const override;         // contentSize(full()) × scale()
     QSize minimumSizeHint() const override;  // never more than sizeHint()
 
@@ -155,7 +163,9 @@ private:
     bool full_ = false;
     bool dark_ = false;  // the effective colour scheme
     bool reduceMotion_ = false;
+    bool projecting_ = false;
     qreal scale_ = 1;
+    ProjectorView* projector_ = nullptr;
 
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<SoundPlayer> sound_;
