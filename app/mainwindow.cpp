@@ -19,8 +19,10 @@
 #include <QWindow>
 
 #include "aboutdialog.h"
+#include "clockmodel.h"
 #include "clockview.h"
 #include "lessonsignal.h"
+#include "projectorview.h"
 #include "settingsstore.h"
 #include "windowfit.h"
 
@@ -93,6 +95,18 @@ MainWindow::MainWindow(QWidget* content, Options options)
     layout->setMenuBar(menuBar_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content_, 0, Qt::AlignCenter);
+    if (auto* clock = qobject_cast<ClockView*>(content_)) {
+        projector_ = new ProjectorView(clock->model()->school(), this);
+        projector_->hide();
+        projector_->setMenu(fullScreenMenu_);
+        layout->addWidget(projector_, 1);
+        clock->setProjector(projector_);
+        QObject::connect(projector_, &ProjectorView::leaveRequested, this,
+                         [this] { setFullScreenMode(false); });
+        QObject::connect(projector_, &ProjectorView::variantChanged, this, [this] {
+            if (fullScreen_) layoutItem_->setText(otherVariant());
+        });
+    }
     setContentScale(zoom_);
 
     // The screen asked for, else the stored one, else the primary screen.
@@ -197,6 +211,12 @@ void MainWindow::buildMenus()
                          &LessonSignal::setEnabled);
     }
 
+    // In full screen the bar of the projector's view and its right click
+    // offer the same menus.
+    fullScreenMenu_ = new QMenu(this);
+    fullScreenMenu_->addMenu(menu);
+    fullScreenMenu_->addMenu(view);
+
     // Esc leaves full screen; it is no shortcut otherwise, so that it keeps
     // its meaning in the controls.
     leaveFullScreen_ = new QAction(this);
@@ -227,6 +247,10 @@ void MainWindow::alignBell()
 
 void MainWindow::clickLayoutButton()
 {
+    if (fullScreen_ && projector_) {
+        projector_->toggleVariant();
+        return;
+    }
     if (auto* button = content_->findChild<QPushButton*>(QStringLiteral("layoutButton")))
         button->click();
 }
@@ -293,9 +317,11 @@ void MainWindow::setFullScreenMode(bool on)
         // the screen's size.
         setMinimumSize(0, 0);
         setMaximumSize(unlimited);
+        showProjector(true);
         if (!isFullScreen()) showFullScreen();
         fillScreen();
     } else {
+        showProjector(false);
         menuBar_->show();
         layout()->setSizeConstraint(QLayout::SetFixedSize);
         // The window manager gives back the old place and size some time
@@ -313,6 +339,31 @@ void MainWindow::setFullScreenMode(bool on)
         move(windowedTopLeft_ + (x11 ? frameOffset_ - knownOffset : QPoint(0, 0)));
         fitToScreen();
     }
+}
+
+// The projector's view in the content's place, or back; the view renders
+// into whichever shows.
+void MainWindow::showProjector(bool on)
+{
+    auto* clock = qobject_cast<ClockView*>(content_);
+    if (!projector_ || !clock) return;
+    content_->setVisible(!on);
+    projector_->setVisible(on);
+    clock->setProjecting(on);
+    if (on) {
+        layoutItem_->setText(otherVariant());
+        projector_->setFocus();
+    } else {
+        layoutItem_->setText(full_ ? QStringLiteral("Kompakt") : QStringLiteral("Schultag"));
+        content_->setFocus();
+    }
+}
+
+QString MainWindow::otherVariant() const
+{
+    return ProjectorView::variantName(projector_->variant() == ProjectorView::Variant::Countdown
+                                          ? ProjectorView::Variant::CountdownDay
+                                          : ProjectorView::Variant::Countdown);
 }
 
 void MainWindow::showAtStart()
@@ -375,6 +426,8 @@ QSize MainWindow::windowedExtras()
 
 void MainWindow::fillScreen()
 {
+    // The projector's view fills the window through the layout, at its own sizes.
+    if (projector_) return;
     setContentScale(windowfit::fillScale(ClockView::contentSize(full_), size()));
 }
 

@@ -13,7 +13,9 @@
 #include "aboutdialog.h"
 
 class QAction;
+class QMenu;
 class QMenuBar;
+class ProjectorView;
 class QSettings;
 
 // The program's one window, titled "Klingelwerk": a menu bar with the menus
@@ -21,8 +23,9 @@ class QSettings;
 // screen, zoom) above `content`. In the windowed mode the window is exactly as
 // large as its menu bar and content, which is the layout's size at the zoom
 // step, less where the screen is smaller; it cannot be resized by hand and has
-// no maximise button. In full screen the menu bar goes and the content is
-// scaled to fill the screen, centred on the page background.
+// no maximise button. In full screen the menu bar goes and the projector's
+// view takes the content's place (other content is scaled to fill the screen,
+// centred on the page background).
 //
 // The zoom step, the window's place and its screen are stored in the settings
 // and come back at the next start. Closing the window only hides it.
@@ -54,6 +57,10 @@ public:
 
     void setFullScreenMode(bool on);
     bool fullScreenMode() const { return fullScreen_; }
+    // What full screen shows of a ClockView content: the view for the
+    // projector, in the content's place; null for other content, which full
+    // screen scales up instead.
+    ProjectorView* projector() const { return projector_; }
 
     // Shows the window for the first time: full screen when asked for,
     // otherwise at its stored place or centred.
@@ -77,6 +84,8 @@ private:
     void setZoom(double step);
     void fitToScreen();
     void fillScreen();
+    void showProjector(bool on);
+    QString otherVariant() const;
     QSize windowedExtras();
     bool noteFrame();
     void queueFit();
@@ -95,6 +104,8 @@ private:
     QAction* zoomOutItem_ = nullptr;
     QAction* zoomResetItem_ = nullptr;
     QAction* leaveFullScreen_ = nullptr;
+    QMenu* fullScreenMenu_ = nullptr;  // the menu bar's menus, for the projector's bar
+    ProjectorView* projector_ = nullptr;
     std::unique_ptr<QSettings> settings_;
     QString wantedScreen_;
     QTimer storeTimer_;
