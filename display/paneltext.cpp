@@ -343,10 +343,15 @@ void PanelText::paintEvent(QPaintEvent* event)
 // A number that counts (an opaque tabular text of digits alone, the minutes
 // and seconds) is copied from pixmaps of its digits, each drawn once exactly
 // as the text path below draws it here: the same pixels, without shaping and
-// rasterising the text every second. Only at one device pixel per point:
-// glyphs under a scaling transform come out a shade different when drawn
-// apart (a few edge pixels at 2×), so any other factor, and a digit whose ink
-// reaches its cell's edge, takes the text path.
+// rasterising the text every second. Qt's raster engine draws glyphs of up
+// to 64 device pixels from its glyph cache, at whole-pixel positions, so the
+// copies match at every factor there (a zoom step of 1.25 or 1.5); larger
+// glyphs under a scaling transform are filled as outlines at their exact
+// position and come out a shade different when drawn apart (a few edge
+// pixels at 2×), so they take the text path, as does a digit whose ink
+// reaches its cell's edge. At one device pixel per point the cells lie on
+// whole pixels and the copies are kept at any size: the projector's digits,
+// hundreds of pixels tall, would otherwise be filled as outlines every second.
 bool PanelText::paintDigits(QPainter& painter)
 {
     if (!tabular_ || !background_.isValid() || background_.alpha() != 255 || lines_.size() != 1)
@@ -354,7 +359,9 @@ bool PanelText::paintDigits(QPainter& painter)
     const QString& line = lines_.front();
     if (!isDigits(line)) return false;
     const qreal ratio = devicePixelRatioF();
-    if (ratio != 1 || scale() != 1) return false;
+    constexpr int glyphCacheLimit = 64;  // device pixels, Qt's raster engine
+    if ((ratio != 1 || scale() != 1) && used_.pixelSize() * scale() * ratio > glyphCacheLimit)
+        return false;
     if (used_ != digitFont_ || color_ != digitColor_ || background_ != digitBackground_ ||
         ratio != digitRatio_ || scale() != digitScale_ || height() != digitHeight_) {
         digits_.clear();
