@@ -51,12 +51,40 @@ PanelText::PanelText(RepaintLog* log, QWidget* parent, const QFont& font, const 
 bool PanelText::setText(const QString& text)
 {
     if (text == text_) return false;
+    const QString before = lines_.size() == 1 ? lines_.front() : QString();
+    const QRect geometryBefore = geometry();
     text_ = text;
     setAccessibleName(leading(text, naturalBound));
     naturalWidth_ = -1;
     stale_ = true;
     relayout();
-    requestUpdate();
+    if (geometry() != geometryBefore || !requestChangedDigits(before)) requestUpdate();
+    return true;
+}
+
+// A counting number that keeps its digits' count repaints only the cells
+// whose digit changed, with the ink of the old and the new digit there.
+bool PanelText::requestChangedDigits(const QString& before)
+{
+    if (!cellRepaints_ || !tabular_ || lines_.size() != 1) return false;
+    const QString& after = lines_.front();
+    if (after.size() != before.size() || !isDigits(after) || !isDigits(before)) return false;
+    const int c = cell(used_);
+    const int left = lineLeft(after);
+    const int baseline = QFontMetrics(used_).ascent();
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (after[i] == before[i]) continue;
+        const int x = left + int(i) * c;
+        // The whole height of the part (requestUpdate keeps to it), the
+        // cell's width and the two digits' ink, a point more for the
+        // antialiased edge.
+        QRectF area(x, -lineBound * 1000, c, 2 * lineBound * 1000);
+        for (const QChar digit : {before[i], after[i]}) {
+            const DigitInk& ink = digitInk(digit);
+            area |= ink.outline.translated(x + (c - ink.advance) / 2.0, baseline);
+        }
+        requestUpdate(area.toAlignedRect().adjusted(-1, 0, 1, 0));
+    }
     return true;
 }
 

@@ -42,6 +42,10 @@ public:
     // new text repaints this part alone and not the panel below it. Only for
     // a box that lies wholly on that colour; invalid (the default): transparent.
     void setBackground(const QColor& color);
+    // A tabular number that keeps its count of digits repaints only the cells
+    // whose digit changed (most seconds one digit of two; on a projector that
+    // is most of what is sent to the display). Off: the whole part.
+    void setCellRepaints(bool on) { cellRepaints_ = on; }
 
     const QString& text() const { return text_; }
     const QFont& font() const { return font_; }
@@ -77,6 +81,7 @@ private:
     int lineLeft(const QString& line) const;  // where a line starts in the box
     int cell(const QFont& font) const;
     void relayout();
+    bool requestChangedDigits(const QString& before);
     bool paintDigits(QPainter& painter);
     const QPixmap* digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase);
 
@@ -88,6 +93,7 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft;
     double minScale_ = 1;
     QColor background_;
+    bool cellRepaints_ = false;
     mutable int naturalWidth_ = -1;  // -1: not measured since the last change
     mutable int digitCell_ = -1;     // of font_; -1: not measured yet
 

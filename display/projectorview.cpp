@@ -351,9 +351,11 @@ ProjectorView::ProjectorView(const SchoolClock& school, QWidget* parent)
     for (PanelText* digits : {clockHours_, clockMinutes_, countMinutes_, countSeconds_})
         digits->setTabular(true);
     // What changes every second or half second paints its own ground, so that
-    // it repaints alone.
-    for (PanelText* ticking : {countMinutes_, countSeconds_})
-        ticking->setBackground(theme::yellow());
+    // it repaints alone and its digits are copied from pixmaps. The minutes
+    // change once a minute: drawn as text, they keep no pixmaps of their size.
+    countSeconds_->setBackground(theme::yellow());
+    for (PanelText* digits : {clockHours_, clockMinutes_, countMinutes_, countSeconds_})
+        digits->setCellRepaints(true);
     clockColon_->setText(QStringLiteral(":"));
     countColon_->setText(QStringLiteral(":"));
     // Names from a school's own files may be long; the shipped ones fit.

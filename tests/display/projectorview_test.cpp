@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
@@ -208,7 +209,18 @@ TEST(ProjectorView, TickRepaintsOnlyWhatChanged)
         EXPECT_TRUE((view.repaints().region - allowed).isEmpty());
         for (const char* name : step.repainted)
             EXPECT_FALSE((view.repaints().region & region(name)).isEmpty()) << name;
+        // What was painted over is what a whole paint shows.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QRect seconds = part<QWidget>(view, "countSeconds")->geometry();
+        EXPECT_EQ(onScreen(view).copy(seconds), grab(view).copy(seconds));
     }
+    // From 11 to 12 only the second digit changes, and only its cell repaints.
+    view.clearRepaints();
+    view.render(frameAt(berlinMarch10(11, 1, 2)));
+    const QRect seconds = part<QWidget>(view, "countSeconds")->geometry();
+    const QRect repainted = (view.repaints().region & seconds).boundingRect();
+    EXPECT_GT(repainted.left(), seconds.left() + seconds.width() / 3);
 }
 
 // Ctrl+T's switch: the day's rows beside the countdown, the running row
