@@ -75,15 +75,15 @@ bool PanelText::requestChangedDigits(const QString& before)
     for (qsizetype i = 0; i < after.size(); ++i) {
         if (after[i] == before[i]) continue;
         const int x = left + int(i) * c;
-        // The whole height of the part (requestUpdate keeps to it), the
-        // cell's width and the two digits' ink, a point more for the
-        // antialiased edge.
-        QRectF area(x, -lineBound * 1000, c, 2 * lineBound * 1000);
+        // The two digits' ink, a point more for the antialiased edge: the
+        // rest of the cell keeps its background.
+        QRectF area;
         for (const QChar digit : {before[i], after[i]}) {
             const DigitInk& ink = digitInk(digit);
             area |= ink.outline.translated(x + (c - ink.advance) / 2.0, baseline);
         }
-        requestUpdate(area.toAlignedRect().adjusted(-1, 0, 1, 0));
+        if (area.isEmpty()) area = QRectF(x, 0, c, height() / scale());
+        requestUpdate(area.toAlignedRect().adjusted(-1, -1, 1, 1));
     }
     return true;
 }
