@@ -404,26 +404,29 @@ bool PanelText::paintDigits(QPainter& painter)
     const QPointF origin(box().left() * scale() - x(), box().top() * scale() - y());
     const int c = cell(used_);
     const int left = lineLeft(line);
-    std::array<std::pair<qreal, const QPixmap*>, 8> blits{};
+    std::array<std::pair<qreal, const DigitCopy*>, 8> blits{};
     if (line.size() > qsizetype(blits.size())) return false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const qreal cellLeft = (origin.x() + (left + int(i) * c) * scale()) * ratio;
         const qreal column = std::floor(cellLeft);
         const int phase = int(std::lround((cellLeft - column) * 64));
-        const QPixmap* pixmap = digitPixmap(line[i], origin, ratio, phase);
-        if (!pixmap) return false;
-        blits[std::size_t(i)] = {column / ratio, pixmap};
+        const DigitCopy* copy = digitPixmap(line[i], origin, ratio, phase);
+        if (!copy) return false;
+        blits[std::size_t(i)] = {column / ratio, copy};
     }
-    for (qsizetype i = 0; i < line.size(); ++i)
-        painter.drawPixmap(QPointF(blits[std::size_t(i)].first, 0), *blits[std::size_t(i)].second);
+    for (const auto& [left, copy] : blits) {
+        if (!copy) break;
+        painter.drawPixmap(QPointF(left, copy->top / ratio), copy->pixmap);
+    }
     return true;
 }
 
-const QPixmap* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase)
+const PanelText::DigitCopy* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio,
+                                                   int phase)
 {
     const std::pair<char16_t, int> key{digit.unicode(), phase};
     if (const auto it = digits_.constFind(key); it != digits_.constEnd())
-        return it->isNull() ? nullptr : &*it;
+        return it->pixmap.isNull() ? nullptr : &*it;
 
     // The digit drawn in the first cell of a line whose cell starts at the
     // phase, with a cell's width to spare on either side for its ink to show.
@@ -459,11 +462,25 @@ const QPixmap* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio, 
         for (int x = 0; x < image.width() && clean; ++x)
             if ((x <= spare || x >= spare + core - 1) && row[x] != ground) clean = false;
     }
-    QPixmap pixmap;
-    if (clean) pixmap = QPixmap::fromImage(image.copy(spare, 0, core, rows));
-    pixmap.setDevicePixelRatio(ratio);
-    const auto it = digits_.insert(key, pixmap);
-    return it->isNull() ? nullptr : &*it;
+    // Only the rows with ink are kept: the part paints its background below
+    // first, and a projector's digits are hundreds of rows of it.
+    DigitCopy copy;
+    if (clean) {
+        int top = 0;
+        int bottom = rows;
+        const auto inked = [&](int y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            return std::any_of(row + spare, row + spare + core,
+                               [&](QRgb p) { return p != ground; });
+        };
+        while (top < bottom && !inked(top)) ++top;
+        while (bottom > top && !inked(bottom - 1)) --bottom;
+        copy.top = top;
+        copy.pixmap = QPixmap::fromImage(image.copy(spare, top, core, std::max(1, bottom - top)));
+    }
+    copy.pixmap.setDevicePixelRatio(ratio);
+    const auto it = digits_.insert(key, copy);
+    return it->pixmap.isNull() ? nullptr : &*it;
 }
 
 const PanelText::DigitInk& PanelText::digitInk(QChar digit)

@@ -83,7 +83,11 @@ private:
     void relayout();
     bool requestChangedDigits(const QString& before);
     bool paintDigits(QPainter& painter);
-    const QPixmap* digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase);
+    struct DigitCopy {
+        QPixmap pixmap;  // null: the digit's ink reaches its cell's edge
+        int top = 0;     // the first row of ink, in device pixels
+    };
+    const DigitCopy* digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase);
 
     QString text_;
     QFont font_;
@@ -128,9 +132,9 @@ private:
 
     // Digits of a counting number, each as drawn in its cell, for the font,
     // colours, scale and device pixel ratio they were drawn at; keyed by the
-    // digit and the cell's phase on the device pixel grid (1/64 px). A null
-    // pixmap marks a digit whose ink reaches its cell's edge.
-    QHash<std::pair<char16_t, int>, QPixmap> digits_;
+    // digit and the cell's phase on the device pixel grid (1/64 px); the rows
+    // of ink alone.
+    QHash<std::pair<char16_t, int>, DigitCopy> digits_;
     QFont digitFont_;
     QColor digitColor_;
     QColor digitBackground_;
