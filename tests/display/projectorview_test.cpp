@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMenu>
@@ -275,6 +276,13 @@ TEST(ProjectorView, MouseMoveShowsTheBarForAWhile)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Vollbild beenden"),
                                   QStringLiteral("Countdown + Schultag"), QStringLiteral("Menü")}));
     EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("menuButton"))->menu(), &menu);
+
+    // A right click opens the same menu where the pointer is.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(300, 300),
+                            view.mapToGlobal(QPoint(300, 300)));
+    QCoreApplication::sendEvent(&view, &click);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 
     QSignalSpy leave(&view, &ProjectorView::leaveRequested);
     view.findChild<QPushButton*>(QStringLiteral("leaveFullScreen"))->click();
