@@ -119,10 +119,13 @@ int KlingelwerkMain::main(int argc, char** argv)
         return 1;
     }
     if (!display.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", display.platform.toLocal8Bit());
-    // The clock repaints a few small areas several times a second; handing
+    // The window repaints a few small areas several times a second; handing
     // them to the X server through shared memory costs more (a round trip per
-    // paint) than sending the few pixels over the socket.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    // paint) than sending the few pixels over the socket. Started in full
+    // screen, the projector's image is the screen's size and its numbers are
+    // large: there shared memory saves the copy of the backing store.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") && !line.fullScreen)
+        qputenv("QT_XCB_NO_MITSHM", "1");
 
     // Before the application object, which takes the startup id away.
     const LaunchActivation launch = LaunchActivation::fromEnvironment();

@@ -21,8 +21,10 @@
 #include <QWindow>
 
 #include "aboutdialog.h"
+#include "clockmodel.h"
 #include "clockview.h"
 #include "lessonsignal.h"
+#include "projectorview.h"
 #include "settingsstore.h"
 #include "windowbridge.h"
 #include "windowfit.h"
@@ -32,6 +34,7 @@ namespace {
 const QString zoomKey = QStringLiteral("zoom");
 const QString positionKey = QStringLiteral("windowPosition");
 const QString screenKey = QStringLiteral("windowScreen");
+const QString switchLayoutText = QStringLiteral("Kompakt oder Schultag");
 // The strip's place, apart from the compact and the full window's.
 const QString stripPositionKey = QStringLiteral("stripPosition");
 const QString stripScreenKey = QStringLiteral("stripScreen");
@@ -128,6 +131,18 @@ MainWindow::MainWindow(QWidget* content, Options options)
     layout->setMenuBar(menuBar_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content_, 0, Qt::AlignCenter);
+    if (auto* clock = qobject_cast<ClockView*>(content_)) {
+        projector_ = new ProjectorView(clock->model()->school(), this);
+        projector_->hide();
+        projector_->setMenu(fullScreenMenu_);
+        layout->addWidget(projector_, 1);
+        clock->setProjector(projector_);
+        QObject::connect(projector_, &ProjectorView::leaveRequested, this,
+                         [this] { setFullScreenMode(false); });
+        QObject::connect(projector_, &ProjectorView::variantChanged, this, [this] {
+            if (fullScreen_) switchLayout_->setText(otherVariant());
+        });
+    }
     setContentScale(zoom_);
 
     // The screen asked for, else the stored one, else the primary screen.
@@ -218,10 +233,15 @@ void MainWindow::buildMenus()
                          [this, layout] { chooseLayout(layout); });
     }
     // As the layout button: between the compact and the full layout; from the
-    // strip back to the compact one.
-    switchLayout_ = new QAction(QStringLiteral("Kompakt oder Schultag"), this);
+    // strip back to the compact one. In full screen it names and switches the
+    // projector's variant.
+    switchLayout_ = new QAction(switchLayoutText, this);
     switchLayout_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QObject::connect(switchLayout_, &QAction::triggered, this, [this] {
+        if (fullScreen_ && projector_) {
+            projector_->toggleVariant();
+            return;
+        }
         chooseLayout(layout_ == ViewLayout::Compact ? ViewLayout::Full : ViewLayout::Compact);
     });
     view->addSeparator();
@@ -264,6 +284,12 @@ void MainWindow::buildMenus()
         QObject::connect(signal, &QAction::toggled, clock->lessonSignal(),
                          &LessonSignal::setEnabled);
     }
+
+    // In full screen the bar of the projector's view and its right click
+    // offer the same menus.
+    fullScreenMenu_ = new QMenu(this);
+    fullScreenMenu_->addMenu(menu);
+    fullScreenMenu_->addMenu(view);
 
     // Esc leaves full screen; it is no shortcut otherwise, so that it keeps
     // its meaning in the controls.
@@ -518,9 +544,11 @@ void MainWindow::setFullScreenMode(bool on)
         setMinimumSize(0, 0);
         setMaximumSize(unlimited);
         fullScreenLayout_ = layout_;
+        showProjector(true);
         if (!isFullScreen()) showFullScreen();
         fillScreen();
     } else {
+        showProjector(false);
         showChrome();
         layout()->setSizeConstraint(QLayout::SetFixedSize);
         // The window manager gives back the old place and size some time
@@ -538,6 +566,31 @@ void MainWindow::setFullScreenMode(bool on)
         fitToScreen();
         arrived_ = framePlace();
     }
+}
+
+// The projector's view in the content's place, or back; the view renders
+// into whichever shows.
+void MainWindow::showProjector(bool on)
+{
+    auto* clock = qobject_cast<ClockView*>(content_);
+    if (!projector_ || !clock) return;
+    content_->setVisible(!on);
+    projector_->setVisible(on);
+    clock->setProjecting(on);
+    if (on) {
+        switchLayout_->setText(otherVariant());
+        projector_->setFocus();
+    } else {
+        switchLayout_->setText(switchLayoutText);
+        content_->setFocus();
+    }
+}
+
+QString MainWindow::otherVariant() const
+{
+    return ProjectorView::variantName(projector_->variant() == ProjectorView::Variant::Countdown
+                                          ? ProjectorView::Variant::CountdownDay
+                                          : ProjectorView::Variant::Countdown);
 }
 
 void MainWindow::showAtStart()
@@ -613,6 +666,8 @@ QSize MainWindow::windowedExtras()
 
 void MainWindow::fillScreen()
 {
+    // The projector's view fills the window through the layout, at its own sizes.
+    if (projector_) return;
     setContentScale(windowfit::fillScale(ClockView::contentSize(layout_), size()));
 }
 

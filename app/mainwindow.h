@@ -20,6 +20,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QMenuBar;
+class ProjectorView;
 class QSettings;
 enum class ViewLayout;
 
@@ -32,8 +33,9 @@ enum class ViewLayout;
 // and a right click opens its menu. In the windowed mode the window is exactly as
 // large as its menu bar and content, which is the layout's size at the zoom
 // step, less where the screen is smaller; it cannot be resized by hand and has
-// no maximise button. In full screen the menu bar goes and the content is
-// scaled to fill the screen, centred on the page background.
+// no maximise button. In full screen the menu bar goes and the projector's
+// view takes the content's place (other content is scaled to fill the screen,
+// centred on the page background).
 //
 // The zoom step, the window's place and its screen are stored in the settings
 // and come back at the next start; the strip keeps a place of its own. After a
@@ -74,6 +76,10 @@ public:
 
     void setFullScreenMode(bool on);
     bool fullScreenMode() const { return fullScreen_; }
+    // What full screen shows of a ClockView content: the view for the
+    // projector, in the content's place; null for other content, which full
+    // screen scales up instead.
+    ProjectorView* projector() const { return projector_; }
 
     // Shows the window for the first time: full screen when asked for,
     // otherwise at its stored place or centred.
@@ -108,6 +114,8 @@ private:
     void setZoom(double step);
     void fitToScreen();
     void fillScreen();
+    void showProjector(bool on);
+    QString otherVariant() const;
     QSize windowedExtras();
     bool noteFrame();
     void queueFit();
@@ -130,6 +138,8 @@ private:
     QAction* zoomOutItem_ = nullptr;
     QAction* zoomResetItem_ = nullptr;
     QAction* leaveFullScreen_ = nullptr;
+    QMenu* fullScreenMenu_ = nullptr;  // the menu bar's menus, for the projector's bar
+    ProjectorView* projector_ = nullptr;
     std::unique_ptr<QSettings> settings_;
     QString wantedScreen_;
     QTimer storeTimer_;

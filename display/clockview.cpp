@@ -36,6 +36,7 @@
 #include "lessonsignal.h"
 #include "linklabel.h"
 #include "noticeband.h"
+#include "projectorview.h"
 #include "safefile.h"
 #include "scaledstyle.h"
 #include "settingsstore.h"
@@ -563,6 +564,19 @@ QSize ClockView::contentSize(bool full)
     return contentSize(full ? ViewLayout::Full : ViewLayout::Compact);
 }
 
+void ClockView::setProjector(ProjectorView* projector)
+{
+    projector_ = projector;
+    scheduleRender();
+}
+
+void ClockView::setProjecting(bool on)
+{
+    if (on == projecting_) return;
+    projecting_ = on;
+    scheduleRender();
+}
+
 void ClockView::setScale(qreal factor)
 {
     factor = std::clamp(factor, 0.5, 8.0);
@@ -726,8 +740,9 @@ void ClockView::scheduleRender()
 // request that would wake the event loop for a further turn.
 void ClockView::renderTick()
 {
-    const std::array<RepaintLog*, 4> logs{&card_->repaints(), &countdown_->repaints(),
-                                          &dayView_->repaints(), &strip_->repaints()};
+    std::vector<RepaintLog*> logs{&card_->repaints(), &countdown_->repaints(),
+                                  &dayView_->repaints(), &strip_->repaints()};
+    if (projector_) logs.push_back(&projector_->repaints());
     for (RepaintLog* log : logs) log->holding = true;
     render();
     for (RepaintLog* log : logs) {
@@ -736,7 +751,8 @@ void ClockView::renderTick()
     }
     // A rarer change (a part moved, shown or hidden) went the usual way; it
     // is painted now as well.
-    if (isVisible()) QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    if (isVisible() || (projecting() && projector_->isVisible()))
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 void ClockView::render()
@@ -755,16 +771,20 @@ void ClockView::render()
     if (bellOffset() != 0) state.time = model_->school().evaluate(now).time;
     const RenderFrame frame{now, model_->source(), std::move(state), dark_,
                             reduceMotion_ || !colonBlinks_};
-    if (full()) showDate(now);
-    showCoverage(now);
-    // The strip alone is shown there: the panels wait for the way back, when
-    // they meet the frame of that moment.
-    if (!strip()) card_->render(frame);
     lessonSignal_->observe(frame);
-    countdown_->setLastMinutesMark(lessonSignal_->enabled());
-    if (!strip()) countdown_->render(frame);
-    if (full()) dayView_->render(frame);
-    if (strip()) strip_->render(frame);
+    if (projecting()) {
+        projector_->render(frame);
+    } else {
+        if (full()) showDate(now);
+        showCoverage(now);
+        // The strip alone is shown there: the panels wait for the way back,
+        // when they meet the frame of that moment.
+        if (!strip()) card_->render(frame);
+        countdown_->setLastMinutesMark(lessonSignal_->enabled());
+        if (!strip()) countdown_->render(frame);
+        if (full()) dayView_->render(frame);
+        if (strip()) strip_->render(frame);
+    }
     Q_EMIT rendered(frame);
     Q_EMIT windowSettings(full(), pinned(), appearance_, strip());
 }

@@ -36,6 +36,7 @@ class SoundPlayer;
 class DesktopPreferences;
 class LinkLabel;
 class NoticeBand;
+class ProjectorView;
 class ScaledStyle;
 class StripView;
 
@@ -130,6 +131,13 @@ public:
     void setScale(qreal factor);
     qreal scale() const { return scale_; }
 
+    // While projecting, each render goes to `projector` (full screen on a
+    // projector, shown in the view's place) instead of the panels. Not owned.
+    void setProjector(ProjectorView* projector);
+    void setProjecting(bool on);
+    bool projecting() const { return projecting_ && projector_; }
+    ClockModel* model() const { return model_; }
+
     QSize sizeHint() const override;         // contentSize(viewLayout()) × scale()
     QSize minimumSizeHint() const override;  // never more than sizeHint()
 
@@ -179,7 +187,9 @@ private:
     bool dark_ = false;  // the effective colour scheme
     bool reduceMotion_ = false;
     bool colonBlinks_ = true;
+    bool projecting_ = false;
     qreal scale_ = 1;
+    ProjectorView* projector_ = nullptr;
 
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<SoundPlayer> sound_;

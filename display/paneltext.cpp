@@ -51,12 +51,40 @@ PanelText::PanelText(RepaintLog* log, QWidget* parent, const QFont& font, const 
 bool PanelText::setText(const QString& text)
 {
     if (text == text_) return false;
+    const QString before = lines_.size() == 1 ? lines_.front() : QString();
+    const QRect geometryBefore = geometry();
     text_ = text;
     setAccessibleName(leading(text, naturalBound));
     naturalWidth_ = -1;
     stale_ = true;
     relayout();
-    requestUpdate();
+    if (geometry() != geometryBefore || !requestChangedDigits(before)) requestUpdate();
+    return true;
+}
+
+// A counting number that keeps its digits' count repaints only the cells
+// whose digit changed, with the ink of the old and the new digit there.
+bool PanelText::requestChangedDigits(const QString& before)
+{
+    if (!cellRepaints_ || !tabular_ || lines_.size() != 1) return false;
+    const QString& after = lines_.front();
+    if (after.size() != before.size() || !isDigits(after) || !isDigits(before)) return false;
+    const int c = cell(used_);
+    const int left = lineLeft(after);
+    const int baseline = QFontMetrics(used_).ascent();
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (after[i] == before[i]) continue;
+        const int x = left + int(i) * c;
+        // The two digits' ink, a point more for the antialiased edge: the
+        // rest of the cell keeps its background.
+        QRectF area;
+        for (const QChar digit : {before[i], after[i]}) {
+            const DigitInk& ink = digitInk(digit);
+            area |= ink.outline.translated(x + (c - ink.advance) / 2.0, baseline);
+        }
+        if (area.isEmpty()) area = QRectF(x, 0, c, height() / scale());
+        requestUpdate(area.toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
     return true;
 }
 
@@ -343,10 +371,15 @@ void PanelText::paintEvent(QPaintEvent* event)
 // A number that counts (an opaque tabular text of digits alone, the minutes
 // and seconds) is copied from pixmaps of its digits, each drawn once exactly
 // as the text path below draws it here: the same pixels, without shaping and
-// rasterising the text every second. Only at one device pixel per point:
-// glyphs under a scaling transform come out a shade different when drawn
-// apart (a few edge pixels at 2×), so any other factor, and a digit whose ink
-// reaches its cell's edge, takes the text path.
+// rasterising the text every second. Qt's raster engine draws glyphs of up
+// to 64 device pixels from its glyph cache, at whole-pixel positions, so the
+// copies match at every factor there (a zoom step of 1.25 or 1.5); larger
+// glyphs under a scaling transform are filled as outlines at their exact
+// position and come out a shade different when drawn apart (a few edge
+// pixels at 2×), so they take the text path, as does a digit whose ink
+// reaches its cell's edge. At one device pixel per point the cells lie on
+// whole pixels and the copies are kept at any size: the projector's digits,
+// hundreds of pixels tall, would otherwise be filled as outlines every second.
 bool PanelText::paintDigits(QPainter& painter)
 {
     if (!tabular_ || !background_.isValid() || background_.alpha() != 255 || lines_.size() != 1)
@@ -354,7 +387,9 @@ bool PanelText::paintDigits(QPainter& painter)
     const QString& line = lines_.front();
     if (!isDigits(line)) return false;
     const qreal ratio = devicePixelRatioF();
-    if (ratio != 1 || scale() != 1) return false;
+    constexpr int glyphCacheLimit = 64;  // device pixels, Qt's raster engine
+    if ((ratio != 1 || scale() != 1) && used_.pixelSize() * scale() * ratio > glyphCacheLimit)
+        return false;
     if (used_ != digitFont_ || color_ != digitColor_ || background_ != digitBackground_ ||
         ratio != digitRatio_ || scale() != digitScale_ || height() != digitHeight_) {
         digits_.clear();
@@ -369,26 +404,29 @@ bool PanelText::paintDigits(QPainter& painter)
     const QPointF origin(box().left() * scale() - x(), box().top() * scale() - y());
     const int c = cell(used_);
     const int left = lineLeft(line);
-    std::array<std::pair<qreal, const QPixmap*>, 8> blits{};
+    std::array<std::pair<qreal, const DigitCopy*>, 8> blits{};
     if (line.size() > qsizetype(blits.size())) return false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const qreal cellLeft = (origin.x() + (left + int(i) * c) * scale()) * ratio;
         const qreal column = std::floor(cellLeft);
         const int phase = int(std::lround((cellLeft - column) * 64));
-        const QPixmap* pixmap = digitPixmap(line[i], origin, ratio, phase);
-        if (!pixmap) return false;
-        blits[std::size_t(i)] = {column / ratio, pixmap};
+        const DigitCopy* copy = digitPixmap(line[i], origin, ratio, phase);
+        if (!copy) return false;
+        blits[std::size_t(i)] = {column / ratio, copy};
     }
-    for (qsizetype i = 0; i < line.size(); ++i)
-        painter.drawPixmap(QPointF(blits[std::size_t(i)].first, 0), *blits[std::size_t(i)].second);
+    for (const auto& [left, copy] : blits) {
+        if (!copy) break;
+        painter.drawPixmap(QPointF(left, copy->top / ratio), copy->pixmap);
+    }
     return true;
 }
 
-const QPixmap* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase)
+const PanelText::DigitCopy* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio,
+                                                   int phase)
 {
     const std::pair<char16_t, int> key{digit.unicode(), phase};
     if (const auto it = digits_.constFind(key); it != digits_.constEnd())
-        return it->isNull() ? nullptr : &*it;
+        return it->pixmap.isNull() ? nullptr : &*it;
 
     // The digit drawn in the first cell of a line whose cell starts at the
     // phase, with a cell's width to spare on either side for its ink to show.
@@ -424,11 +462,25 @@ const QPixmap* PanelText::digitPixmap(QChar digit, QPointF origin, qreal ratio, 
         for (int x = 0; x < image.width() && clean; ++x)
             if ((x <= spare || x >= spare + core - 1) && row[x] != ground) clean = false;
     }
-    QPixmap pixmap;
-    if (clean) pixmap = QPixmap::fromImage(image.copy(spare, 0, core, rows));
-    pixmap.setDevicePixelRatio(ratio);
-    const auto it = digits_.insert(key, pixmap);
-    return it->isNull() ? nullptr : &*it;
+    // Only the rows with ink are kept: the part paints its background below
+    // first, and a projector's digits are hundreds of rows of it.
+    DigitCopy copy;
+    if (clean) {
+        int top = 0;
+        int bottom = rows;
+        const auto inked = [&](int y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            return std::any_of(row + spare, row + spare + core,
+                               [&](QRgb p) { return p != ground; });
+        };
+        while (top < bottom && !inked(top)) ++top;
+        while (bottom > top && !inked(bottom - 1)) --bottom;
+        copy.top = top;
+        copy.pixmap = QPixmap::fromImage(image.copy(spare, top, core, std::max(1, bottom - top)));
+    }
+    copy.pixmap.setDevicePixelRatio(ratio);
+    const auto it = digits_.insert(key, copy);
+    return it->pixmap.isNull() ? nullptr : &*it;
 }
 
 const PanelText::DigitInk& PanelText::digitInk(QChar digit)

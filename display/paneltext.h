@@ -42,6 +42,10 @@ public:
     // new text repaints this part alone and not the panel below it. Only for
     // a box that lies wholly on that colour; invalid (the default): transparent.
     void setBackground(const QColor& color);
+    // A tabular number that keeps its count of digits repaints only the cells
+    // whose digit changed (most seconds one digit of two; on a projector that
+    // is most of what is sent to the display). Off: the whole part.
+    void setCellRepaints(bool on) { cellRepaints_ = on; }
 
     const QString& text() const { return text_; }
     const QFont& font() const { return font_; }
@@ -77,8 +81,13 @@ private:
     int lineLeft(const QString& line) const;  // where a line starts in the box
     int cell(const QFont& font) const;
     void relayout();
+    bool requestChangedDigits(const QString& before);
     bool paintDigits(QPainter& painter);
-    const QPixmap* digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase);
+    struct DigitCopy {
+        QPixmap pixmap;  // null: the digit's ink reaches its cell's edge
+        int top = 0;     // the first row of ink, in device pixels
+    };
+    const DigitCopy* digitPixmap(QChar digit, QPointF origin, qreal ratio, int phase);
 
     QString text_;
     QFont font_;
@@ -88,6 +97,7 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft;
     double minScale_ = 1;
     QColor background_;
+    bool cellRepaints_ = false;
     mutable int naturalWidth_ = -1;  // -1: not measured since the last change
     mutable int digitCell_ = -1;     // of font_; -1: not measured yet
 
@@ -122,9 +132,9 @@ private:
 
     // Digits of a counting number, each as drawn in its cell, for the font,
     // colours, scale and device pixel ratio they were drawn at; keyed by the
-    // digit and the cell's phase on the device pixel grid (1/64 px). A null
-    // pixmap marks a digit whose ink reaches its cell's edge.
-    QHash<std::pair<char16_t, int>, QPixmap> digits_;
+    // digit and the cell's phase on the device pixel grid (1/64 px); the rows
+    // of ink alone.
+    QHash<std::pair<char16_t, int>, DigitCopy> digits_;
     QFont digitFont_;
     QColor digitColor_;
     QColor digitBackground_;

@@ -8,12 +8,15 @@
 // strip[-<scene>][@2x].png (it looks the same in both schemes); the scene
 // "4. Stunde" carries no scene name, so compact-light.png and full-light.png are the
 // pictures of an ordinary lesson (the README shows those two). At scale 1 the
-// same lesson also comes in full screen on two projector screens,
-// fullscreen-<layout>-light-<width>x<height>.png (the whole window), and in
-// the compact layout at zoom 2, compact-light-zoom2.png. The setup dialog
+// same lesson also comes in full screen, the projector's view, on four
+// screens in both variants and schemes,
+// projector-<variant>-<scheme>-<width>x<height>.png (the whole window; the
+// variants "countdown" and "schultag"), the Saturday there at 1920 × 1080,
+// and the compact layout at zoom 2, compact-light-zoom2.png. The setup dialog
 // ("Schule einrichten …") of the shipped plan comes as setup-<scheme>[@2x].png.
-// The model never synchronises, so the source label reads "GERÄTEZEIT", as it
-// would on a computer without a connection.
+// The model never
+// synchronises, so the source label reads "GERÄTEZEIT", as it would on a
+// computer without a connection.
 
 #include <array>
 #include <chrono>
@@ -40,6 +43,7 @@
 #include "clockview.h"
 #include "desktopprefs.h"
 #include "mainwindow.h"
+#include "projectorview.h"
 #include "setupdialog.h"
 #include "theme.h"
 #include "windowbridge.h"
@@ -159,7 +163,8 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, ViewLayout layout, 
 
 // The projector screens of the full-screen pictures; the offscreen platform
 // makes one screen of each (see main).
-constexpr std::array<QSize, 2> projectorScreens{{{1920, 1080}, {1280, 800}}};
+constexpr std::array<QSize, 4> projectorScreens{
+    {{1920, 1080}, {1024, 768}, {1280, 800}, {3840, 2160}}};
 
 QString screenName(QSize size)
 {
@@ -167,18 +172,20 @@ QString screenName(QSize size)
 }
 
 struct Shot {
-    const char* layout;  // "compact", "full"
+    const char* layout;  // "compact"; in full screen the variant, "countdown" or "schultag"
     double zoom;         // windowed zoom step; 0: full screen
     QSize screen;        // for full screen
+    bool dark = false;
+    const Scene* scene = nullptr;  // the lesson when null
 };
 
-// The lesson scene in the light scheme, through the real window: full screen
-// on `shot.screen`, or the view alone at a zoom step.
+// A scene through the real window: full screen on `shot.screen`, or the view
+// alone at a zoom step.
 QPixmap shootWindow(const SchoolClock& school, const Shot& shot, DesktopPreferences* desktop,
                     const QString& dataDir, const QString& settingsFile)
 {
-    const Scene& scene = scenes().front();
-    storeViewSettings(settingsFile, false);
+    const Scene& scene = shot.scene ? *shot.scene : scenes().front();
+    storeViewSettings(settingsFile, shot.dark);
     const std::unique_ptr<ClockModel> still = stillModel(school, scene.at);
     ClockModel& model = *still;
 
@@ -187,7 +194,6 @@ QPixmap shootWindow(const SchoolClock& school, const Shot& shot, DesktopPreferen
     options.dataDir = dataDir;
     options.desktop = desktop;
     auto* view = new ClockView(&model, options);
-    const bool full = std::string(shot.layout) == "full";
     if (shot.zoom > 0) {
         std::unique_ptr<ClockView> owned(view);
         view->setScale(shot.zoom);
@@ -202,14 +208,13 @@ QPixmap shootWindow(const SchoolClock& school, const Shot& shot, DesktopPreferen
     windowbridge::connect(view);
     window.showAtStart();
     settle();
-    if (full) {
-        auto* button = view->findChild<QPushButton*>(QStringLiteral("layoutButton"));
-        if (!button) fail("no layout button");
-        button->click();
-        settle();
-    }
-    if (view->full() != full) fail("the view is not in the wanted layout");
-    if (window.size() != shot.screen) fail("the window does not cover the screen");
+    ProjectorView* projector = window.projector();
+    if (!projector || !projector->isVisible()) fail("full screen shows no projector view");
+    if (std::string(shot.layout) == "schultag")
+        projector->setVariant(ProjectorView::Variant::CountdownDay);
+    settle();
+    if (window.size() != shot.screen || projector->size() != shot.screen)
+        fail("the projector view does not cover the screen");
     return window.grab();
 }
 
@@ -355,15 +360,22 @@ int main(int argc, char** argv)
     if (scale == 1) {
         std::vector<Shot> shots;
         for (const QSize screen : projectorScreens)
-            for (const char* layout : {"compact", "full"}) shots.push_back({layout, 0, screen});
+            for (const char* variant : {"countdown", "schultag"})
+                for (const bool dark : {false, true}) shots.push_back({variant, 0, screen, dark});
+        const Scene* saturday = &scenes()[2];
+        shots.push_back({"countdown", 0, projectorScreens.front(), false, saturday});
         shots.push_back({"compact", 2, {}});
         for (const Shot& shot : shots) {
             const QPixmap picture = shootWindow(school, shot, &desktop, dataDirText, settingsFile);
-            const QString name =
+            QString name =
                 shot.zoom > 0
-                    ? QStringLiteral("%1-light-zoom%2.png").arg(shot.layout).arg(shot.zoom)
-                    : QStringLiteral("fullscreen-%1-light-%2.png")
-                          .arg(shot.layout, screenName(shot.screen));
+                    ? QStringLiteral("%1-light-zoom%2").arg(shot.layout).arg(shot.zoom)
+                    : QStringLiteral("projector-%1-%2-%3")
+                          .arg(shot.layout,
+                               shot.dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                               screenName(shot.screen));
+            if (shot.scene) name += QLatin1Char('-') + QString::fromLatin1(shot.scene->name);
+            name += QStringLiteral(".png");
             save(picture, outDir, name);
             ++written;
         }

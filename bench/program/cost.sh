@@ -34,10 +34,15 @@
 # strip costs no more than the compact window).
 #
 # On a projector (`make bench` runs this too): COST_SCREEN=1920x1080
-# COST_LAYOUTS="fullscreen-compact fullscreen-full zoom2-compact"
-# COST_START_ARGS=--fullscreen measures the window in full screen (started
-# with --fullscreen, the full layout by Ctrl+T) and at zoom 2 (a stored zoom
-# step), and the first frame in full screen.
+# COST_LAYOUTS="fullscreen-countdown fullscreen-schultag zoom2-compact"
+# COST_START_ARGS=--fullscreen measures the projector's view in full screen
+# (started with --fullscreen, "Countdown + Schultag" by Ctrl+T) and the
+# window at zoom 2 (a stored zoom step), and the first frame in full screen.
+# Given BENCH_FLOOR, bench_floor in full screen runs after each full screen
+# for the same span (and starts as often as the program), and the projector's CPU is judged against it
+# (at most 1.3 times; at 3840 × 2160 also RSS at most 70 MB).
+# COST_APP_ARGS adds arguments to every start of the program, such as
+# "--at 2026-06-15T11:00" for a lesson that counts down whatever the day.
 #
 # A layout named with "+signal" (COST_LAYOUTS="compact compact+signal") runs
 # with "Signal zum Stundenende" switched on in the stored settings. Measured
@@ -164,7 +169,7 @@ on_top() {  # window: the top viewable child of the root
 # --- CPU and memory, one layout at a time ------------------------------------
 declare -A result
 add() { result[$1]=$(awk -v a="${result[$1]:-0}" -v b="$2" 'BEGIN {printf "%.17g", a + b}'); }
-measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2-compact; +signal
+measure() {  # layout: compact, full, fullscreen-countdown, fullscreen-schultag, zoom2-compact; +signal
     local name=$1 layout=${1%+signal} args=() stored=()
     local settings=$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf
     rm -f "$settings"
@@ -222,7 +227,7 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
         wait_for 10 has_width "$win" "$screen_w" || fail "no full screen: $(size "$win")"
         read -r w h <<<"$(size "$win")"
         local bar=0
-        if [[ $layout == fullscreen-full ]]; then
+        if [[ $layout == fullscreen-schultag ]]; then
             xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+t
             sleep 1
         fi
@@ -280,10 +285,11 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
     result[$name.clock.mem]=$(rss_private "$clock")
 
     # The floor is the same with the signal on.
-    if [[ -n $floor && $name == "$layout" && ( $layout == compact || $layout == full ) ]]; then
+    if [[ -n $floor && $name == "$layout" && ( $layout == compact || $layout == full || $layout == fullscreen-* ) ]]; then
         local size=(680 362) logo=()
         # The full layout draws the logo; the compact one does not.
         [[ $layout == full ]] && size=(1080 880) logo=("$(dirname "$binary")/../share/klingelwerk/kvl-logo.svg")
+        [[ $layout == fullscreen-* ]] && size=("$screen_w" "$screen_h") logo=(--fullscreen)
         "${offline[@]}" "$floor" "${size[@]}" "${logo[@]}" >>"$tmp/floor.log" 2>&1 &
         local bare=$!
         pids+=($bare)
@@ -291,6 +297,15 @@ measure() {  # layout: compact, full, fullscreen-compact, fullscreen-full, zoom2
         sleep 3
         result[$name.floor.rss]=$(awk '/^Rss:/ {print $2}' "/proc/$bare/smaps_rollup")
         result[$name.floor.size]="${size[0]} × ${size[1]}"
+        if [[ $layout == fullscreen-* ]]; then
+            # The same span as the program's, so that the two compare.
+            local f0 f1 ft0 ft1
+            ft0=$(date +%s.%N); f0=$(sched_ns "$bare")
+            sleep "$seconds"
+            f1=$(sched_ns "$bare"); ft1=$(date +%s.%N)
+            result[$name.floor.ns]=$(percent $(( f1 - f0 )) 1000000000 \
+                "$(awk -v a="$ft0" -v b="$ft1" 'BEGIN {printf "%.2f", b - a}')")
+        fi
         kill "$bare"
         wait "$bare" 2>/dev/null || true
     fi
@@ -337,7 +352,7 @@ rm -f "$XDG_CONFIG_HOME/Klingelwerk/Klingelwerk.conf"
 frames=()
 maps=()
 for (( i = 0; i < starts; i++ )); do
-    line=$("$firstframe" --name Klingelwerk --rgb f5d600 -- "${offline[@]}" "$binary" "${start_args[@]}" 2>>"$tmp/app.log") \
+    line=$("$firstframe" --name Klingelwerk --rgb f5d600 -- "${offline[@]}" "$binary" "${app_args[@]}" "${start_args[@]}" 2>>"$tmp/app.log") \
         || fail "no first frame ($(cat "$tmp/app.log"))"
     maps+=("$(sed -n 's/.*mapped_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
     frames+=("$(sed -n 's/.*painted_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
@@ -346,6 +361,16 @@ for (( i = 0; i < starts; i++ )); do
     wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Klingelwerk\$' | grep -q ." || true
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# The yardstick of a full screen: bench_floor's window of the screen's size.
+floor_frames=()
+if [[ -n $floor && " ${start_args[*]} " == *" --fullscreen "* ]]; then
+    for (( i = 0; i < starts; i++ )); do
+        line=$("$firstframe" --name bench_floor --rgb f5d600 -- "${offline[@]}" "$floor" "$screen_w" "$screen_h" --fullscreen 2>>"$tmp/floor.log") \
+            || fail "no first frame of bench_floor ($(cat "$tmp/floor.log"))"
+        floor_frames+=("$(sed -n 's/.*painted_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
+        wait_for 5 sh -c "! xdotool search --onlyvisible --name '^bench_floor\$' | grep -q ." || true
+    done
+fi
 
 # --- report ------------------------------------------------------------------
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN {print (v <= limit) ? "ok" : "MISSED"}'; }
@@ -377,6 +402,20 @@ for layout in "${layouts[@]}"; do
     fi
     echo "  goals: CPU <= 0.2 %: $v1; <= 3.5 × xclock: $v2 (${ratio} ×); PSS <= 40 MB: $v3; RSS <= 45 MB: $v5"
     for v in "$v1" "$v2" "$v3" "$v5"; do [[ $v == ok ]] || missed=1; done
+    if [[ -n ${result[$layout.floor.ns]:-} ]]; then
+        floor_ratio=$(awk -v a="${result[$layout.app.ns]}" -v f="${result[$layout.floor.ns]}" \
+            'BEGIN {if (f > 0) printf "%.2f", a / f; else print "inf"}')
+        printf '  %-12s CPU (scheduler) %s %% of one core over the same span\n' floor "${result[$layout.floor.ns]}"
+        v6=$(verdict "$floor_ratio" 1.3)
+        line="  projector goals: <= 1.3 × bench_floor: $v6 (${floor_ratio} ×)"
+        if [[ $screen == 3840x2160 ]]; then
+            v7=$(verdict "${result[$layout.app.rss]}" 71680)
+            line+="; RSS <= 70 MB: $v7"
+            [[ $v7 == ok ]] || missed=1
+        fi
+        echo "$line"
+        [[ $v6 == ok ]] || missed=1
+    fi
     if [[ -n ${result[$layout.profile]:-} ]]; then
         echo "  profile of the idle program (perf, 30 s, self time by library and symbol):"
         sed 's/^/    /' <<<"${result[$layout.profile]}"
@@ -414,5 +453,11 @@ v4=$(verdict "$first" 300)
 echo
 echo "first frame over $starts starts${start_args[*]:+ with ${start_args[*]}}: median ${first} ms (each: ${frames[*]} ms); window mapped: median $(median "${maps[@]}") ms"
 echo "  goal: first frame <= 300 ms: $v4"
+if (( ${#floor_frames[@]} )); then
+    bare=$(median "${floor_frames[@]}")
+    v8=$(awk -v a="$first" -v b="$bare" 'BEGIN {print (a <= 1.2 * b) ? "ok" : "MISSED"}')
+    echo "  bench_floor of ${screen_w} × ${screen_h}: median ${bare} ms (each: ${floor_frames[*]} ms); goal: within 1.2 × of it: $v8"
+    [[ $v8 == ok ]] || missed=1
+fi
 echo
 if (( missed )); then echo "some goals MISSED"; else echo "all goals met"; fi

@@ -2,7 +2,7 @@
 // bench_floor: the least memory a window of Klingelwerk's size can take with
 // the libraries Klingelwerk has to put to work, as a yardstick for its RSS.
 //
-//   bench_floor WIDTH HEIGHT [LOGO.svg]
+//   bench_floor WIDTH HEIGHT [LOGO.svg | --fullscreen]
 //
 // A main window with a one-menu bar above a content of WIDTH × HEIGHT that is
 // filled once and then repaints one small rectangle twice a second (the
@@ -11,9 +11,12 @@
 // synchronisation), a system proxy lookup, a Berlin calendar and a German date
 // format in ICU, an attempt at the session bus (the desktop's preferences),
 // and, given a logo, that SVG drawn at 300 × 96. Nothing else: no layout, no
-// panels, no schedule. Runs until ended.
+// panels, no schedule. With --fullscreen the content fills the screen
+// instead, without the menu bar (the yardstick of the projector's view).
+// Runs until ended.
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <unicode/calendar.h>
@@ -38,9 +41,9 @@ namespace {
 
 class Content : public QWidget {
 public:
-    Content(int width, int height)
+    Content(int width, int height, bool fill)
     {
-        setFixedSize(width, height);
+        if (!fill) setFixedSize(width, height);
         setAttribute(Qt::WA_OpaquePaintEvent);
         auto* timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
@@ -69,7 +72,9 @@ private:
 int main(int argc, char** argv)
 {
     if (argc < 3) return 2;
-    qputenv("QT_XCB_NO_MITSHM", "1");  // as the clock does
+    const bool fullScreen = argc > 3 && std::strcmp(argv[3], "--fullscreen") == 0;
+    // As the clock does: shared memory for a full screen only.
+    if (!fullScreen) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
 
     const QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -84,7 +89,7 @@ int main(int argc, char** argv)
     format.format(calendar->getNow(), date);
     const bool bus = QDBusConnection::sessionBus().isConnected();
     QImage logo;
-    if (argc > 3) {
+    if (argc > 3 && !fullScreen) {
         QSvgRenderer svg(QString::fromLocal8Bit(argv[3]));
         logo = QImage(300, 96, QImage::Format_ARGB32_Premultiplied);
         logo.fill(Qt::transparent);
@@ -97,8 +102,11 @@ int main(int argc, char** argv)
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("bench_floor"));
-    window.menuBar()->addMenu(QStringLiteral("Klingelwerk"));
-    window.setCentralWidget(new Content(std::atoi(argv[1]), std::atoi(argv[2])));
-    window.show();
+    if (!fullScreen) window.menuBar()->addMenu(QStringLiteral("Klingelwerk"));
+    window.setCentralWidget(new Content(std::atoi(argv[1]), std::atoi(argv[2]), fullScreen));
+    if (fullScreen)
+        window.showFullScreen();
+    else
+        window.show();
     return QApplication::exec();
 }

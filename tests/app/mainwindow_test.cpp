@@ -9,10 +9,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStringList>
@@ -23,6 +25,10 @@
 #include <gtest/gtest.h>
 
 #include "clockview.h"
+#include "desktopprefs.h"
+#include "paneltext.h"
+#include "projectorview.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -416,6 +422,66 @@ TEST_F(PlacedWindowTest, FullScreenFillsTheScreenAndComesBack)
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(window->pos(), QPoint(100, 120));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
+// Full screen shows the projector's view in the clock's place, at the
+// screen's own size: Ctrl+T switches its variant, its bar's menu holds the
+// window's menus, and "Vollbild beenden" brings the window back as it was.
+TEST_F(PlacedWindowTest, FullScreenShowsTheProjectorAndComesBack)
+{
+    const std::unique_ptr<ClockModel> model = quietModel(SchoolClock{std::vector<Holiday>{}});
+    DesktopPreferences desktop{QDBusConnection(QStringLiteral("projector-test-no-bus"))};
+    ClockView::Options viewOptions;
+    viewOptions.settingsFile = settingsFile();
+    viewOptions.desktop = &desktop;
+    auto* view = new ClockView(model.get(), viewOptions);
+    MainWindow::Options windowOptions;
+    windowOptions.settingsFile = settingsFile();
+    MainWindow window(view, windowOptions);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize windowed = window.size();
+    ProjectorView* projector = window.projector();
+    ASSERT_NE(projector, nullptr);
+    EXPECT_FALSE(projector->isVisible());
+
+    window.setFullScreenMode(true);
+    const QSize screen = screenNamed("Gross")->geometry().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return projector->size() == screen; }, 2000));
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(view->projecting());
+    // 10:00 in the 3rd lesson, which ends at 10:30.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return projector->findChild<PanelText*>(QStringLiteral("countMinutes"))->text() ==
+                   QStringLiteral("30");
+        },
+        2000));
+
+    QAction* layoutItem = nullptr;
+    for (QAction* action : window.actions())
+        if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_T)) layoutItem = action;
+    ASSERT_NE(layoutItem, nullptr);
+    EXPECT_EQ(layoutItem->text(), QStringLiteral("Countdown + Schultag"));
+    layoutItem->trigger();
+    EXPECT_EQ(projector->variant(), ProjectorView::Variant::CountdownDay);
+    EXPECT_EQ(layoutItem->text(), QStringLiteral("Countdown"));
+    EXPECT_FALSE(view->full());
+
+    QMenu* menu = projector->findChild<QPushButton*>(QStringLiteral("menuButton"))->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction* action : menu->actions()) titles << action->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Klingelwerk"), QStringLiteral("Ansicht")}));
+
+    projector->findChild<QPushButton*>(QStringLiteral("leaveFullScreen"))->click();
+    EXPECT_FALSE(window.fullScreenMode());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == windowed; }, 2000));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(projector->isVisible());
+    EXPECT_FALSE(view->projecting());
+    EXPECT_EQ(view->size(), QSize(680, 362));
+    EXPECT_EQ(layoutItem->text(), QStringLiteral("Kompakt oder Schultag"));
 }
 
 TEST_F(PlacedWindowTest, PlaceIsStoredAfterMovingAndComesBack)

@@ -444,19 +444,19 @@ fullscreen)
     check_content "$win" 680 362
     whole_on_screen "$win" || fail "window off the screen after full screen: $(geometry "$win")"
     no_maximise "$win"
-    # F11 again, the full layout (Ctrl+T) in full screen, then Esc.
+    # F11 again, the projector's other variant (Ctrl+T) in full screen, then Esc.
     xdotool key F11
     wait_for 5 covers_screen "$win" || fail "F11 did not enter full screen"
     xdotool key --clearmodifiers ctrl+t
     sleep 0.5
-    covers_screen "$win" || fail "the layout switch left full screen"
+    covers_screen "$win" || fail "the variant switch left full screen"
     xdotool key Escape
     wait_for 5 sh -c "! xprop -id $win _NET_WM_STATE | grep -q FULLSCREEN" \
         || fail "Esc did not leave full screen: $(net_state "$win")"
-    # The full layout, windowed, and whole on the screen (smaller on a small one).
-    wait_for 5 whole_on_screen "$win" || fail "full layout off the screen: $(geometry "$win")"
-    read -r _ _ w _ <<<"$(geometry "$win")"
-    (( w > 680 && w <= 1080 )) || fail "not the full layout: $(geometry "$win")"
+    # Ctrl+T switched the projector's variant, not the window's layout: it
+    # comes back compact and whole on the screen.
+    wait_for 5 windowed "$win" 680 || fail "not the compact layout after Esc: $(geometry "$win")"
+    wait_for 5 whole_on_screen "$win" || fail "window off the screen: $(geometry "$win")"
     ;;
 fullscreen-place)
     # Leaving full screen, the window comes back to its place, every time.

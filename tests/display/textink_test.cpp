@@ -262,32 +262,43 @@ TEST(LongText, MegabyteNameIsCutBeforeLayout)
 }  // namespace
 
 // Counting numbers are copied from pixmaps of their digits: every value shows
-// the very pixels that the text drawn in its cells would.
+// the very pixels that the text drawn in its cells would, at every factor
+// (a zoom step, the scaled window, the projector's large sizes).
 TEST(CountingDigits, CopiesShowWhatTheTextDraws)
 {
-    RepaintLog log;
-    QWidget panel;
-    panel.resize(400, 200);
-    const QFont font = theme::uiFont(33, QFont::Bold);
-    PanelText text(&log, &panel, font, theme::ink());
-    text.setTabular(true);
-    text.setBackground(theme::yellow());
-    const QFontMetrics fm(font);
-    for (int value = 0; value < 100; ++value) {
-        const QString digits = QString::asprintf("%02d", value);
-        text.setText(digits);
-        text.layOut(QPoint(16, 16), text.naturalWidth());
-        const QImage copied =
-            text.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QImage drawn(copied.size(), QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(theme::yellow());
-        QPainter painter(&drawn);
-        painter.translate(text.box().left() - text.x(), text.box().top() - text.y());
-        painter.setFont(font);
-        painter.setPen(theme::ink());
-        panel::drawTabular(painter, QPointF(0, fm.ascent()), digits, panel::digitCell(fm));
-        painter.end();
-        EXPECT_EQ(copied, drawn) << digits.toStdString();
+    struct Case {
+        int size;  // of the font, in points
+        qreal factor;
+    };
+    for (const auto [size, factor] : {Case{33, 1.0}, Case{33, 1.25}, Case{33, 1.5}, Case{33, 1.9},
+                                      Case{33, 2.0}, Case{33, 2.8}, Case{120, 1.0}}) {
+        RepaintLog log;
+        QWidget panel;
+        panel.resize(QSize(400, 200) * factor * size / 33);
+        const QFont font = theme::uiFont(size, QFont::Bold);
+        PanelText text(&log, &panel, font, theme::ink());
+        text.setTabular(true);
+        text.setBackground(theme::yellow());
+        text.setScale(factor);
+        const QFontMetrics fm(font);
+        for (int value = 0; value < 100; ++value) {
+            const QString digits = QString::asprintf("%02d", value);
+            text.setText(digits);
+            text.layOut(QPoint(16, 16), text.naturalWidth());
+            const QImage copied =
+                text.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImage drawn(copied.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(theme::yellow());
+            QPainter painter(&drawn);
+            painter.translate(text.box().left() * factor - text.x(),
+                              text.box().top() * factor - text.y());
+            painter.scale(factor, factor);
+            painter.setFont(font);
+            painter.setPen(theme::ink());
+            panel::drawTabular(painter, QPointF(0, fm.ascent()), digits, panel::digitCell(fm));
+            painter.end();
+            EXPECT_EQ(copied, drawn) << digits.toStdString() << " at " << size << " × " << factor;
+        }
     }
 }
 
