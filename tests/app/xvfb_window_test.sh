@@ -255,11 +255,14 @@ layout-place)
     wait_for 5 sh -c "! xwininfo -id $win | grep -q 'Width: *680\$'" || fail "no full layout again"
     read -r x y _ _ <<<"$(steady_geometry "$win")"
     [[ "$x $y" == "$x1 $y1" ]] || fail "full came back at $x,$y, not at $x1,$y1"
-    # Full screen in the full layout, left in the compact one, and back.
-    for step in "$x0 $y0" "$x1 $y1"; do
+    # Full screen in the full layout, left in the compact one, and back. Ctrl+T
+    # switches the projector's variant there; Ctrl+1 and Ctrl+2 the layout the
+    # window comes back in.
+    for step in "ctrl+1 $x0 $y0" "ctrl+2 $x1 $y1"; do
+        read -r key step <<<"$step"
         xdotool key F11
         wait_for 5 covers_screen "$win" || fail "F11 did not enter full screen"
-        xdotool key --clearmodifiers ctrl+t
+        xdotool key --clearmodifiers "$key"
         sleep 0.5
         xdotool key Escape
         wait_for 5 sh -c "! xprop -id $win _NET_WM_STATE | grep -q FULLSCREEN" || fail "Esc did not leave"
