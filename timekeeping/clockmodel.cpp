@@ -73,6 +73,21 @@ public:
     qint64 received = 0;   // payload bytes of the first message so far
 };
 
+QString sourceLabel(TimeSource source)
+{
+    switch (source) {
+        case TimeSource::Official:
+            return QStringLiteral("PTB-ZEIT");
+        case TimeSource::CarriedForward:
+            return QStringLiteral("ZEIT FORTGEFÜHRT");
+        case TimeSource::Device:
+            return QStringLiteral("GERÄTEZEIT");
+        case TimeSource::Preview:
+            return QStringLiteral("VORSCHAU");
+    }
+    return {};
+}
+
 ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
                        QObject* parent)
     : QObject(parent),
@@ -90,7 +105,7 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
         // never read, and nothing else moves the stamp.
         stamp_ = uptime_();
         now_ = *options_.previewAt;
-        source_ = QStringLiteral("VORSCHAU");
+        source_ = TimeSource::Preview;
     } else {
         now_ = wallClock_();
     }
@@ -192,7 +207,7 @@ void ClockModel::update()
         now_ = *options_.previewAt +
                std::chrono::round<Instant::duration>(std::chrono::duration<double>(elapsed));
         Q_EMIT changed();
-        source_ = QStringLiteral("VORSCHAU");
+        source_ = TimeSource::Preview;
         Q_EMIT changed();
         if (ticker_) ticker_->start(untilNextHalfSecond(now_));
         Q_EMIT updated();
@@ -206,11 +221,11 @@ void ClockModel::update()
     Q_EMIT changed();
 
     if (!anchor_)
-        source_ = QStringLiteral("GERÄTEZEIT");
+        source_ = TimeSource::Device;
     else if (fresh_ && elapsed < freshSeconds)
-        source_ = QStringLiteral("PTB-ZEIT");
+        source_ = TimeSource::Official;
     else
-        source_ = QStringLiteral("ZEIT FORTGEFÜHRT");
+        source_ = TimeSource::CarriedForward;
     Q_EMIT changed();
 
     if (ticker_) ticker_->start(untilNextHalfSecond(now_));

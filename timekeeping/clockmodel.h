@@ -33,6 +33,17 @@ struct CertificateWindow {
     bool notYetValid = false;  // else expired
 };
 
+// Where the shown time comes from. The window shows it only as its label.
+enum class TimeSource {
+    Official,        // anchored on the time service not long ago
+    CarriedForward,  // anchored, but the last good anchor is old or the last run failed
+    Device,          // no anchor: the device's own clock
+    Preview,         // a preview's own moment, run on with the uptime
+};
+
+// The German label the window shows for a source, e.g. "PTB-ZEIT".
+QString sourceLabel(TimeSource source);
+
 // How the last synchronisation ended. Diagnostics only: the window shows
 // nothing of it but the source label.
 struct SyncOutcome {
@@ -103,7 +114,8 @@ public:
     // ticks, the anchor and the sync go on as they were.
     void setSchool(const SchoolClock& school);
     Instant now() const { return now_; }
-    const QString& source() const { return source_; }
+    TimeSource timeSource() const { return source_; }
+    QString source() const { return sourceLabel(source_); }
 
     // Recomputes `now` and `source`; emits changed() for each assignment,
     // then updated().
@@ -158,7 +170,7 @@ private:
 
     SchoolClock school_;
     Instant now_;
-    QString source_ = QStringLiteral("GERÄTEZEIT");
+    TimeSource source_ = TimeSource::Device;
     std::optional<Instant> anchor_;
     double stamp_ = 0;  // uptime seconds at which anchor_ was valid
     bool fresh_ = false;

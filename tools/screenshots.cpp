@@ -122,7 +122,7 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, ViewLayout layout, 
     storeViewSettings(settingsFile, dark);
     const std::unique_ptr<ClockModel> still = stillModel(school, scene.at);
     ClockModel& model = *still;
-    if (model.source() != QStringLiteral("GERÄTEZEIT"))
+    if (model.timeSource() != TimeSource::Device)
         fail("unexpected source label " + model.source().toStdString());
     if (school.format(model.now(), "yyyy-MM-dd HH:mm") != scene.berlin)
         fail(std::string("instant is not ") + scene.berlin + " in Berlin");
