@@ -110,7 +110,7 @@ std::unique_ptr<ClockModel> stillModel(const SchoolClock& school, Instant at)
     ClockModel::Options noSync;
     noSync.startTimers = false;
     auto model = std::make_unique<ClockModel>(
-        school, noSync, [at] { return at; }, [] { return 0.0; });
+        school, noSync, [at] { return at; }, [] { return BootClock::time_point{}; });
     model->update();
     return model;
 }
