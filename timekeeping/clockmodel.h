@@ -165,7 +165,10 @@ public:
     static constexpr quint64 maxIncomingMessageBytes = 2 * maxReplyBytes;
 
 Q_SIGNALS:
-    void changed();  // on every assignment of `now` or `source` (two per tick)
+    // On every assignment of `now` or `source` (two per tick). The window
+    // waits for updated(); the tests listen here to see each step, such as
+    // the device time shown between a wake and the next synchronisation.
+    void changed();
     void updated();  // at the end of each update(), when both hold their new values
     void syncFinished(bool ok);
     void schoolChanged();  // after setSchool()
