@@ -27,9 +27,9 @@ constexpr std::chrono::milliseconds halfSecond{500};
 constexpr std::chrono::milliseconds syncInterval{300'000};
 // Past this much uptime since the last good anchor the label says the time is
 // carried forward, even if that synchronisation was fine.
-constexpr double freshSeconds = 360.0;
+constexpr Seconds freshFor{360.0};
 // A reply slower than this is too imprecise to anchor on.
-constexpr double maxRoundTrip = 3.0;
+constexpr Seconds maxRoundTrip{3.0};
 // Enough for the upgrade response and one frame of an acceptable reply;
 // keeps a flooding server from filling memory while a frame is awaited.
 constexpr qint64 readBufferBytes = 16 * 1024;
@@ -61,17 +61,32 @@ public:
     }
 
     QPointer<QWebSocket> socket;
-    QTimer watchdog{this};   // a child, so that diagnostics and tests can find it
-    double t0 = 0;           // uptime just before the request went out
-    bool open = false;       // the WebSocket handshake completed
-    bool tlsFailed = false;  // the TLS layer reported an error or an alert
-    bool lookingUp = false;  // the desktop's proxy settings are being asked
-    bool proxied = false;    // the connection goes through a proxy
-    QString proxyShown;      // that proxy without credentials
+    QTimer watchdog{this};     // a child, so that diagnostics and tests can find it
+    BootClock::time_point t0;  // uptime just before the request went out
+    bool open = false;         // the WebSocket handshake completed
+    bool tlsFailed = false;    // the TLS layer reported an error or an alert
+    bool lookingUp = false;    // the desktop's proxy settings are being asked
+    bool proxied = false;      // the connection goes through a proxy
+    QString proxyShown;        // that proxy without credentials
     std::optional<CertificateWindow> certificateWindow;
     bool replied = false;  // the first message arrived; later ones are ignored
     qint64 received = 0;   // payload bytes of the first message so far
 };
+
+QString sourceLabel(TimeSource source)
+{
+    switch (source) {
+        case TimeSource::Official:
+            return QStringLiteral("PTB-ZEIT");
+        case TimeSource::CarriedForward:
+            return QStringLiteral("ZEIT FORTGEFÜHRT");
+        case TimeSource::Device:
+            return QStringLiteral("GERÄTEZEIT");
+        case TimeSource::Preview:
+            return QStringLiteral("VORSCHAU");
+    }
+    return {};
+}
 
 ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock, Uptime uptime,
                        QObject* parent)
@@ -90,7 +105,7 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
         // never read, and nothing else moves the stamp.
         stamp_ = uptime_();
         now_ = *options_.previewAt;
-        source_ = QStringLiteral("VORSCHAU");
+        source_ = TimeSource::Preview;
     } else {
         now_ = wallClock_();
     }
@@ -148,11 +163,17 @@ Instant ClockModel::systemTime()
     return std::chrono::system_clock::now();
 }
 
-double ClockModel::systemUptime()
+BootClock::time_point BootClock::now()
 {
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    return time_point(
+        Seconds(static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9));
+}
+
+BootClock::time_point ClockModel::systemUptime()
+{
+    return BootClock::now();
 }
 
 std::chrono::milliseconds ClockModel::untilNextHalfSecond(Instant now)
@@ -187,30 +208,28 @@ void ClockModel::setSchool(const SchoolClock& school)
 
 void ClockModel::update()
 {
-    const double elapsed = uptime_() - stamp_;
+    const Seconds elapsed = uptime_() - stamp_;
     if (options_.previewAt) {
-        now_ = *options_.previewAt +
-               std::chrono::round<Instant::duration>(std::chrono::duration<double>(elapsed));
+        now_ = *options_.previewAt + std::chrono::round<Instant::duration>(elapsed);
         Q_EMIT changed();
-        source_ = QStringLiteral("VORSCHAU");
+        source_ = TimeSource::Preview;
         Q_EMIT changed();
         if (ticker_) ticker_->start(untilNextHalfSecond(now_));
         Q_EMIT updated();
         return;
     }
     if (anchor_)
-        now_ = *anchor_ +
-               std::chrono::round<Instant::duration>(std::chrono::duration<double>(elapsed));
+        now_ = *anchor_ + std::chrono::round<Instant::duration>(elapsed);
     else
         now_ = wallClock_();
     Q_EMIT changed();
 
     if (!anchor_)
-        source_ = QStringLiteral("GERÄTEZEIT");
-    else if (fresh_ && elapsed < freshSeconds)
-        source_ = QStringLiteral("PTB-ZEIT");
+        source_ = TimeSource::Device;
+    else if (fresh_ && elapsed < freshFor)
+        source_ = TimeSource::Official;
     else
-        source_ = QStringLiteral("ZEIT FORTGEFÜHRT");
+        source_ = TimeSource::CarriedForward;
     Q_EMIT changed();
 
     if (ticker_) ticker_->start(untilNextHalfSecond(now_));
@@ -385,7 +404,7 @@ void ClockModel::onReply(bool isText, const QByteArray& payload)
     if (!run_ || run_->replied) return;
     run_->replied = true;
     const ReplyCheck check = checkReply(isText, payload);
-    const double t1 = uptime_();
+    const BootClock::time_point t1 = uptime_();
     if (!check.ok()) {
         failRun(*check.failure);
         return;
@@ -394,7 +413,7 @@ void ClockModel::onReply(bool isText, const QByteArray& payload)
         failRun(SyncFailure::Slow);
         return;
     }
-    finishRun(SyncOutcome{}, check.s, t1);
+    finishRun(SyncOutcome{}, ServiceTime(std::chrono::duration<double, std::milli>(check.s)), t1);
 }
 
 void ClockModel::onBroken(std::optional<QAbstractSocket::SocketError> error)
@@ -439,21 +458,22 @@ void ClockModel::onWatchdog()
     failRun(SyncFailure::Timeout);
 }
 
-void ClockModel::finishRun(SyncOutcome outcome, std::optional<double> serviceMs, double t1)
+void ClockModel::finishRun(SyncOutcome outcome, std::optional<ServiceTime> serviceTime,
+                           BootClock::time_point t1)
 {
     SyncRun* run = run_;
     if (!run) return;
     run_ = nullptr;
 
-    if (outcome.ok() && serviceMs) {
-        const double roundTrip = t1 - run->t0;
-        const double seconds = *serviceMs / 1000.0 + roundTrip * 0.5;
-        anchor_ =
-            Instant(std::chrono::round<Instant::duration>(std::chrono::duration<double>(seconds)));
+    if (outcome.ok() && serviceTime) {
+        const Seconds roundTrip = t1 - run->t0;
+        // Half the round trip: the service read its clock about midway.
+        const Seconds sinceEpoch = Seconds(serviceTime->time_since_epoch()) + roundTrip * 0.5;
+        anchor_ = Instant(std::chrono::round<Instant::duration>(sinceEpoch));
         stamp_ = t1;
         fresh_ = true;
         outcome.roundTrip = roundTrip;
-        outcome.offset = std::chrono::duration<double>(wallClock_() - *anchor_).count();
+        outcome.offset = Seconds(wallClock_() - *anchor_);
     } else {
         fresh_ = false;
     }

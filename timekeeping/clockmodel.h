@@ -33,12 +33,41 @@ struct CertificateWindow {
     bool notYetValid = false;  // else expired
 };
 
+// Spans of the uptime and of the service's replies, in seconds as measured.
+using Seconds = std::chrono::duration<double>;
+
+// CLOCK_BOOTTIME: seconds since boot, counting suspend, never jumping, so
+// that the time carried forward stays right across a sleep whose wake
+// signal never came.
+struct BootClock {
+    using rep = double;
+    using period = std::ratio<1>;
+    using duration = Seconds;
+    using time_point = std::chrono::time_point<BootClock>;
+    static constexpr bool is_steady = true;
+    static time_point now();
+};
+
+// The service's time as it reports it: milliseconds since 1970 UTC.
+using ServiceTime = std::chrono::sys_time<std::chrono::duration<double, std::milli>>;
+
+// Where the shown time comes from. The window shows it only as its label.
+enum class TimeSource {
+    Official,        // anchored on the time service not long ago
+    CarriedForward,  // anchored, but the last good anchor is old or the last run failed
+    Device,          // no anchor: the device's own clock
+    Preview,         // a preview's own moment, run on with the uptime
+};
+
+// The German label the window shows for a source, e.g. "PTB-ZEIT".
+QString sourceLabel(TimeSource source);
+
 // How the last synchronisation ended. Diagnostics only: the window shows
 // nothing of it but the source label.
 struct SyncOutcome {
     std::optional<SyncFailure> failure;  // absent on success
-    std::optional<double> roundTrip;     // seconds from send to checked reply; success only
-    std::optional<double> offset;        // device clock minus official time, seconds; success only
+    std::optional<Seconds> roundTrip;    // from send to checked reply; success only
+    std::optional<Seconds> offset;       // device clock minus official time; success only
     QString proxy;  // the proxy used, as a URL without credentials; empty when direct
     std::optional<CertificateWindow> certificateWindow;  // tls failures only
 
@@ -58,7 +87,7 @@ class ClockModel : public QObject {
     Q_OBJECT
 public:
     using WallClock = std::function<Instant()>;  // the device's own time
-    using Uptime = std::function<double()>;      // seconds, counting suspend, never jumping
+    using Uptime = std::function<BootClock::time_point()>;
 
     struct Options {
         QUrl url;                             // wss only; default: the build's time service
@@ -88,11 +117,9 @@ public:
     explicit ClockModel(SchoolClock school, QObject* parent = nullptr);  // the real clocks
     ~ClockModel() override;
 
-    // The real clocks: system_clock, and CLOCK_BOOTTIME in seconds, which
-    // keeps counting while the machine is suspended, so that the time carried
-    // forward stays right across a sleep whose wake signal never came.
+    // The real clocks: system_clock and BootClock.
     static Instant systemTime();
-    static double systemUptime();
+    static BootClock::time_point systemUptime();
 
     // Time from `now` to its next whole or half second, rounded up to the
     // millisecond that a timer can be set to: (0 ms, 500 ms].
@@ -103,7 +130,8 @@ public:
     // ticks, the anchor and the sync go on as they were.
     void setSchool(const SchoolClock& school);
     Instant now() const { return now_; }
-    const QString& source() const { return source_; }
+    TimeSource timeSource() const { return source_; }
+    QString source() const { return sourceLabel(source_); }
 
     // Recomputes `now` and `source`; emits changed() for each assignment,
     // then updated().
@@ -122,7 +150,7 @@ public:
 
     // Read-only views of the private state, for diagnostics and tests.
     std::optional<Instant> anchor() const { return anchor_; }
-    double stamp() const { return stamp_; }
+    BootClock::time_point stamp() const { return stamp_; }
     bool fresh() const { return fresh_; }
     const SyncOutcome& lastOutcome() const { return lastOutcome_; }
     const QUrl& url() const { return options_.url; }
@@ -137,7 +165,10 @@ public:
     static constexpr quint64 maxIncomingMessageBytes = 2 * maxReplyBytes;
 
 Q_SIGNALS:
-    void changed();  // on every assignment of `now` or `source` (two per tick)
+    // On every assignment of `now` or `source` (two per tick). The window
+    // waits for updated(); the tests listen here to see each step, such as
+    // the device time shown between a wake and the next synchronisation.
+    void changed();
     void updated();  // at the end of each update(), when both hold their new values
     void syncFinished(bool ok);
     void schoolChanged();  // after setSchool()
@@ -153,14 +184,14 @@ private:
     void onBroken(std::optional<QAbstractSocket::SocketError> error);
     void onWatchdog();
     void failRun(SyncFailure why) { finishRun(SyncOutcome::failed(why)); }
-    void finishRun(SyncOutcome outcome, std::optional<double> serviceMs = std::nullopt,
-                   double t1 = 0);
+    void finishRun(SyncOutcome outcome, std::optional<ServiceTime> serviceTime = std::nullopt,
+                   BootClock::time_point t1 = {});
 
     SchoolClock school_;
     Instant now_;
-    QString source_ = QStringLiteral("GERÄTEZEIT");
+    TimeSource source_ = TimeSource::Device;
     std::optional<Instant> anchor_;
-    double stamp_ = 0;  // uptime seconds at which anchor_ was valid
+    BootClock::time_point stamp_;  // the uptime at which anchor_ was valid
     bool fresh_ = false;
     bool syncing_ = false;
     QTimer* ticker_ = nullptr;     // single shot, re-armed for the next half second

@@ -76,9 +76,9 @@ std::string_view failureText(SyncFailure failure)
     return "Unbekannter Fehler.";
 }
 
-double roundedMs(double seconds)
+double roundedMs(Seconds span)
 {
-    return std::round(seconds * 10000.0) / 10.0;
+    return std::round(span.count() * 10000.0) / 10.0;
 }  // 0.1 ms
 
 std::string formatMs(double ms)

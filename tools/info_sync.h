@@ -38,8 +38,8 @@ struct SyncReport {
 };
 SyncReport synchronizeOnce(ClockModel::Options options);
 
-// Milliseconds to 0.1 ms from seconds, and written with a German decimal comma.
-double roundedMs(double seconds);
+// Milliseconds to 0.1 ms, and written with a German decimal comma.
+double roundedMs(Seconds span);
 std::string formatMs(double ms);
 
 // German sentence for a failure, ending with a full stop.

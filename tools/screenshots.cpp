@@ -110,7 +110,7 @@ std::unique_ptr<ClockModel> stillModel(const SchoolClock& school, Instant at)
     ClockModel::Options noSync;
     noSync.startTimers = false;
     auto model = std::make_unique<ClockModel>(
-        school, noSync, [at] { return at; }, [] { return 0.0; });
+        school, noSync, [at] { return at; }, [] { return BootClock::time_point{}; });
     model->update();
     return model;
 }
@@ -122,7 +122,7 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, ViewLayout layout, 
     storeViewSettings(settingsFile, dark);
     const std::unique_ptr<ClockModel> still = stillModel(school, scene.at);
     ClockModel& model = *still;
-    if (model.source() != QStringLiteral("GERÄTEZEIT"))
+    if (model.timeSource() != TimeSource::Device)
         fail("unexpected source label " + model.source().toStdString());
     if (school.format(model.now(), "yyyy-MM-dd HH:mm") != scene.berlin)
         fail(std::string("instant is not ") + scene.berlin + " in Berlin");

@@ -144,8 +144,8 @@ void accuracy()
                 ++failed;
                 continue;
             }
-            errors.push_back(-*o.offset * 1000.0);  // offset is device minus official
-            rtts.push_back(*o.roundTrip * 1000.0);
+            errors.push_back(-o.offset->count() * 1000.0);  // offset is device minus official
+            rtts.push_back(o.roundTrip->count() * 1000.0);
         }
         double worst = 0;
         for (double e : errors) worst = std::max(worst, std::abs(e - s.expectedMs));

@@ -277,7 +277,8 @@ AppDelegate::ModelFactory modelOn(std::chrono::sys_days day)
         options.startTimers = false;
         const Instant fixed = day + std::chrono::hours{8};
         return std::make_unique<ClockModel>(
-            std::move(school), options, [fixed] { return fixed; }, [] { return 100.0; });
+            std::move(school), options, [fixed] { return fixed; },
+            [] { return BootClock::time_point(Seconds(100.0)); });
     };
 }
 

@@ -28,7 +28,8 @@ std::unique_ptr<ClockModel> modelAt(int h, int m, int s, int bellOffset = 0)
     options.startTimers = false;
     const Instant fixed = sys_days{year{2026} / 3 / 10} + hours{h - 1} + minutes{m} + seconds{s};
     return std::make_unique<ClockModel>(
-        SchoolClock({}, plan), options, [fixed] { return fixed; }, [] { return 100.0; });
+        SchoolClock({}, plan), options, [fixed] { return fixed; },
+        [] { return BootClock::time_point(Seconds(100.0)); });
 }
 
 QAction* item(const QWidget& window, const char* text)

@@ -43,7 +43,8 @@ inline std::unique_ptr<ClockModel> quietModel(SchoolClock school)
     const Instant fixed =
         std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} + std::chrono::hours{9};
     return std::make_unique<ClockModel>(
-        std::move(school), options, [fixed] { return fixed; }, [] { return 100.0; });
+        std::move(school), options, [fixed] { return fixed; },
+        [] { return BootClock::time_point(Seconds(100.0)); });
 }
 
 // Points the configuration and state folders (XDG_CONFIG_HOME,

@@ -16,6 +16,6 @@ struct HandClock {
     }
     ClockModel::Uptime uptimeClock()
     {
-        return [this] { return uptime; };
+        return [this] { return BootClock::time_point(Seconds(uptime)); };
     }
 };

@@ -83,14 +83,15 @@ TEST_F(ClockModelTest, AnchorIsServiceTimePlusHalfTheRoundTrip)
 
     ASSERT_TRUE(model().anchor());
     EXPECT_NEAR(seconds(*model().anchor() - newYear), 0.1, 1e-6);  // 2026-01-01T00:00:00.1Z
-    EXPECT_DOUBLE_EQ(model().stamp(), before + 0.2);
+    EXPECT_DOUBLE_EQ(model().stamp().time_since_epoch().count(), before + 0.2);
     EXPECT_TRUE(model().fresh());
     EXPECT_FALSE(model().syncing());
     EXPECT_EQ(model().source(), "PTB-ZEIT");
     EXPECT_EQ(model().now(), *model().anchor());  // update() ran at the end, no uptime passed
     ASSERT_TRUE(model().lastOutcome().roundTrip);
-    EXPECT_NEAR(*model().lastOutcome().roundTrip, 0.2, 1e-9);
-    EXPECT_NEAR(*model().lastOutcome().offset, seconds(clocks.wall - *model().anchor()), 1e-6);
+    EXPECT_NEAR(model().lastOutcome().roundTrip->count(), 0.2, 1e-9);
+    EXPECT_NEAR(model().lastOutcome().offset->count(), seconds(clocks.wall - *model().anchor()),
+                1e-6);
 }
 
 TEST_F(ClockModelTest, SetUpTimeIsNotPartOfTheRoundTrip)
@@ -144,7 +145,7 @@ TEST_P(AnchorAge, FreshForUnder360Seconds)
 {
     syncOk();
     const Instant anchor = *model().anchor();
-    clocks.uptime = model().stamp() + GetParam().elapsed;
+    clocks.uptime = model().stamp().time_since_epoch().count() + GetParam().elapsed;
     model().update();
     EXPECT_EQ(model().source(), GetParam().source);
     EXPECT_NEAR(seconds(model().now() - anchor), GetParam().elapsed, 1e-6);
@@ -176,11 +177,11 @@ TEST_F(ClockModelTest, FailureAfterSuccessCarriesTheAnchorForward)
 {
     syncOk();
     const Instant anchor = *model().anchor();
-    const double stamp = model().stamp();
+    const double stamp = model().stamp().time_since_epoch().count();
     clocks.uptime += 30;
     syncFailing();
     EXPECT_EQ(model().anchor(), anchor);
-    EXPECT_EQ(model().stamp(), stamp);
+    EXPECT_EQ(model().stamp().time_since_epoch().count(), stamp);
     EXPECT_FALSE(model().fresh());
     EXPECT_EQ(model().source(), "ZEIT FORTGEFÜHRT");
     clocks.uptime += 10;

@@ -60,7 +60,7 @@ struct PhasedClocks {
         options.watchdog = 3000ms;
         model = std::make_unique<ClockModel>(
             SchoolClock(), options, [this] { return ClockModel::systemTime() + wallShift; },
-            [] { return ClockModel::systemUptime() + 5000.0; });
+            [] { return ClockModel::systemUptime() + Seconds(5000.0); });
         // Connected after the model's own handler, which updates at once.
         QObject::connect(model->tickTimer(), &QTimer::timeout, model.get(),
                          [this] { ticks.append(model->now()); });
@@ -220,7 +220,7 @@ double readClock(clockid_t id)
 TEST(Uptime, RealCounterIsBootTime)
 {
     const double before = readClock(CLOCK_BOOTTIME);
-    const double uptime = ClockModel::systemUptime();
+    const double uptime = ClockModel::systemUptime().time_since_epoch().count();
     const double after = readClock(CLOCK_BOOTTIME);
     EXPECT_LE(before, uptime);
     EXPECT_LE(uptime, after);
