@@ -312,14 +312,14 @@ private:
 };
 
 ClockCard::ClockCard(QWidget* parent, SchoolPlan plan)
-    : QWidget(parent),
-      tiles_(new ClockTiles(&repaints_, this)),
-      source_(
-          new PanelText(&repaints_, this, theme::uiFont(10, QFont::Medium), theme::standardGrey())),
-      current_(new PanelText(&repaints_, this, theme::uiFont(13), theme::standardGrey())),
-      status_(new PanelText(&repaints_, this, theme::uiFont(24, QFont::Bold), theme::yellow())),
-      range_(new PanelText(&repaints_, this, theme::uiFont(13), theme::rangeText())),
-      mensa_(new MensaNotice(&repaints_, this)),
+    : Panel(parent),
+      tiles_(new ClockTiles(&repaints(), this)),
+      source_(new PanelText(&repaints(), this, theme::uiFont(10, QFont::Medium),
+                            theme::standardGrey())),
+      current_(new PanelText(&repaints(), this, theme::uiFont(13), theme::standardGrey())),
+      status_(new PanelText(&repaints(), this, theme::uiFont(24, QFont::Bold), theme::yellow())),
+      range_(new PanelText(&repaints(), this, theme::uiFont(13), theme::rangeText())),
+      mensa_(new MensaNotice(&repaints(), this)),
       plan_(std::move(plan)),
       address_(webAddress(plan_.webUrl)),
       opener_(defaultUrlOpener())
@@ -352,8 +352,8 @@ ClockCard::ClockCard(QWidget* parent, SchoolPlan plan)
                           static_cast<QWidget*>(current_), static_cast<QWidget*>(status_),
                           static_cast<QWidget*>(range_), static_cast<QWidget*>(mensa_)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrange();
-    repaints_.clear();
+    layOut();
+    repaints().clear();
 }
 
 void ClockCard::setPlan(SchoolPlan plan)
@@ -403,7 +403,7 @@ void ClockCard::render(const RenderFrame& frame)
     range_->setShown(rangeShown);
     mensa_->setShown(mensaShown);
 
-    if (relayout) arrange();
+    if (relayout) layOut();
 }
 
 void ClockCard::setUrlOpener(UrlOpener opener)
@@ -411,25 +411,14 @@ void ClockCard::setUrlOpener(UrlOpener opener)
     opener_ = std::move(opener);
 }
 
-void ClockCard::setScale(qreal factor)
+void ClockCard::scaleChanged()
 {
-    if (factor == scale_) return;
-    scale_ = factor;
-    for (PanelPart* part : parts()) part->setScale(factor);
-    setFixedHeight(int(std::ceil(cardHeight * factor - 1e-6)));
-    updateGeometry();
-    arrange();
-    update();
+    setFixedHeight(toPixels(cardHeight));
 }
 
-std::array<PanelPart*, 6> ClockCard::parts() const
+std::vector<PanelPart*> ClockCard::parts() const
 {
     return {tiles_, source_, current_, status_, range_, mensa_};
-}
-
-int ClockCard::pointWidth() const
-{
-    return int(std::floor(width() / scale_ + 1e-6));
 }
 
 void ClockCard::activate()
@@ -437,16 +426,27 @@ void ClockCard::activate()
     if (opener_) opener_(address_);
 }
 
+int ClockCard::heightAt(int) const
+{
+    return cardHeight;
+}
+
+int ClockCard::defaultWidth() const
+{
+    return 2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 360;
+}
+
+// Rounded to the nearest pixel rather than up like the other panels' hints,
+// so that the window keeps its size at every zoom step.
 QSize ClockCard::sizeHint() const
 {
-    const int width = 2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 360;
-    return QSize(width, cardHeight) * scale_;
+    return QSize(defaultWidth(), cardHeight) * scale();
 }
 
 QSize ClockCard::minimumSizeHint() const
 {
     const int width = 2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 120;
-    return QSize(width, cardHeight) * scale_;
+    return QSize(width, cardHeight) * scale();
 }
 
 QRect ClockCard::tileRect(int position) const
@@ -464,7 +464,7 @@ QRect ClockCard::colonInkRect() const
     return tiles_->pixelRect(tiles_->colonInk()).translated(tiles_->pos());
 }
 
-void ClockCard::arrange()
+void ClockCard::layOut()
 {
     const QRect content = QRect(0, 0, pointWidth(), cardHeight)
                               .adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
@@ -496,7 +496,7 @@ void ClockCard::arrange()
 bool ClockCard::onCard(QPointF pos) const
 {
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cardRadius * scale_, cardRadius * scale_);
+    shape.addRoundedRect(QRectF(rect()), cardRadius * scale(), cardRadius * scale());
     return shape.contains(pos);
 }
 
@@ -506,15 +506,15 @@ void ClockCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::ink());
-    const qreal radius = cardRadius * scale_;
+    const qreal radius = cardRadius * scale();
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
     if (hasFocus()) {
         // The focus frame runs just inside the card's edge, in the brand
         // yellow that stands out on the ink in either scheme.
-        const qreal pen = focusFrame * scale_;
+        const qreal pen = focusFrame * scale();
         painter.setPen(QPen(theme::yellow(), pen));
         painter.setBrush(Qt::NoBrush);
-        const qreal inset = pen / 2 + scale_;
+        const qreal inset = pen / 2 + scale();
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
                                 radius - inset, radius - inset);
     }
@@ -522,13 +522,13 @@ void ClockCard::paintEvent(QPaintEvent*)
 
 void ClockCard::focusInEvent(QFocusEvent*)
 {
-    repaints_.add(rect());
+    repaints().add(rect());
     update();
 }
 
 void ClockCard::focusOutEvent(QFocusEvent*)
 {
-    repaints_.add(rect());
+    repaints().add(rect());
     update();
 }
 
@@ -541,11 +541,6 @@ void ClockCard::keyPressEvent(QKeyEvent* event)
     } else {
         QWidget::keyPressEvent(event);
     }
-}
-
-void ClockCard::resizeEvent(QResizeEvent*)
-{
-    arrange();
 }
 
 void ClockCard::enterEvent(QEnterEvent* event)
