@@ -73,6 +73,7 @@ ClockCard::ClockCard(QWidget* parent, SchoolPlan plan)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
+    setDefaultWidth(2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 360);
 
     tiles_->setObjectName(QStringLiteral("time"));
     source_->setObjectName(QStringLiteral("source"));
@@ -169,11 +170,6 @@ void ClockCard::activate()
 int ClockCard::heightAt(int) const
 {
     return cardHeight;
-}
-
-int ClockCard::defaultWidth() const
-{
-    return 2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 360;
 }
 
 // Rounded to the nearest pixel rather than up like the other panels' hints,

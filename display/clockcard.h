@@ -58,7 +58,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void layOut() override;
     int heightAt(int width) const override;
-    int defaultWidth() const override;
     std::vector<PanelPart*> parts() const override;
     void scaleChanged() override;
 

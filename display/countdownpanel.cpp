@@ -115,9 +115,8 @@ CountdownPanel::CountdownPanel(QWidget* parent)
       version_(new PanelText(&repaints(), this, theme::uiFont(9), theme::versionText()))
 {
     panel::installAccessibility();
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setHeightFollowsWidth(QSizePolicy::Expanding);
+    setDefaultWidth(400);
 
     label_->setObjectName(QStringLiteral("label"));
     minutes_->setObjectName(QStringLiteral("minutes"));
@@ -291,11 +290,6 @@ void CountdownPanel::layOut()
 int CountdownPanel::heightAt(int width) const
 {
     return measure(width).height;
-}
-
-int CountdownPanel::defaultWidth() const
-{
-    return 400;
 }
 
 QSize CountdownPanel::minimumSizeHint() const

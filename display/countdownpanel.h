@@ -26,15 +26,12 @@ public:
     void setLastMinutesMark(bool allowed);
     bool lastMinutesMarked() const { return marked_; }
 
-    // Height follows the content at the given width.
-    bool hasHeightForWidth() const override { return true; }
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void layOut() override;
     int heightAt(int width) const override;
-    int defaultWidth() const override;
     std::vector<PanelPart*> parts() const override;
 
 private:

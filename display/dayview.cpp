@@ -291,9 +291,8 @@ DayView::DayView(QWidget* parent, const SchoolClock& school)
 {
     const SchoolPlan& plan = school.plan();
     panel::installAccessibility();
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setHeightFollowsWidth(QSizePolicy::Preferred);
+    setDefaultWidth(355);
 
     heading_->setObjectName(QStringLiteral("heading"));
     heading_->setText(QStringLiteral("Dein Schultag"));
@@ -483,11 +482,6 @@ void DayView::layOut()
 int DayView::heightAt(int width) const
 {
     return measure(width).height;
-}
-
-int DayView::defaultWidth() const
-{
-    return 355;
 }
 
 void DayView::paintEvent(QPaintEvent*)

@@ -41,9 +41,6 @@ public:
     // The education ministry's page of school-holiday dates.
     QUrl address() const { return address_; }
 
-    // Height follows the content at the given width.
-    bool hasHeightForWidth() const override { return true; }
-
     // Where the plan of a day comes from: the school's dayPlan() unless a
     // test hands in its own; the next render takes it.
     using DayPlanSource = std::function<DayPlan(Instant)>;
@@ -58,7 +55,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void layOut() override;
     int heightAt(int width) const override;
-    int defaultWidth() const override;
     std::vector<PanelPart*> parts() const override;
 
 private:

@@ -19,6 +19,18 @@ void Panel::setScale(qreal factor)
     update();
 }
 
+bool Panel::hasHeightForWidth() const
+{
+    return sizePolicy().hasHeightForWidth();
+}
+
+void Panel::setHeightFollowsWidth(QSizePolicy::Policy horizontal)
+{
+    QSizePolicy policy(horizontal, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
 int Panel::heightForWidth(int width) const
 {
     return toPixels(heightAt(toPoints(width)));

@@ -19,8 +19,9 @@ public:
     void setScale(qreal factor);
     qreal scale() const { return scale_; }
 
-    // The height of the content at the given width, used when the size
-    // policy lets the height follow the width.
+    // Whether the height follows the width: see setHeightFollowsWidth().
+    bool hasHeightForWidth() const override;
+    // The height of the content at the given width.
     int heightForWidth(int width) const override;
     // The content at the panel's own default width.
     QSize sizeHint() const override;
@@ -36,12 +37,16 @@ protected:
     virtual void layOut() = 0;
     // The panel's height in points at `width` points; moves nothing.
     virtual int heightAt(int width) const = 0;
-    // The width in points that sizeHint() asks for.
-    virtual int defaultWidth() const = 0;
     // Every part, to take the scale factor.
     virtual std::vector<PanelPart*> parts() const = 0;
     // After the parts took a new scale factor, before the new layout.
     virtual void scaleChanged() {}
+
+    // The width in points that sizeHint() asks for.
+    int defaultWidth() const { return defaultWidth_; }
+    void setDefaultWidth(int points) { defaultWidth_ = points; }
+    // Lets the panel's height follow its width, its width take `horizontal`.
+    void setHeightFollowsWidth(QSizePolicy::Policy horizontal);
 
     // The panel's width in points, at least 1.
     int pointWidth() const;
@@ -60,4 +65,5 @@ private:
     RepaintLog repaints_;
     qreal scale_ = 1;
     int height_ = 0;  // of the last layout, in points
+    int defaultWidth_ = 0;
 };
