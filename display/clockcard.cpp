@@ -3,21 +3,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include <QEnterEvent>
-#include <QHash>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <klingelwerk/buildconfig.h>
 
 #include "calendarfile.h"
+#include "clocktiles.h"
+#include "mensanotice.h"
 #include "panelaccessibility.h"
 #include "paneltext.h"
 #include "theme.h"
@@ -29,10 +27,7 @@ constexpr int cardMargin = 18;
 constexpr qreal cardRadius = 15;
 constexpr int rowSpacing = 22;    // time group to information column
 constexpr int columnSpacing = 6;  // between the lines of the information column
-constexpr int tileWidth = 47;
-constexpr int tileHeight = 88;
-constexpr int tileSpacing = 5;
-constexpr qreal focusFrame = 2;  // width of the focus frame
+constexpr qreal focusFrame = 2;   // width of the focus frame
 
 const QString tooltipText = QStringLiteral("Web-Version / Downloads öffnen");
 
@@ -56,270 +51,15 @@ bool colonShown(const RenderFrame& frame)
 
 }  // namespace
 
-// The four split-flap tiles and the blinking colon: one accessible element
-// whose name is the time, with no children of its own. It lies wholly on the
-// card's ink and paints that ink itself, so that the colon's blinking repaints
-// this part alone and not the card and the page below it.
-class ClockTiles : public PanelPart {
-public:
-    ClockTiles(RepaintLog* log, QWidget* parent)
-        : PanelPart(log, parent),
-          digitFont_(theme::uiFont(55, QFont::Bold)),
-          colonFont_(theme::uiFont(43, QFont::Bold)),
-          colonWidth_(QFontMetrics(colonFont_).horizontalAdvance(QLatin1Char(':')))
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::Clock; }
-
-    // Returns whether the number of tiles, and so the size, changed.
-    bool setTime(const QString& time)
-    {
-        if (time == time_) return false;
-        const QString before = time_;
-        time_ = time;
-        if (before.size() != time.size()) {
-            requestUpdate();
-            return true;
-        }
-        for (int p = 0; p < time.size(); ++p)
-            if (before[p] != time[p]) requestUpdate(tileRect(p));
-        return false;
-    }
-
-    void setColonShown(bool shown)
-    {
-        if (shown == colon_) return;
-        colon_ = shown;
-        if (time_.size() > 2) requestUpdate(colonInk());
-    }
-
-    QSize sizeFor(int tiles) const
-    {
-        if (tiles <= 0) return QSize(0, tileHeight);
-        int width = tiles * tileWidth + (tiles - 1) * tileSpacing;
-        if (tiles > 2) width += colonWidth_ + tileSpacing;
-        return QSize(width, tileHeight);
-    }
-    QSize boxSize() const { return sizeFor(int(time_.size())); }
-
-    QRect tileRect(int position) const
-    {
-        int x = position * (tileWidth + tileSpacing);
-        if (position >= 2) x += colonWidth_ + tileSpacing;
-        return QRect(x, 0, tileWidth, tileHeight);
-    }
-    QRect colonRect() const
-    {
-        return QRect(2 * (tileWidth + tileSpacing), 0, colonWidth_, tileHeight);
-    }
-    // The part of the colon's cell that its glyph inks: all that its blinking
-    // needs to repaint, and to send to the display server twice a second
-    // (about a seventh of the cell at the design size).
-    QRect colonInk()
-    {
-        colon();
-        return colonInk_.translated(colonRect().topLeft());
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(this);
-        // Under the gaps and a hidden colon (clipped to what is repainted).
-        painter.fillRect(event->rect(), theme::ink());
-        toPoints(painter);
-        const QRect dirty = painter.transform().inverted().mapRect(event->rect());
-        for (int p = 0; p < time_.size(); ++p)
-            if (dirty.intersects(tileRect(p)))
-                painter.drawPixmap(tileRect(p).topLeft(), tile(time_[p]));
-        if (colon_ && time_.size() > 2 && dirty.intersects(colonRect()))
-            painter.drawPixmap(colonRect().topLeft(), colon());
-    }
-
-private:
-    // Pixmaps are drawn once per character (and once for the colon), device
-    // pixel ratio and scale factor, on the card's ink.
-    void checkRatio()
-    {
-        const qreal dpr = devicePixelRatioF() * scale();
-        if (dpr != cacheRatio_) {
-            cache_.clear();
-            colonPixmap_ = QPixmap();
-            cacheRatio_ = dpr;
-        }
-    }
-
-    // Painted in device pixels under an explicit scale, and given its ratio
-    // only when done: a painter takes a pixmap's own ratio into account from
-    // 1 up only, so below factor 1 the digits came out at their full size in
-    // the smaller tile.
-    QPixmap blank(QSize size) const
-    {
-        QPixmap pixmap(size * cacheRatio_);
-        pixmap.fill(theme::ink());
-        return pixmap;
-    }
-    void inPoints(QPainter& painter) const { painter.scale(cacheRatio_, cacheRatio_); }
-
-    const QPixmap& colon()
-    {
-        checkRatio();
-        if (colonPixmap_.isNull()) {
-            colonPixmap_ = blank(QSize(colonWidth_, tileHeight));
-            QPainter painter(&colonPixmap_);
-            inPoints(painter);
-            painter.setFont(colonFont_);
-            painter.setPen(theme::yellow());
-            painter.drawText(QRect(0, 0, colonWidth_, tileHeight), Qt::AlignCenter,
-                             QStringLiteral(":"));
-            painter.end();
-            colonPixmap_.setDevicePixelRatio(cacheRatio_);
-            colonInk_ = inkIn(colonPixmap_.toImage());
-        }
-        return colonPixmap_;
-    }
-
-    const QPixmap& tile(QChar c)
-    {
-        checkRatio();
-        auto it = cache_.find(c);
-        if (it != cache_.end()) return *it;
-
-        const qreal dpr = cacheRatio_;
-        QPixmap pixmap = blank(QSize(tileWidth, tileHeight));
-        QPainter painter(&pixmap);
-        inPoints(painter);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(0, 0, tileWidth, tileHeight);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme::tileGrey());
-        painter.drawRoundedRect(box, 5, 5);
-        painter.setFont(digitFont_);
-        painter.setPen(theme::cream());
-        painter.drawText(box, Qt::AlignCenter, QString(c));
-        // The split line, snapped to a device pixel row so that it stays crisp.
-        const qreal lineTop = std::floor((tileHeight - 1) / 2.0 * dpr) / dpr;
-        painter.fillRect(QRectF(0, lineTop, tileWidth, 1), theme::tileSplit());
-        painter.end();
-        pixmap.setDevicePixelRatio(dpr);
-        return *cache_.insert(c, pixmap);
-    }
-
-    // The points of `image` (drawn on the card's ink at cacheRatio_) that
-    // differ from the ink, rounded outwards; the whole cell when none do.
-    QRect inkIn(const QImage& image) const
-    {
-        const QRgb ground = theme::ink().rgba();
-        int left = image.width();
-        int top = image.height();
-        int right = -1;
-        int bottom = -1;
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (row[x] != ground) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        }
-        if (right < 0) return QRect(0, 0, colonWidth_, tileHeight);
-        const QRectF device(left, top, right + 1 - left, bottom + 1 - top);
-        const QRectF points(device.topLeft() / cacheRatio_, device.size() / cacheRatio_);
-        return points.toAlignedRect().intersected(QRect(0, 0, colonWidth_, tileHeight));
-    }
-
-    QFont digitFont_;
-    QFont colonFont_;
-    int colonWidth_;
-    QRect colonInk_;  // in the colon's cell, in points
-    QString time_;
-    bool colon_ = true;
-    QHash<QChar, QPixmap> cache_;
-    QPixmap colonPixmap_;
-    qreal cacheRatio_ = 0;
-};
-
-// "Mensazeit" after a small fork-and-knife icon, in the caption style.
-class MensaNotice : public PanelPart {
-public:
-    MensaNotice(RepaintLog* log, QWidget* parent)
-        : PanelPart(log, parent), font_(theme::captionFont())
-    {
-        setAccessibleName(text());
-    }
-
-    QSize boxSize() const
-    {
-        const QFontMetrics fm(font_);
-        return QSize(iconSize() + gap + fm.horizontalAdvance(text()), fm.height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        toPoints(painter);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QFontMetrics fm(font_);
-        const int size = iconSize();
-        painter.save();
-        painter.translate(0, (fm.height() - size) / 2.0);
-        painter.scale(size / 12.0, size / 12.0);
-        drawForkAndKnife(painter);
-        painter.restore();
-        painter.setFont(font_);
-        painter.setPen(theme::yellow());
-        painter.drawText(QPoint(size + gap, fm.ascent()), text());
-    }
-
-private:
-    static constexpr int gap = 4;
-    static QString text() { return QStringLiteral("Mensazeit"); }
-    int iconSize() const { return QFontMetrics(font_).ascent(); }
-
-    // On a 12 × 12 grid: a three-tined fork on the left, a knife on the right.
-    static void drawForkAndKnife(QPainter& painter)
-    {
-        QPen pen(theme::yellow(), 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        for (qreal x : {1.5, 3.25, 5.0}) painter.drawLine(QPointF(x, 0.8), QPointF(x, 4.2));
-        QPainterPath bowl;
-        bowl.moveTo(1.5, 4.2);
-        bowl.cubicTo(1.5, 6.2, 5.0, 6.2, 5.0, 4.2);
-        painter.drawPath(bowl);
-        pen.setWidthF(1.4);
-        painter.setPen(pen);
-        painter.drawLine(QPointF(3.25, 5.8), QPointF(3.25, 11.2));
-
-        QPainterPath blade;
-        blade.moveTo(10.2, 0.8);
-        blade.lineTo(10.2, 6.8);
-        blade.lineTo(8.0, 6.8);
-        blade.cubicTo(7.6, 4.2, 8.4, 2.0, 10.2, 0.8);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme::yellow());
-        painter.drawPath(blade);
-        painter.setPen(pen);
-        painter.drawLine(QPointF(9.4, 6.8), QPointF(9.4, 11.2));
-    }
-
-    QFont font_;
-};
-
 ClockCard::ClockCard(QWidget* parent, SchoolPlan plan)
-    : QWidget(parent),
-      tiles_(new ClockTiles(&repaints_, this)),
-      source_(
-          new PanelText(&repaints_, this, theme::uiFont(10, QFont::Medium), theme::standardGrey())),
-      current_(new PanelText(&repaints_, this, theme::uiFont(13), theme::standardGrey())),
-      status_(new PanelText(&repaints_, this, theme::uiFont(24, QFont::Bold), theme::yellow())),
-      range_(new PanelText(&repaints_, this, theme::uiFont(13), theme::rangeText())),
-      mensa_(new MensaNotice(&repaints_, this)),
+    : Panel(parent),
+      tiles_(new ClockTiles(&repaints(), this)),
+      source_(new PanelText(&repaints(), this, theme::uiFont(10, QFont::Medium),
+                            theme::standardGrey())),
+      current_(new PanelText(&repaints(), this, theme::uiFont(13), theme::standardGrey())),
+      status_(new PanelText(&repaints(), this, theme::uiFont(24, QFont::Bold), theme::yellow())),
+      range_(new PanelText(&repaints(), this, theme::uiFont(13), theme::rangeText())),
+      mensa_(new MensaNotice(&repaints(), this)),
       plan_(std::move(plan)),
       address_(webAddress(plan_.webUrl)),
       opener_(defaultUrlOpener())
@@ -333,6 +73,7 @@ ClockCard::ClockCard(QWidget* parent, SchoolPlan plan)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
+    setDefaultWidth(2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 360);
 
     tiles_->setObjectName(QStringLiteral("time"));
     source_->setObjectName(QStringLiteral("source"));
@@ -352,8 +93,8 @@ ClockCard::ClockCard(QWidget* parent, SchoolPlan plan)
                           static_cast<QWidget*>(current_), static_cast<QWidget*>(status_),
                           static_cast<QWidget*>(range_), static_cast<QWidget*>(mensa_)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrange();
-    repaints_.clear();
+    layOut();
+    repaints().clear();
 }
 
 void ClockCard::setPlan(SchoolPlan plan)
@@ -403,7 +144,7 @@ void ClockCard::render(const RenderFrame& frame)
     range_->setShown(rangeShown);
     mensa_->setShown(mensaShown);
 
-    if (relayout) arrange();
+    if (relayout) layOut();
 }
 
 void ClockCard::setUrlOpener(UrlOpener opener)
@@ -411,25 +152,14 @@ void ClockCard::setUrlOpener(UrlOpener opener)
     opener_ = std::move(opener);
 }
 
-void ClockCard::setScale(qreal factor)
+void ClockCard::scaleChanged()
 {
-    if (factor == scale_) return;
-    scale_ = factor;
-    for (PanelPart* part : parts()) part->setScale(factor);
-    setFixedHeight(int(std::ceil(cardHeight * factor - 1e-6)));
-    updateGeometry();
-    arrange();
-    update();
+    setFixedHeight(toPixels(cardHeight));
 }
 
-std::array<PanelPart*, 6> ClockCard::parts() const
+std::vector<PanelPart*> ClockCard::parts() const
 {
     return {tiles_, source_, current_, status_, range_, mensa_};
-}
-
-int ClockCard::pointWidth() const
-{
-    return int(std::floor(width() / scale_ + 1e-6));
 }
 
 void ClockCard::activate()
@@ -437,16 +167,22 @@ void ClockCard::activate()
     if (opener_) opener_(address_);
 }
 
+int ClockCard::heightAt(int) const
+{
+    return cardHeight;
+}
+
+// Rounded to the nearest pixel rather than up like the other panels' hints,
+// so that the window keeps its size at every zoom step.
 QSize ClockCard::sizeHint() const
 {
-    const int width = 2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 360;
-    return QSize(width, cardHeight) * scale_;
+    return QSize(defaultWidth(), cardHeight) * scale();
 }
 
 QSize ClockCard::minimumSizeHint() const
 {
     const int width = 2 * cardMargin + tiles_->sizeFor(4).width() + rowSpacing + 120;
-    return QSize(width, cardHeight) * scale_;
+    return QSize(width, cardHeight) * scale();
 }
 
 QRect ClockCard::tileRect(int position) const
@@ -464,7 +200,7 @@ QRect ClockCard::colonInkRect() const
     return tiles_->pixelRect(tiles_->colonInk()).translated(tiles_->pos());
 }
 
-void ClockCard::arrange()
+void ClockCard::layOut()
 {
     const QRect content = QRect(0, 0, pointWidth(), cardHeight)
                               .adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
@@ -496,7 +232,7 @@ void ClockCard::arrange()
 bool ClockCard::onCard(QPointF pos) const
 {
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cardRadius * scale_, cardRadius * scale_);
+    shape.addRoundedRect(QRectF(rect()), cardRadius * scale(), cardRadius * scale());
     return shape.contains(pos);
 }
 
@@ -506,15 +242,15 @@ void ClockCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::ink());
-    const qreal radius = cardRadius * scale_;
+    const qreal radius = cardRadius * scale();
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
     if (hasFocus()) {
         // The focus frame runs just inside the card's edge, in the brand
         // yellow that stands out on the ink in either scheme.
-        const qreal pen = focusFrame * scale_;
+        const qreal pen = focusFrame * scale();
         painter.setPen(QPen(theme::yellow(), pen));
         painter.setBrush(Qt::NoBrush);
-        const qreal inset = pen / 2 + scale_;
+        const qreal inset = pen / 2 + scale();
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
                                 radius - inset, radius - inset);
     }
@@ -522,13 +258,13 @@ void ClockCard::paintEvent(QPaintEvent*)
 
 void ClockCard::focusInEvent(QFocusEvent*)
 {
-    repaints_.add(rect());
+    repaints().add(rect());
     update();
 }
 
 void ClockCard::focusOutEvent(QFocusEvent*)
 {
-    repaints_.add(rect());
+    repaints().add(rect());
     update();
 }
 
@@ -541,11 +277,6 @@ void ClockCard::keyPressEvent(QKeyEvent* event)
     } else {
         QWidget::keyPressEvent(event);
     }
-}
-
-void ClockCard::resizeEvent(QResizeEvent*)
-{
-    arrange();
 }
 
 void ClockCard::enterEvent(QEnterEvent* event)

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include <QUrl>
-#include <QWidget>
 
 #include "linkopener.h"
+#include "panel.h"
 #include "renderframe.h"
-#include "repaintlog.h"
 
 class ClockTiles;
 class MensaNotice;
@@ -19,7 +18,7 @@ class PanelText;
 // The dark card with the split-flap time, the source label and what is on now.
 // The whole card is one button that opens the web version page; it takes the
 // keyboard focus with Tab and opens the page with Return, Enter or Space.
-class ClockCard : public QWidget {
+class ClockCard : public Panel {
     Q_OBJECT
 public:
     // The periods, canteen mark and web address come from `plan`.
@@ -31,9 +30,6 @@ public:
     void render(const RenderFrame& frame);
     // Replaces the desktop's address handler (tests).
     void setUrlOpener(UrlOpener opener);
-    // Laid out in points at factor 1 and painted at `factor`; 1 by default.
-    void setScale(qreal factor);
-    qreal scale() const { return scale_; }
 
     // The https address of the build's web page, else the installed info page.
     QUrl address() const { return address_; }
@@ -48,30 +44,26 @@ public:
     QRect tileRect(int position) const;
     QRect colonRect() const;
     QRect colonInkRect() const;
-    const RepaintLog& repaints() const { return repaints_; }
-    RepaintLog& repaints() { return repaints_; }
-    void clearRepaints() { repaints_.clear(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void layOut() override;
+    int heightAt(int width) const override;
+    std::vector<PanelPart*> parts() const override;
+    void scaleChanged() override;
 
 private:
     bool onCard(QPointF pos) const;
-    void arrange();
-    std::array<PanelPart*, 6> parts() const;
-    int pointWidth() const;  // the card's width in points
 
-    RepaintLog repaints_;
     ClockTiles* tiles_;
     PanelText* source_;
     PanelText* current_;
@@ -86,6 +78,5 @@ private:
     const Slot* shownSlot_ = nullptr;
     QUrl address_;
     UrlOpener opener_;
-    qreal scale_ = 1;
     bool pressed_ = false;
 };

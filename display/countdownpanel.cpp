@@ -26,7 +26,6 @@ constexpr int timeSpacing = 9;
 constexpr int bottomSpacing = 12;
 constexpr int segmentSpacing = 3;
 constexpr int barHeight = 6;
-constexpr int defaultWidth = 400;
 // Inside the margin, clear of every part, so that the parts need not repaint.
 constexpr qreal markWidth = 4;
 
@@ -104,21 +103,20 @@ private:
 };
 
 CountdownPanel::CountdownPanel(QWidget* parent)
-    : QWidget(parent),
-      label_(new PanelText(&repaints_, this, theme::uiFont(11, QFont::DemiBold), theme::ink())),
-      minutes_(new PanelText(&repaints_, this, theme::uiFont(33, QFont::Bold), theme::ink())),
-      minutesUnit_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
-      seconds_(new PanelText(&repaints_, this, theme::uiFont(33, QFont::Bold), theme::ink())),
-      secondsUnit_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
-      bar_(new SegmentBar(&repaints_, this)),
-      greeting_(new PanelText(&repaints_, this, theme::uiFont(27, QFont::Bold), theme::ink())),
-      next_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
-      version_(new PanelText(&repaints_, this, theme::uiFont(9), theme::versionText()))
+    : Panel(parent),
+      label_(new PanelText(&repaints(), this, theme::uiFont(11, QFont::DemiBold), theme::ink())),
+      minutes_(new PanelText(&repaints(), this, theme::uiFont(33, QFont::Bold), theme::ink())),
+      minutesUnit_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
+      seconds_(new PanelText(&repaints(), this, theme::uiFont(33, QFont::Bold), theme::ink())),
+      secondsUnit_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
+      bar_(new SegmentBar(&repaints(), this)),
+      greeting_(new PanelText(&repaints(), this, theme::uiFont(27, QFont::Bold), theme::ink())),
+      next_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
+      version_(new PanelText(&repaints(), this, theme::uiFont(9), theme::versionText()))
 {
     panel::installAccessibility();
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setHeightFollowsWidth(QSizePolicy::Expanding);
+    setDefaultWidth(400);
 
     label_->setObjectName(QStringLiteral("label"));
     minutes_->setObjectName(QStringLiteral("minutes"));
@@ -150,17 +148,7 @@ CountdownPanel::CountdownPanel(QWidget* parent)
     greeting_->setShown(false);
 
     layOut();
-    repaints_.clear();
-}
-
-void CountdownPanel::setScale(qreal factor)
-{
-    if (factor == scale_) return;
-    scale_ = factor;
-    for (PanelPart* part : parts()) part->setScale(factor);
-    updateGeometry();
-    layOut();
-    update();
+    repaints().clear();
 }
 
 void CountdownPanel::setNextLines(int lines)
@@ -171,7 +159,7 @@ void CountdownPanel::setNextLines(int lines)
     layOut();
 }
 
-std::array<PanelPart*, 9> CountdownPanel::parts() const
+std::vector<PanelPart*> CountdownPanel::parts() const
 {
     return {label_, minutes_,  minutesUnit_, seconds_, secondsUnit_,
             bar_,   greeting_, next_,        version_};
@@ -296,36 +284,17 @@ void CountdownPanel::layOut()
     }
     place(next_, l.next);
     place(version_, l.version);
-    if (l.height != height_) {
-        height_ = l.height;
-        updateGeometry();
-    }
+    setLaidOutHeight(l.height);
 }
 
-int CountdownPanel::pointWidth() const
+int CountdownPanel::heightAt(int width) const
 {
-    return std::max(int(std::floor(width() / scale_ + 1e-6)), 1);
-}
-
-int CountdownPanel::toPixels(int points) const
-{
-    return int(std::ceil(points * scale_ - 1e-6));
-}
-
-int CountdownPanel::heightForWidth(int width) const
-{
-    return toPixels(measure(int(std::floor(width / scale_ + 1e-6))).height);
-}
-
-QSize CountdownPanel::sizeHint() const
-{
-    return QSize(toPixels(defaultWidth), toPixels(measure(defaultWidth).height));
+    return measure(width).height;
 }
 
 QSize CountdownPanel::minimumSizeHint() const
 {
-    const int width = 2 * panelMargin + bottomSpacing + version_->naturalWidth() + 120;
-    return QSize(toPixels(width), toPixels(measure(width).height));
+    return pixelSize(2 * panelMargin + bottomSpacing + version_->naturalWidth() + 120);
 }
 
 void CountdownPanel::paintEvent(QPaintEvent*)
@@ -334,17 +303,12 @@ void CountdownPanel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::yellow());
-    painter.drawRoundedRect(QRectF(rect()), panelRadius * scale_, panelRadius * scale_);
+    painter.drawRoundedRect(QRectF(rect()), panelRadius * scale(), panelRadius * scale());
     if (marked_) {
-        const qreal w = markWidth * scale_;
+        const qreal w = markWidth * scale();
         painter.setPen(QPen(theme::countdownMark(), w));
         painter.setBrush(Qt::NoBrush);
-        const qreal r = (panelRadius - markWidth / 2) * scale_;
+        const qreal r = (panelRadius - markWidth / 2) * scale();
         painter.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), r, r);
     }
-}
-
-void CountdownPanel::resizeEvent(QResizeEvent*)
-{
-    layOut();
 }

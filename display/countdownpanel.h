@@ -1,28 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
-#include <QWidget>
-
+#include "panel.h"
 #include "renderframe.h"
-#include "repaintlog.h"
 
 class PanelPart;
 class PanelText;
 class SegmentBar;
 
 // The yellow panel: minutes and seconds left, the 20-segment bar, what comes next.
-class CountdownPanel : public QWidget {
+class CountdownPanel : public Panel {
     Q_OBJECT
 public:
     explicit CountdownPanel(QWidget* parent = nullptr);
 
     void render(const RenderFrame& frame);
-    // Laid out in points at factor 1 and painted at `factor`; 1 by default.
-    void setScale(qreal factor);
-    qreal scale() const { return scale_; }
     // How many lines the "Danach: …" text may take, the last one elided; 2 by
     // default. The compact window has room for one only.
     void setNextLines(int lines);
@@ -31,19 +26,13 @@ public:
     void setLastMinutesMark(bool allowed);
     bool lastMinutesMarked() const { return marked_; }
 
-    // Height follows the content at the given width.
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-    const RepaintLog& repaints() const { return repaints_; }
-    RepaintLog& repaints() { return repaints_; }
-    void clearRepaints() { repaints_.clear(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void layOut() override;
+    int heightAt(int width) const override;
+    std::vector<PanelPart*> parts() const override;
 
 private:
     // Where each part goes at a width, all in points; parts not shown keep empty boxes.
@@ -52,12 +41,7 @@ private:
         int height = 0;
     };
     Layout measure(int width) const;  // moves nothing
-    void layOut();                    // places the parts at the panel's width
-    std::array<PanelPart*, 9> parts() const;
-    int pointWidth() const;
-    int toPixels(int points) const;  // rounded up
 
-    RepaintLog repaints_;
     PanelText* label_;
     PanelText* minutes_;
     PanelText* minutesUnit_;
@@ -76,7 +60,5 @@ private:
     std::string shownNext_;
     int shownMinutes_ = -1;
     int shownSeconds_ = -1;
-    int height_ = 0;  // of the last layout, in points
     int nextLines_ = 2;
-    qreal scale_ = 1;
 };

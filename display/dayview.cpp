@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include <cmath>
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,7 +27,6 @@ constexpr qreal markedEdge = 1.5;  // width of the running row's edge
 constexpr int rowSpacing = 8;      // least space between a row's name and range
 // The shipped plan's row count; more rows share its height.
 constexpr int roomyRows = 14;
-constexpr int defaultWidth = 355;
 // Period names come from a school's own plan and may be of any length; a row
 // shows a few dozen characters at most.
 constexpr int nameBound = 300;
@@ -275,12 +272,14 @@ DayView::DayView(QWidget* parent, const SchoolPlan& plan) : DayView(parent, Scho
 }
 
 DayView::DayView(QWidget* parent, const SchoolClock& school)
-    : QWidget(parent),
+    : Panel(parent),
       school_(school),
       dayPlan_([school](Instant date) { return school.dayPlan(date); }),
-      heading_(new PanelText(&repaints_, this, theme::uiFont(17, QFont::Bold), theme::text(false))),
-      calendar_(new PanelText(&repaints_, this, theme::captionFont(), theme::secondaryText(false))),
-      link_(new DayLink(&repaints_, this,
+      heading_(
+          new PanelText(&repaints(), this, theme::uiFont(17, QFont::Bold), theme::text(false))),
+      calendar_(
+          new PanelText(&repaints(), this, theme::captionFont(), theme::secondaryText(false))),
+      link_(new DayLink(&repaints(), this,
                         QStringLiteral("Ferientermine ") +
                             QString::fromStdString(stateName(school.plan().state)) +
                             QStringLiteral(" ↗"),
@@ -292,9 +291,8 @@ DayView::DayView(QWidget* parent, const SchoolClock& school)
 {
     const SchoolPlan& plan = school.plan();
     panel::installAccessibility();
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setHeightFollowsWidth(QSizePolicy::Preferred);
+    setDefaultWidth(355);
 
     heading_->setObjectName(QStringLiteral("heading"));
     heading_->setText(QStringLiteral("Dein Schultag"));
@@ -306,20 +304,14 @@ DayView::DayView(QWidget* parent, const SchoolClock& school)
     link_->setObjectName(QStringLiteral("link"));
 
     layOut();
-    repaints_.clear();
+    repaints().clear();
 }
 
-void DayView::setScale(qreal factor)
+std::vector<PanelPart*> DayView::parts() const
 {
-    if (factor == scale_) return;
-    scale_ = factor;
-    heading_->setScale(factor);
-    calendar_->setScale(factor);
-    link_->setScale(factor);
-    for (DayRow* row : rows_) row->setScale(factor);
-    updateGeometry();
-    layOut();
-    update();
+    std::vector<PanelPart*> parts{heading_, calendar_, link_};
+    parts.insert(parts.end(), rows_.begin(), rows_.end());
+    return parts;
 }
 
 void DayView::render(const RenderFrame& frame)
@@ -329,7 +321,7 @@ void DayView::render(const RenderFrame& frame)
     if (frame.dark != dark_) {
         dark_ = frame.dark;
         // Everything takes the new scheme: one repaint of the whole panel.
-        repaints_.add(rect());
+        repaints().add(rect());
         update();
         heading_->setColor(theme::text(dark_));
         calendar_->setColor(theme::secondaryText(dark_));
@@ -383,9 +375,9 @@ void DayView::makeRows(const std::vector<Slot>& periods)
 {
     shownPeriods_ = periods;
     for (std::size_t i = 0; i < periods.size(); ++i) {
-        auto* row = new DayRow(&repaints_, this, periods[i]);
+        auto* row = new DayRow(&repaints(), this, periods[i]);
         row->setObjectName(QStringLiteral("row%1").arg(i));
-        row->setScale(scale_);
+        row->setScale(scale());
         row->setDark(dark_);
         rows_.push_back(row);
     }
@@ -409,7 +401,7 @@ void DayView::showDay(Instant now)
     if (periods != shownPeriods_) {
         for (DayRow* row : rows_) {
             // A tick's held repaints must not reach a row that is gone.
-            std::erase_if(repaints_.held, [row](const auto& held) { return held.first == row; });
+            std::erase_if(repaints().held, [row](const auto& held) { return held.first == row; });
             delete row;
         }
         rows_.clear();
@@ -417,7 +409,7 @@ void DayView::showDay(Instant now)
         makeRows(periods);
         layOut();
         for (DayRow* row : rows_) row->show();
-        repaints_.add(rect());
+        repaints().add(rect());
         update();
     }
     // Cut from the morning on, so that the class knows early.
@@ -479,30 +471,17 @@ DayView::Layout DayView::measure(int width) const
 
 void DayView::layOut()
 {
-    const Layout l = measure(std::max(int(std::floor(width() / scale_ + 1e-6)), 1));
+    const Layout l = measure(pointWidth());
     heading_->layOut(l.heading.topLeft(), l.heading.width());
     for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->place(l.rows[i]);
     calendar_->layOut(l.calendar.topLeft(), l.calendar.width());
     link_->place(l.link);
-    if (l.height != height_) {
-        height_ = l.height;
-        updateGeometry();
-    }
+    setLaidOutHeight(l.height);
 }
 
-int DayView::toPixels(int points) const
+int DayView::heightAt(int width) const
 {
-    return int(std::ceil(points * scale_ - 1e-6));
-}
-
-int DayView::heightForWidth(int width) const
-{
-    return toPixels(measure(int(std::floor(width / scale_ + 1e-6))).height);
-}
-
-QSize DayView::sizeHint() const
-{
-    return QSize(toPixels(defaultWidth), toPixels(measure(defaultWidth).height));
+    return measure(width).height;
 }
 
 void DayView::paintEvent(QPaintEvent*)
@@ -511,12 +490,7 @@ void DayView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::dayPanel(dark_));
-    painter.drawRoundedRect(QRectF(rect()), panelRadius * scale_, panelRadius * scale_);
-}
-
-void DayView::resizeEvent(QResizeEvent*)
-{
-    layOut();
+    painter.drawRoundedRect(QRectF(rect()), panelRadius * scale(), panelRadius * scale());
 }
 
 #include "dayview.moc"

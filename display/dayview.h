@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -9,11 +8,10 @@
 #include <vector>
 
 #include <QUrl>
-#include <QWidget>
 
 #include "linkopener.h"
+#include "panel.h"
 #include "renderframe.h"
-#include "repaintlog.h"
 #include "schoolclock.h"
 #include "schoolplan.h"
 
@@ -26,7 +24,7 @@ class PanelText;
 // the periods that teaching ends before struck through from the morning on. A
 // free day lists the regular plan. Up to 18 fit in the height of the shipped
 // 14; rows get lower from the 15th on.
-class DayView : public QWidget {
+class DayView : public Panel {
     Q_OBJECT
 public:
     // The state in the link and the ministry host come from `plan`; its
@@ -39,17 +37,9 @@ public:
     void setSchool(const SchoolClock& school);
     void render(const RenderFrame& frame);
     void setUrlOpener(UrlOpener opener);
-    // Laid out in points at factor 1 and painted at `factor`; 1 by default.
-    void setScale(qreal factor);
-    qreal scale() const { return scale_; }
 
     // The education ministry's page of school-holiday dates.
     QUrl address() const { return address_; }
-
-    // Height follows the content at the given width.
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
 
     // Where the plan of a day comes from: the school's dayPlan() unless a
     // test hands in its own; the next render takes it.
@@ -61,13 +51,11 @@ public:
     // Whether row `row` is greyed out as over today.
     bool over(int row) const;
 
-    const RepaintLog& repaints() const { return repaints_; }
-    RepaintLog& repaints() { return repaints_; }
-    void clearRepaints() { repaints_.clear(); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void layOut() override;
+    int heightAt(int width) const override;
+    std::vector<PanelPart*> parts() const override;
 
 private:
     // Where each part goes at a width, all in points.
@@ -78,15 +66,12 @@ private:
         int height = 0;
     };
     Layout measure(int width) const;  // moves nothing
-    void layOut();                    // places the parts at the panel's width
-    int toPixels(int points) const;   // rounded up
     void makeRows(const std::vector<Slot>& periods);
     void showDay(Instant now);
     void showOver(const ClockState& state);
 
     SchoolClock school_;
     DayPlanSource dayPlan_;
-    RepaintLog repaints_;
     PanelText* heading_;
     std::vector<DayRow*> rows_;
     PanelText* calendar_;
@@ -99,8 +84,6 @@ private:
     bool dayOff_ = false;        // the day shown is free
     std::string shownCalendar_;  // what the notice was last made from
     bool dark_ = false;
-    int height_ = 0;  // of the last layout, in points
-    qreal scale_ = 1;
     QUrl address_;
     UrlOpener opener_;
 };
