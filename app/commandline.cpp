@@ -14,6 +14,8 @@
 
 #include <klingelwerk/buildconfig.h>
 
+#include "qtquoted.h"
+
 namespace {
 
 // Qt's general options, as QGuiApplication and QApplication read them, with
@@ -47,11 +49,6 @@ const QtOption* findQtOption(const QString& word)
     for (const QtOption& option : qtOptions)
         if (word == QLatin1String(option.name)) return &option;
     return nullptr;
-}
-
-QString inQuotes(const QString& text)
-{
-    return QStringLiteral("„") + text + QStringLiteral("“");
 }
 
 // Offset from UTC in Berlin at `at`, in milliseconds.

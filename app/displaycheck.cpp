@@ -15,14 +15,10 @@
 #include <QFile>
 #include <QStringList>
 
+#include "qtquoted.h"
 #include "waylandoutputs.h"
 
 namespace {
-
-QString inQuotes(const QString& text)
-{
-    return QStringLiteral("„") + text + QStringLiteral("“");
-}
 
 bool xAnswers(const QString& display)
 {

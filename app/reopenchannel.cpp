@@ -21,6 +21,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "qtquoted.h"
+
 namespace {
 
 const QByteArray showName = QByteArrayLiteral("show");
@@ -66,11 +68,6 @@ bool fillAddress(const QString& path, sockaddr_un& address)
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, bytes.constData(), bytes.size());
     return true;
-}
-
-QString inQuotes(const QString& text)
-{
-    return QStringLiteral("„") + text + QStringLiteral("“");
 }
 
 }  // namespace

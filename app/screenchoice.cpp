@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "qtquoted.h"
 #include "waylandoutputs.h"
 
 namespace {
@@ -44,11 +45,6 @@ int externIndex(const QList<ScreenFacts>& screens)
     return firstIndex(screens, [&ordered, at](const ScreenFacts& s) {
         return s.name == ordered[at].name && s.geometry == ordered[at].geometry;
     });
-}
-
-QString inQuotes(const QString& text)
-{
-    return QStringLiteral("„") + text + QStringLiteral("“");
 }
 
 }  // namespace

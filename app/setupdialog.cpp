@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include "calendarfile.h"
+#include "qtquoted.h"
 #include "safefile.h"
 #include "schoolcheck.h"
 #include "schoolclock.h"
@@ -46,11 +47,6 @@ constexpr int lessonMinutes = 45;
 
 enum PeriodColumn { NameColumn, StartColumn, EndColumn, BreakColumn, CanteenColumn };
 enum FreeDayColumn { DayNameColumn, DayStartColumn, DayEndColumn };
-
-QString inQuotes(const QString& s)
-{
-    return QStringLiteral("„") + s + QStringLiteral("“");
-}
 
 QString path(const std::filesystem::path& p)
 {

@@ -42,7 +42,7 @@ const std::array<std::string, 8>& weekdayAbbreviations()
     static const std::array<std::string, 8> names = [] {
         std::array<std::string, 8> r;
         UErrorCode status = U_ZERO_ERROR;
-        icu::SimpleDateFormat f(icu::UnicodeString(u"EEE"), icu::Locale("de_DE"), status);
+        icu::SimpleDateFormat f(icu::UnicodeString(u"EEE"), icu::Locale(berlin::localeId), status);
         f.setTimeZone(berlin::zone());
         for (std::int64_t d = 3; d < 10; ++d) {  // 1970-01-04 was a Sunday
             icu::UnicodeString s;
@@ -132,8 +132,8 @@ std::string SchoolClock::format(Instant date, std::string_view pattern) const
         if (c.pattern == pattern) f = c.formatter.get();
     if (!f) {
         UErrorCode status = U_ZERO_ERROR;
-        auto made = std::make_unique<icu::SimpleDateFormat>(fromUtf8(pattern), icu::Locale("de_DE"),
-                                                            status);
+        auto made = std::make_unique<icu::SimpleDateFormat>(fromUtf8(pattern),
+                                                            icu::Locale(berlin::localeId), status);
         if (U_FAILURE(status)) return {};
         made->setTimeZone(berlin::zone());
         if (cache.size() >= 8) cache.erase(cache.begin());

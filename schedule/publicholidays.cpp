@@ -23,33 +23,42 @@ namespace {
 
 constexpr std::string_view allStates = "*";
 
+enum class Kind {
+    fixed,          // `month`, `day`
+    easter,         // `day` days after Easter Sunday (negative: before)
+    weekdayBefore,  // the last `weekday` (ICU, 1 = Sunday) before `month`, `day`
+};
+
 struct Rule {
     const char* name;
-    int month;                // fixed date; 0 for a date reckoned from Easter
-    int day;                  // day of the month, or days after Easter Sunday
+    Kind kind;
+    int month;
+    int day;
     std::string_view states;  // two-letter codes, or "*" for all
+    int weekday = 0;
 };
+
+constexpr int wednesday = 4;
 
 // Fixed dates first; see publicHoliday.
 constexpr std::array<Rule, 17> rules = {{
-    {"Neujahr", 1, 1, allStates},
-    {"Heilige Drei Könige", 1, 6, "BW BY ST"},
-    {"Internationaler Frauentag", 3, 8, "BE MV"},
-    {"Tag der Arbeit", 5, 1, allStates},
-    {"Mariä Himmelfahrt", 8, 15, "BY SL"},
-    {"Weltkindertag", 9, 20, "TH"},
-    {"Tag der Deutschen Einheit", 10, 3, allStates},
-    {"Reformationstag", 10, 31, "BB HB HH MV NI SN ST SH TH"},
-    {"Allerheiligen", 11, 1, "BW BY NW RP SL"},
-    {"1. Weihnachtstag", 12, 25, allStates},
-    {"2. Weihnachtstag", 12, 26, allStates},
-    {"Karfreitag", 0, -2, allStates},
-    {"Ostermontag", 0, 1, allStates},
-    {"Christi Himmelfahrt", 0, 39, allStates},
-    {"Pfingstmontag", 0, 50, allStates},
-    {"Fronleichnam", 0, 60, "BW BY HE NW RP SL"},
-    // The Wednesday before 23 November: found by the weekday below.
-    {"Buß- und Bettag", 11, 0, "SN"},
+    {"Neujahr", Kind::fixed, 1, 1, allStates},
+    {"Heilige Drei Könige", Kind::fixed, 1, 6, "BW BY ST"},
+    {"Internationaler Frauentag", Kind::fixed, 3, 8, "BE MV"},
+    {"Tag der Arbeit", Kind::fixed, 5, 1, allStates},
+    {"Mariä Himmelfahrt", Kind::fixed, 8, 15, "BY SL"},
+    {"Weltkindertag", Kind::fixed, 9, 20, "TH"},
+    {"Tag der Deutschen Einheit", Kind::fixed, 10, 3, allStates},
+    {"Reformationstag", Kind::fixed, 10, 31, "BB HB HH MV NI SN ST SH TH"},
+    {"Allerheiligen", Kind::fixed, 11, 1, "BW BY NW RP SL"},
+    {"1. Weihnachtstag", Kind::fixed, 12, 25, allStates},
+    {"2. Weihnachtstag", Kind::fixed, 12, 26, allStates},
+    {"Karfreitag", Kind::easter, 0, -2, allStates},
+    {"Ostermontag", Kind::easter, 0, 1, allStates},
+    {"Christi Himmelfahrt", Kind::easter, 0, 39, allStates},
+    {"Pfingstmontag", Kind::easter, 0, 50, allStates},
+    {"Fronleichnam", Kind::easter, 0, 60, "BW BY HE NW RP SL"},
+    {"Buß- und Bettag", Kind::weekdayBefore, 11, 23, "SN", wednesday},
 }};
 
 bool holds(const Rule& r, std::string_view state)
@@ -69,21 +78,27 @@ const char* publicHoliday(Date date, std::int64_t days, std::string_view state)
     bool easterKnown = false;
     for (const Rule& r : rules) {
         if (!holds(r, state)) continue;
-        if (r.month != 0 && r.day != 0) {
-            if (r.month == date.month && r.day == date.day) return r.name;
-        } else if (r.month == 11) {
-            // 16 … 22 November, on a Wednesday (ICU weekday 4).
-            if (date.month == 11 && date.day >= 16 && date.day <= 22 && weekday(days) == 4)
-                return r.name;
-        } else {
-            // Easter is never before 22 March nor Corpus Christi after 24
-            // June, so other months cannot hold an Easter-dependent holiday.
-            if (date.month < 3 || date.month > 6) continue;
-            if (!easterKnown) {
-                easterDays = daysFromDate(easter(date.year));
-                easterKnown = true;
-            }
-            if (days - easterDays == r.day) return r.name;
+        switch (r.kind) {
+            case Kind::fixed:
+                if (r.month == date.month && r.day == date.day) return r.name;
+                break;
+            case Kind::weekdayBefore:
+                // The seven days before `day` hold each weekday once; rules of
+                // this kind keep `day` above 7, so these days share its month.
+                if (date.month == r.month && date.day >= r.day - 7 && date.day < r.day &&
+                    weekday(days) == r.weekday)
+                    return r.name;
+                break;
+            case Kind::easter:
+                // Easter is never before 22 March nor Corpus Christi after 24
+                // June, so other months cannot hold an Easter-dependent holiday.
+                if (date.month < 3 || date.month > 6) break;
+                if (!easterKnown) {
+                    easterDays = daysFromDate(easter(date.year));
+                    easterKnown = true;
+                }
+                if (days - easterDays == r.day) return r.name;
+                break;
         }
     }
     return nullptr;

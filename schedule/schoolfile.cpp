@@ -13,6 +13,7 @@
 #include "civil.h"
 #include "holiday.h"
 #include "jsonbounds.h"
+#include "quoted.h"
 #include "safefile.h"
 #include "schoolclock.h"
 
@@ -25,11 +26,6 @@ using json = nlohmann::ordered_json;
 // allow some ten thousand (1,000 special days of up to 11 values each, 64
 // plans of 24 periods); more only cost memory.
 constexpr std::size_t maxValues = 32768;
-
-std::string inQuotes(std::string_view s)
-{
-    return "„" + std::string(s) + "“";
-}
 
 // Members whose name begins with "_" are the admin's comments.
 bool isComment(std::string_view name)

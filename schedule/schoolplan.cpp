@@ -1,12 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schoolplan.h"
 
+#include <string_view>
+
 #include "schoolclock.h"
+
+namespace {
+
+// SchoolClock::slots() is the bare bell table, compared as it stands; the
+// shipped plan eats in its one 30-minute break, 11:15 – 11:45.
+constexpr std::string_view shippedCanteen = "2. Pause";
+
+}  // namespace
 
 std::vector<Slot> SchoolPlan::shippedPeriods()
 {
     std::vector<Slot> periods(SchoolClock::slots().begin(), SchoolClock::slots().end());
-    for (Slot& s : periods) s.canteen = s.start == 675;  // the 30-minute "2. Pause", 11:15
+    for (Slot& s : periods) s.canteen = s.name == shippedCanteen;
     return periods;
 }
 

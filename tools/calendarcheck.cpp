@@ -8,14 +8,10 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "quoted.h"
 #include "textescape.h"
 
 namespace {
-
-std::string inQuotes(std::string_view name)
-{
-    return "„" + std::string(name) + "“";
-}
 
 std::string entryRef(std::size_t i, const Holiday& h)
 {

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "quoted.h"
 #include "safefile.h"
 
 namespace {
@@ -27,11 +28,6 @@ constexpr long kStepBudget = 200000;
 // Deeper nesting than VCALENDAR › VEVENT › VALARM and a little more is no
 // calendar, and libical walks the tree recursively.
 constexpr std::size_t kMaxDepth = 8;
-
-std::string inQuotes(std::string_view s)
-{
-    return "„" + std::string(s) + "“";
-}
 
 char upper(char c)
 {

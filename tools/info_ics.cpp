@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "icsimport.h"
+#include "quoted.h"
 #include "safefile.h"
 #include "textescape.h"
 
@@ -23,11 +24,6 @@ int usage(const std::string& complaint)
 {
     std::fprintf(stderr, "%s – %s\n", kImportIcsUsage, complaint.c_str());
     return 2;
-}
-
-std::string inQuotes(std::string_view s)
-{
-    return "„" + std::string(s) + "“";
 }
 
 // False when standard output takes no more (full disk, closed pipe).

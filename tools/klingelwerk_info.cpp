@@ -27,6 +27,7 @@
 #include "info_ics.h"
 #include "infocommands.h"
 #include "planrender.h"
+#include "quoted.h"
 #include "schoolclock.h"
 #include "schoolfile.h"
 
@@ -65,11 +66,6 @@ int usage(const char* line, const std::string& complaint)
 {
     std::fprintf(stderr, "%s – %s\n", line, complaint.c_str());
     return 2;
-}
-
-std::string inQuotes(std::string_view s)
-{
-    return "„" + std::string(s) + "“";
 }
 
 void writeAll(int fd, std::string_view data)

@@ -8,14 +8,10 @@
 
 #include "holiday.h"
 #include "instanttext.h"
+#include "quoted.h"
 #include "textescape.h"
 
 namespace {
-
-std::string inQuotes(std::string_view s)
-{
-    return "„" + std::string(s) + "“";
-}
 
 // Whether the end of the day comes from its special day: a special day's
 // EndAfter wins over an eve's end, and DayPlan names both when both apply.

@@ -11,14 +11,10 @@
 
 #include "calendarcheck.h"
 #include "planrender.h"
+#include "quoted.h"
 #include "schoolclock.h"
 
 namespace {
-
-std::string inQuotes(std::string_view s)
-{
-    return "„" + std::string(s) + "“";
-}
 
 std::string counted(std::size_t n, const char* one, const char* many)
 {

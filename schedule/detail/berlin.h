@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Private to the schedule library: the one place that knows the zone, and the
-// conversion between instants and ICU's milliseconds.
+// Private to the schedule library: the one place that knows the zone and the
+// locale, and the conversion between instants and ICU's milliseconds.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +15,8 @@
 namespace berlin {
 
 inline constexpr const char* zoneId = "Europe/Berlin";
+// Texts are German whatever the computer's own locale.
+inline constexpr const char* localeId = "de_DE";
 
 // Empty when ICU knows the zone `id`; otherwise the German message that this
 // build cannot tell school days. ICU answers an unknown id with a GMT zone

@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "appfixtures.h"
 #include "calendarfile.h"
 #include "clockview.h"
 #include "configlookup.h"
 #include "keptconfig.h"
-#include "testsupport.h"
 
 namespace {
 

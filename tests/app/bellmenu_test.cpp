@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 
 #include "aboutdialog.h"
+#include "appfixtures.h"
 #include "clockview.h"
 #include "mainwindow.h"
-#include "testsupport.h"
 
 using namespace std::chrono;
 

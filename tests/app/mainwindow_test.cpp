@@ -24,11 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include "appfixtures.h"
 #include "clockview.h"
 #include "desktopprefs.h"
 #include "paneltext.h"
 #include "projectorview.h"
-#include "testsupport.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include <gtest/gtest.h>
 
 #include "appdelegate.h"
+#include "appfixtures.h"
 #include "configlookup.h"
 #include "schoolfile.h"
 #include "setupdialog.h"
-#include "testsupport.h"
 
 namespace {
 

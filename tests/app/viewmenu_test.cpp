@@ -15,9 +15,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "appfixtures.h"
 #include "clockview.h"
 #include "mainwindow.h"
-#include "testsupport.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "appfixtures.h"
 #include "clockview.h"
 #include "mainwindow.h"
-#include "testsupport.h"
 #include "theme.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "testsupport.h"
+#include "modelfixtures.h"
 #include "wakewatcher.h"
 
 using namespace std::chrono_literals;

@@ -22,10 +22,10 @@
 #include <QTest>
 
 #include "closedport.h"
+#include "modelfixtures.h"
 #include "proxychoice.h"
 #include "proxytunnel.h"
 #include "scriptedproxy.h"
-#include "testsupport.h"
 
 using namespace std::chrono_literals;
 

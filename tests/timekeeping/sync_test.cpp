@@ -5,7 +5,7 @@
 #include <QWebSocket>
 
 #include "closedport.h"
-#include "testsupport.h"
+#include "modelfixtures.h"
 
 using namespace std::chrono_literals;
 

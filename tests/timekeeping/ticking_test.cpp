@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "closedport.h"
-#include "testsupport.h"
+#include "modelfixtures.h"
 
 using namespace std::chrono_literals;
 

@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "testsupport.h"
+#include "modelfixtures.h"
 #include "wakewatcher.h"
 
 using namespace std::chrono_literals;
