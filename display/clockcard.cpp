@@ -93,7 +93,8 @@ ClockCard::ClockCard(QWidget* parent, SchoolPlan plan)
                           static_cast<QWidget*>(current_), static_cast<QWidget*>(status_),
                           static_cast<QWidget*>(range_), static_cast<QWidget*>(mensa_)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layOut();
+    // Its own parts exist now; the base has nothing to lay out yet.
+    ClockCard::layOut();
     repaints().clear();
 }
 

@@ -147,7 +147,8 @@ CountdownPanel::CountdownPanel(QWidget* parent)
     version_->setText(versionLabel());
     greeting_->setShown(false);
 
-    layOut();
+    // Its own parts exist now; the base has nothing to lay out yet.
+    CountdownPanel::layOut();
     repaints().clear();
 }
 

@@ -303,7 +303,8 @@ DayView::DayView(QWidget* parent, const SchoolClock& school)
     calendar_->setMaxLines(3);
     link_->setObjectName(QStringLiteral("link"));
 
-    layOut();
+    // Its own parts exist now; the base has nothing to lay out yet.
+    DayView::layOut();
     repaints().clear();
 }
 
