@@ -114,7 +114,7 @@ int chooseScreen(const QString& wanted, const QList<ScreenFacts>& screens)
     const int number = text.toInt(&isNumber);
     if (isNumber) {
         if (number < 1 || number > screens.size()) return -1;
-        const ScreenFacts& s = inDesktopOrder(screens)[number - 1];
+        const ScreenFacts s = inDesktopOrder(screens)[number - 1];
         return firstIndex(screens, [&s](const ScreenFacts& o) {
             return o.name == s.name && o.geometry == s.geometry;
         });
