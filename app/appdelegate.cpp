@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include "configlookup.h"
 #include "keptconfig.h"
 #include "mainwindow.h"
+#include "schoollogo.h"
 #include "screenchoice.h"
 #include "setupdialog.h"
 #include "windowbridge.h"
@@ -99,7 +101,11 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFallback>& fallbacks)
 {
     model_ = options_.makeModel(school);  // shares the clock's data; SchoolClock has no move
-    auto* view = new ClockView(model_.get(), nullptr);
+    const QString data = QString::fromStdString(options_.dataDir.string());
+    ClockView::Options viewOptions;
+    viewOptions.logo = schoolLogos(data);
+    viewOptions.signalSound = QDir(data).filePath(QStringLiteral("signal.wav"));
+    auto* view = new ClockView(model_.get(), std::move(viewOptions));
     if (!options_.pinNote.isEmpty()) {
         if (auto* pin = view->findChild<QWidget*>(QStringLiteral("pinToggle")))
             pin->setToolTip(options_.pinNote);

@@ -10,19 +10,18 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QScreen>
-#include <QSettings>
 
 #include <klingelwerk/buildconfig.h>
 
 #include "activation.h"
 #include "appdelegate.h"
+#include "clocksettings.h"
 #include "commandline.h"
 #include "datadir.h"
 #include "displaycheck.h"
 #include "qttranslations.h"
 #include "reopenchannel.h"
 #include "screenchoice.h"
-#include "settingsstore.h"
 #include "windowicon.h"
 
 namespace {
@@ -79,13 +78,10 @@ void tellSilentInstance(long long pid)
     alert.exec();
 }
 
-// The view's stored pin ("pinned" in the user's settings, as ClockView keeps
-// it), read before there is an application object.
+// The view's stored pin, read before there is an application object.
 bool storedPin()
 {
-    const std::unique_ptr<QSettings> settings = openSettings({});
-    return settings &&
-           settings->value(QStringLiteral("pinned")).toString() == QLatin1String("true");
+    return ClockSettings({}).pinned();
 }
 
 // An unknown screen (a projector not plugged in today) must not keep the

@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -25,19 +24,12 @@
 #include "clockview.h"
 #include "lessonsignal.h"
 #include "projectorview.h"
-#include "settingsstore.h"
 #include "windowbridge.h"
 #include "windowfit.h"
 
 namespace {
 
-const QString zoomKey = QStringLiteral("zoom");
-const QString positionKey = QStringLiteral("windowPosition");
-const QString screenKey = QStringLiteral("windowScreen");
 const QString switchLayoutText = QStringLiteral("Kompakt oder Schultag");
-// The strip's place, apart from the compact and the full window's.
-const QString stripPositionKey = QStringLiteral("stripPosition");
-const QString stripScreenKey = QStringLiteral("stripScreen");
 // The strip's first place: the top right corner of the screen, clear of its edges.
 constexpr int stripCornerMargin = 16;
 
@@ -85,21 +77,6 @@ QScreen* screenNamed(const QString& name)
     return found == screens.end() ? nullptr : *found;
 }
 
-// A damaged or hand-edited value reads as nothing stored.
-std::optional<QPoint> readPosition(const QSettings& settings, const QString& key)
-{
-    const QVariant value = settings.value(key);
-    if (value.typeId() != QMetaType::QPoint) return std::nullopt;
-    return value.toPoint();
-}
-
-double readZoom(const QSettings& settings)
-{
-    bool ok = false;
-    const double value = settings.value(zoomKey).toDouble(&ok);
-    return ok ? windowfit::validZoom(value) : 1.0;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(QWidget* content) : MainWindow(content, Options{}) {}
@@ -110,15 +87,15 @@ MainWindow::MainWindow(QWidget* content, Options options)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       content_(content),
-      // Null when the store is no regular file: defaults, nothing stored.
-      settings_(openSettings(options.settingsFile)),
+      // Defaults and nothing stored when the store is no regular file.
+      settings_(options.settingsFile),
       layout_(ViewLayout::Compact),
       fullScreenLayout_(ViewLayout::Compact),
       about_(std::move(options.about)),
       setUpSchool_(std::move(options.setUpSchool))
 {
     setWindowTitle(QStringLiteral("Klingelwerk"));
-    zoom_ = settings_ ? readZoom(*settings_) : 1.0;
+    zoom_ = settings_.zoom();
     buildMenus();
 
     // In the windowed mode the window takes exactly the size of the menu bar
@@ -146,11 +123,9 @@ MainWindow::MainWindow(QWidget* content, Options options)
     setContentScale(zoom_);
 
     // The screen asked for, else the stored one, else the primary screen.
-    const std::optional<QPoint> storedPosition =
-        settings_ ? readPosition(*settings_, positionKey) : std::nullopt;
-    const QString storedScreen = settings_ ? settings_->value(screenKey).toString() : QString();
+    const ClockSettings::Place stored = settings_.windowPlace(false);
     QScreen* screen = screenNamed(options.screen);
-    if (!screen) screen = screenNamed(storedScreen);
+    if (!screen) screen = screenNamed(stored.screen);
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) setScreen(screen);
     fitToScreen();
@@ -159,7 +134,7 @@ MainWindow::MainWindow(QWidget* content, Options options)
     for (const QScreen* s : QGuiApplication::screens())
         areas.append({s->name(), s->availableGeometry()});
     const std::optional<QPoint> corner =
-        windowfit::restoredTopLeft(storedPosition, storedScreen, frameGeometry().size(), areas,
+        windowfit::restoredTopLeft(stored.position, stored.screen, frameGeometry().size(), areas,
                                    screen ? screen->name() : QString());
     if (corner)
         move(*corner);
@@ -466,15 +441,13 @@ QPoint MainWindow::stripPlace()
 {
     if (const std::optional<QPoint>& place = places_[indexOf(ViewLayout::Strip)]) return *place;
     const QSize frame = windowfit::scaled(ClockView::contentSize(ViewLayout::Strip), zoom_);
-    if (settings_) {
-        QList<windowfit::ScreenArea> areas;
-        for (const QScreen* s : QGuiApplication::screens())
-            areas.append({s->name(), s->availableGeometry()});
-        const std::optional<QPoint> stored = windowfit::restoredTopLeft(
-            readPosition(*settings_, stripPositionKey), settings_->value(stripScreenKey).toString(),
-            frame, areas, QString());
-        if (stored) return *stored;
-    }
+    QList<windowfit::ScreenArea> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.append({s->name(), s->availableGeometry()});
+    const ClockSettings::Place place = settings_.windowPlace(true);
+    if (const std::optional<QPoint> stored =
+            windowfit::restoredTopLeft(place.position, place.screen, frame, areas, QString()))
+        return *stored;
     const QScreen* screen = targetScreen();
     if (!screen) return pos();
     const QRect available = screen->availableGeometry();
@@ -517,11 +490,7 @@ void MainWindow::setZoom(double step)
 {
     if (step != zoom_) {
         zoom_ = step;
-        // Written at once, as the view's own settings are.
-        if (settings_) {
-            settings_->setValue(zoomKey, zoom_);
-            settings_->sync();
-        }
+        settings_.setZoom(zoom_);
     }
     fitToScreen();
 }
@@ -692,14 +661,12 @@ void MainWindow::storePlace()
 {
     // A Wayland compositor tells a window nothing of its place (Qt says
     // (0, 0)), and places it itself.
-    if (fullScreen_ || !isVisible() || !settings_ ||
+    if (fullScreen_ || !isVisible() ||
         QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
-    const bool strip = layout_ == ViewLayout::Strip;
-    settings_->setValue(strip ? stripPositionKey : positionKey, framePlace());
-    if (const QScreen* s = screen())
-        settings_->setValue(strip ? stripScreenKey : screenKey, s->name());
-    settings_->sync();
+    const QScreen* s = screen();
+    settings_.setWindowPlace(layout_ == ViewLayout::Strip, framePlace(),
+                             s ? std::optional<QString>(s->name()) : std::nullopt);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <QDeadlineTimer>
@@ -15,13 +14,13 @@
 
 #include "aboutdialog.h"
 #include "activation.h"
+#include "clocksettings.h"
 
 class QAction;
 class QActionGroup;
 class QMenu;
 class QMenuBar;
 class ProjectorView;
-class QSettings;
 enum class ViewLayout;
 
 // The program's one window, titled "Klingelwerk": a menu bar with the menus
@@ -140,7 +139,7 @@ private:
     QAction* leaveFullScreen_ = nullptr;
     QMenu* fullScreenMenu_ = nullptr;  // the menu bar's menus, for the projector's bar
     ProjectorView* projector_ = nullptr;
-    std::unique_ptr<QSettings> settings_;
+    ClockSettings settings_;
     QString wantedScreen_;
     QTimer storeTimer_;
     ViewLayout layout_;

@@ -27,13 +27,6 @@ bool containsFrame(const QRect& area, QPoint topLeft, QSize frame)
 
 }  // namespace
 
-double validZoom(double value)
-{
-    for (const double step : zoomSteps)
-        if (std::abs(value - step) < sameStep) return step;
-    return 1.0;
-}
-
 double zoomIn(double step, double limit)
 {
     for (const double next : zoomSteps)

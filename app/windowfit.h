@@ -10,15 +10,21 @@
 #include <QSize>
 #include <QString>
 
+#include "clocksettings.h"
+
 // Where the window goes and how large its content is drawn: plain functions of
 // rectangles and sizes, so that every screen can be tried without one.
 namespace windowfit {
 
-// The zoom steps of the windowed mode, smallest first.
-inline constexpr std::array<double, 6> zoomSteps{1.0, 1.25, 1.5, 2.0, 2.5, 3.0};
+// The zoom steps of the windowed mode, smallest first: the values the
+// settings' "zoom" entry takes.
+inline constexpr const auto& zoomSteps = ClockSettings::zoomSteps;
 
 // A stored zoom value: one of the steps, or 1 for anything else.
-double validZoom(double value);
+inline double validZoom(double value)
+{
+    return ClockSettings::validZoom(value);
+}
 // The next step up, as long as it is no larger than `limit`; the current step
 // otherwise (also at the top).
 double zoomIn(double step, double limit);

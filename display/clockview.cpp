@@ -11,25 +11,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalBlocker>
-#include <QSvgRenderer>
 #include <QTimer>
 
 #include <klingelwerk/buildconfig.h>
 
 #include "adminnotice.h"
-#include "calendarfile.h"
 #include "clockcard.h"
 #include "clockmodel.h"
-#include "configlookup.h"
 #include "countdownpanel.h"
 #include "dayview.h"
 #include "desktopprefs.h"
@@ -37,32 +32,18 @@
 #include "linklabel.h"
 #include "noticeband.h"
 #include "projectorview.h"
-#include "safefile.h"
 #include "scaledstyle.h"
-#include "settingsstore.h"
 #include "soundplayer.h"
 #include "stripview.h"
 #include "theme.h"
 
 namespace {
-const QString appearanceKey = QStringLiteral("appearance");
-const QString pinnedKey = QStringLiteral("pinned");
-const QString stripPinnedKey = QStringLiteral("stripPinned");
-const QString bellOffsetKey = QStringLiteral("bellOffset");
-const QString colonBlinksKey = QStringLiteral("colonBlinks");
-constexpr int maxBellOffset = 600;    // seconds either way
 constexpr int alignWindow = 10 * 60;  // seconds: how far a press may be from a boundary
 constexpr int bellLineMilliseconds = 5000;
 
-struct AppearanceOption {
-    const char* text;
-    const char* tag;
-};
-constexpr std::array<AppearanceOption, 3> appearanceOptions{{
-    {"Automatisch", "auto"},
-    {"Hell", "light"},
-    {"Dunkel", "dark"},
-}};
+// The picker's names of ClockSettings::appearances, in their order.
+constexpr std::array<const char*, ClockSettings::appearances.size()> appearanceNames{
+    "Automatisch", "Hell", "Dunkel"};
 
 // Lengths of the layout at factor 1, in points.
 constexpr int outerMargin = 16;
@@ -82,51 +63,6 @@ constexpr int compactNoticeRootSpacing = 8;
 constexpr int compactNoticeColumnSpacing = 6;
 constexpr int compactNoticeLines = 2;
 constexpr int fullNoticeLines = 6;
-
-// Anything but the three known tags (a hand-edited or damaged file) counts as
-// nothing stored.
-QString readAppearance(const QSettings& settings)
-{
-    const QVariant value = settings.value(appearanceKey);
-    if (value.typeId() == QMetaType::QString) {
-        const QString tag = value.toString();
-        for (const auto& option : appearanceOptions)
-            if (tag == QLatin1String(option.tag)) return tag;
-    }
-    return QStringLiteral("auto");
-}
-
-// QSettings keeps booleans as the words "true" and "false" in the file; other
-// text counts as nothing stored, not as true as QVariant::toBool() would have it.
-bool readFlag(const QSettings& settings, const QString& key, bool absent)
-{
-    const QVariant value = settings.value(key);
-    if (value.typeId() == QMetaType::Bool) return value.toBool();
-    if (value.typeId() != QMetaType::QString) return absent;
-    const QString text = value.toString();
-    if (text == QLatin1String("true")) return true;
-    return text == QLatin1String("false") ? false : absent;
-}
-
-// On unless the file says "false": what is not a boolean counts as nothing stored.
-bool readColonBlinks(const QSettings& settings)
-{
-    const QVariant value = settings.value(colonBlinksKey);
-    if (value.typeId() == QMetaType::Bool) return value.toBool();
-    return !(value.typeId() == QMetaType::QString && value.toString() == QLatin1String("false"));
-}
-
-// Whole seconds in range only; anything else counts as nothing stored, and
-// the school file's offset applies.
-std::optional<int> readBellOffset(const QSettings& settings)
-{
-    const QVariant value = settings.value(bellOffsetKey);
-    if (!value.isValid()) return std::nullopt;
-    bool ok = false;
-    const int seconds = value.toString().trimmed().toInt(&ok);
-    if (!ok || seconds < -maxBellOffset || seconds > maxBellOffset) return std::nullopt;
-    return seconds;
-}
 
 // The instant of `minute` past Berlin's midnight on the Berlin day of `date`.
 Instant atMinuteOfDay(Instant date, int minute)
@@ -207,34 +143,27 @@ ClockView::ClockView(ClockModel* model, QWidget* parent) : ClockView(model, Opti
 ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      settings_(openSettings(options.settingsFile)),
+      settings_(options.settingsFile),
       desktop_(options.desktop ? options.desktop : new DesktopPreferences(this)),
-      dataDir_(options.dataDir.isEmpty() ? QString::fromStdString(dataDir().string())
-                                         : options.dataDir),
+      logoSource_(std::move(options.logo)),
+      signalSound_(std::move(options.signalSound)),
       opener_(defaultUrlOpener()),
       mail_(options.mail)
 {
     // An unreadable or damaged file reads as nothing stored, and so does a
     // store that is not a file at all.
-    if (settings_) {
-        appearance_ = readAppearance(*settings_);
-        pinned_ = readFlag(*settings_, pinnedKey, false);
-        colonBlinks_ = readColonBlinks(*settings_);
-        // The strip lies on the slides: it is pinned unless told otherwise.
-        stripPinned_ = readFlag(*settings_, stripPinnedKey, true);
-        alignedOffset_ = readBellOffset(*settings_);
-    } else {
-        appearance_ = QStringLiteral("auto");
-    }
+    appearance_ = settings_.appearance();
+    pinned_ = settings_.pinned();
+    colonBlinks_ = settings_.colonBlinks();
+    stripPinned_ = settings_.stripPinned();
+    alignedOffset_ = settings_.bellOffset();
     schoolOffset_ = model_->school().plan().bellOffset;
     reduceMotion_ = desktop_->reduceMotion();
     dark_ = effectiveDark();
     lessonSignal_ = new LessonSignal(
-        settings_.get(),
+        settings_.store(),
         [this] {
-            if (!sound_)
-                sound_ = std::make_unique<SoundPlayer>(
-                    QDir(dataDir_).filePath(QStringLiteral("signal.wav")).toStdString());
+            if (!sound_) sound_ = std::make_unique<SoundPlayer>(signalSound_.toStdString());
             sound_->play();
         },
         this);
@@ -362,8 +291,9 @@ void ClockView::buildHeader(QBoxLayout* root)
     appearancePicker_->setObjectName(QStringLiteral("appearancePicker"));
     appearancePicker_->setAccessibleName(QStringLiteral("Ansicht"));
     title->setBuddy(appearancePicker_);
-    for (const auto& option : appearanceOptions)
-        appearancePicker_->addItem(QString::fromUtf8(option.text), QString::fromLatin1(option.tag));
+    for (std::size_t i = 0; i < appearanceNames.size(); ++i)
+        appearancePicker_->addItem(QString::fromUtf8(appearanceNames[i]),
+                                   QString::fromLatin1(ClockSettings::appearances[i]));
     appearancePicker_->setCurrentIndex(appearancePicker_->findData(appearance_));
     connect(appearancePicker_, &QComboBox::currentIndexChanged, this,
             [this](int index) { setAppearance(appearancePicker_->itemData(index).toString()); });
@@ -521,7 +451,7 @@ QString ClockView::alignBell()
     }
     const int offset = int(std::lround(duration<double>(*nearest).count()));
     alignedOffset_ = offset;
-    store(bellOffsetKey, offset);
+    settings_.setBellOffset(offset);
     showBellOffset();
     scheduleRender();
     return {};
@@ -530,10 +460,7 @@ QString ClockView::alignBell()
 void ClockView::resetBellAlignment()
 {
     alignedOffset_.reset();
-    if (settings_) {
-        settings_->remove(bellOffsetKey);
-        settings_->sync();
-    }
+    settings_.clearBellOffset();
     showBellOffset();
     scheduleRender();
 }
@@ -678,7 +605,10 @@ void ClockView::setPinned(bool on)
     bool& pin = strip() ? stripPinned_ : pinned_;
     if (on == pin) return;
     pin = on;
-    store(strip() ? stripPinnedKey : pinnedKey, on);
+    if (strip())
+        settings_.setStripPinned(on);
+    else
+        settings_.setPinned(on);
     if (!strip()) pinToggle_->setChecked(on);
     showPinIcon();
     scheduleRender();
@@ -700,7 +630,7 @@ void ClockView::setColonBlinks(bool on)
 {
     if (on == colonBlinks_) return;
     colonBlinks_ = on;
-    store(colonBlinksKey, on);
+    settings_.setColonBlinks(on);
     scheduleRender();
 }
 
@@ -708,17 +638,10 @@ void ClockView::setAppearance(const QString& tag)
 {
     if (tag == appearance_) return;
     appearance_ = tag;
-    store(appearanceKey, tag);
+    // A file that cannot be written loses only the stored copy: the field
+    // keeps the choice for this run.
+    settings_.setAppearance(tag);
     scheduleRender();
-}
-
-// Written at once, since nothing is saved at exit. A file that cannot be
-// written loses only the stored copy: the field keeps the choice for this run.
-void ClockView::store(const QString& key, const QVariant& value)
-{
-    if (!settings_) return;
-    settings_->setValue(key, value);
-    settings_->sync();
 }
 
 bool ClockView::effectiveDark() const
@@ -828,44 +751,14 @@ void ClockView::showPinIcon()
     pinToggle_->setIcon(pinIcon(pinned_, theme::text(dark_), scale_));
 }
 
-// Drawn from the vector source at the size it shows, so that it is sharp at
-// any factor; a data folder with the bitmap only gets that, scaled.
+// Asked for at the size it shows, so that a vector logo is sharp at any factor.
 void ClockView::showLogo()
 {
     // Only the full layout shows it: a compact window never reads or draws it.
     logoPending_ = !full();
     if (logoPending_) return;
-    const QString name = dark_ ? QStringLiteral("kvl-logo-dark") : QStringLiteral("kvl-logo");
-    const QDir data(dataDir_);
     const qreal ratio = devicePixelRatioF() * scale_;
-    const QSize box = logoBox * ratio;
-    QPixmap image;
-    // The school's own logo (klingelwerk/logo.png, logo-dark.png in the
-    // configuration folders) before the shipped one, through the safe reader:
-    // a FIFO or device there must not block the window. An unusable file
-    // leaves the shipped logo.
-    if (const auto own = findConfigFile(dark_ ? "logo-dark.png" : "logo.png")) {
-        const FileBytes bytes = readConfigFile(*own, "Logo", 8 * maxConfigFileBytes);
-        if (bytes.ok())
-            image.loadFromData(reinterpret_cast<const uchar*>(bytes.bytes.data()),
-                               static_cast<uint>(bytes.bytes.size()));
-        if (!image.isNull())
-            image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    if (image.isNull()) {
-        QSvgRenderer svg(data.filePath(name + QStringLiteral(".svg")));
-        if (svg.isValid()) {
-            const QSize size = svg.defaultSize().scaled(box, Qt::KeepAspectRatio);
-            image = QPixmap(size);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-        } else {
-            image.load(data.filePath(name + QStringLiteral(".png")));
-            if (!image.isNull())
-                image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
-    }
+    QPixmap image = logoSource_ ? logoSource_(dark_, logoBox * ratio) : QPixmap();
     if (image.isNull()) {
         logo_->setText(QStringLiteral("Klingelwerk"));
         return;

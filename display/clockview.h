@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,11 +11,13 @@
 
 #include <QFont>
 #include <QList>
-
+#include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
+#include "clocksettings.h"
 #include "linkopener.h"
 #include "renderframe.h"
 
@@ -25,7 +28,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSettings;
 class QTimer;
 class ClockCard;
 class ClockModel;
@@ -44,6 +46,10 @@ class StripView;
 // day beside them) and the strip, one line on top of the slides.
 enum class ViewLayout { Compact, Full, Strip };
 
+// The logo of the light or the dark scheme, drawn for a box of `box` device
+// pixels (kept within it, in its own proportions); a null pixmap for none.
+using LogoSource = std::function<QPixmap(bool dark, QSize box)>;
+
 // The whole content of the main window: header with the pin toggle, the
 // layout button and the appearance picker; in the full layout also the logo
 // row with the date, the tagline, the day view and the footer; in the strip
@@ -59,10 +65,15 @@ enum class ViewLayout { Compact, Full, Strip };
 class ClockView : public QWidget {
     Q_OBJECT
 public:
-    // Where the view keeps and finds its things; the defaults are the program's.
+    // Where the view keeps its settings and what it is handed to show.
     struct Options {
         QString settingsFile;  // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
-        QString dataDir;       // folder of the logos; empty: the program's data folder
+        // Asked only when the full layout shows the logo; empty, or a null
+        // pixmap: the program's name in its place.
+        LogoSource logo;
+        // The end-of-lesson sound where the desktop's sound theme has no
+        // bell; empty: the theme's bell or nothing.
+        QString signalSound;
         std::optional<QString> mail;            // footer credit address; absent: the plan's
         DesktopPreferences* desktop = nullptr;  // not owned; nullptr: one of the view's own
     };
@@ -158,7 +169,6 @@ private:
 
     void setFull(bool on);
     void setAppearance(const QString& tag);
-    void store(const QString& key, const QVariant& value);
 
     bool effectiveDark() const;
     std::vector<QWidget*> scaledWidgets() const;
@@ -191,11 +201,12 @@ private:
     qreal scale_ = 1;
     ProjectorView* projector_ = nullptr;
 
-    std::unique_ptr<QSettings> settings_;
+    ClockSettings settings_;
     std::unique_ptr<SoundPlayer> sound_;
     LessonSignal* lessonSignal_ = nullptr;
     DesktopPreferences* desktop_ = nullptr;
-    QString dataDir_;
+    LogoSource logoSource_;
+    QString signalSound_;
     UrlOpener opener_;
     QTimer* renderTimer_ = nullptr;  // zero, single shot: the next turn's render
     bool logoPending_ = false;       // the logo waits for the full layout

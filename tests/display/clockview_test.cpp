@@ -81,7 +81,7 @@ ClockView::Options withSettingsFile(const QString& path)
 ClockView::Options withDataDir(const QString& path)
 {
     ClockView::Options options;
-    options.dataDir = path;
+    options.logo = schoolLogos(path);
     return options;
 }
 ClockView::Options withMail(const QString& mail)

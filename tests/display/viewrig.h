@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QRect>
 #include <QTemporaryDir>
 
 #include "clockmodel.h"
 #include "clockview.h"
+#include "datadir.h"
 #include "desktopprefs.h"
 #include "handclock.h"
 #include "holiday.h"
 #include "qtvalues.h"
+#include "schoollogo.h"
 
 // The view's child of that object name; a test failure when there is none.
 template <typename T>
@@ -35,7 +38,8 @@ inline ClockModel::Options noTimers()
 
 // A model on a hand-moved wall clock (no timers, no network), desktop
 // preferences without a bus (they follow the application palette), and views
-// on a settings file of the rig's own.
+// on a settings file of the rig's own, with the program's logos and sound as
+// the program hands them in.
 struct ViewRig : HandClock {
     // Tuesday 2026-03-10, 11:00 in Berlin: a school day; a calendar of the
     // rig's own, or none.
@@ -55,6 +59,10 @@ struct ViewRig : HandClock {
     {
         if (options.settingsFile.isEmpty()) options.settingsFile = settingsFile();
         if (!options.desktop) options.desktop = &desktop;
+        const QString data = QString::fromStdString(dataDir().string());
+        if (!options.logo) options.logo = schoolLogos(data);
+        if (options.signalSound.isEmpty())
+            options.signalSound = QDir(data).filePath(QStringLiteral("signal.wav"));
         auto view = std::make_unique<ClockView>(&model, options);
         settle();
         return view;
