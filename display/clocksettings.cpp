@@ -13,6 +13,7 @@ const QString appearanceKey = QStringLiteral("appearance");
 const QString pinnedKey = QStringLiteral("pinned");
 const QString stripPinnedKey = QStringLiteral("stripPinned");
 const QString colonBlinksKey = QStringLiteral("colonBlinks");
+const QString lessonSignalKey = QStringLiteral("lessonSignal");
 const QString bellOffsetKey = QStringLiteral("bellOffset");
 const QString zoomKey = QStringLiteral("zoom");
 const QString positionKey = QStringLiteral("windowPosition");
@@ -73,6 +74,16 @@ bool ClockSettings::colonBlinks() const
 void ClockSettings::setColonBlinks(bool on)
 {
     write(colonBlinksKey, on);
+}
+
+bool ClockSettings::lessonSignal() const
+{
+    return flag(lessonSignalKey, false);
+}
+
+void ClockSettings::setLessonSignal(bool on)
+{
+    write(lessonSignalKey, on);
 }
 
 std::optional<int> ClockSettings::bellOffset() const

@@ -43,6 +43,10 @@ public:
     bool colonBlinks() const;
     void setColonBlinks(bool on);
 
+    // "lessonSignal", the "Signal zum Stundenende": off unless stored as true.
+    bool lessonSignal() const;
+    void setLessonSignal(bool on);
+
     // "bellOffset", the seconds the building's bell is ahead of the official
     // time as the user aligned it: whole seconds within ±maxBellOffset, else
     // absent.
@@ -67,10 +71,6 @@ public:
     Place windowPlace(bool strip) const;
     // Stores the position, and the screen where one is given.
     void setWindowPlace(bool strip, QPoint position, const std::optional<QString>& screen);
-
-    // The store itself, for a part that keeps an entry of its own there
-    // ("lessonSignal"); null without one.
-    QSettings* store() const { return store_.get(); }
 
 private:
     QVariant value(const QString& key) const;

@@ -161,7 +161,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     reduceMotion_ = desktop_->reduceMotion();
     dark_ = effectiveDark();
     lessonSignal_ = new LessonSignal(
-        settings_.store(),
+        &settings_,
         [this] {
             if (!sound_) sound_ = std::make_unique<SoundPlayer>(signalSound_.toStdString());
             sound_->play();

@@ -4,22 +4,13 @@
 #include <string_view>
 #include <utility>
 
-#include <QSettings>
+#include "clocksettings.h"
 
 namespace {
-const QString lessonSignalKey = QStringLiteral("lessonSignal");
 // The label evaluation gives a lesson; a break has its own.
 constexpr std::string_view lessonLabel = "Bis zum Ende der Stunde";
 constexpr int lastMinutes = 5 * 60;
 
-// As the pin: only the stored word "true" switches it on.
-bool readEnabled(const QSettings* settings)
-{
-    if (!settings) return false;
-    const QVariant value = settings->value(lessonSignalKey);
-    if (value.typeId() == QMetaType::Bool) return value.toBool();
-    return value.typeId() == QMetaType::QString && value.toString() == QLatin1String("true");
-}
 }  // namespace
 
 SignalFrame signalFrame(const RenderFrame& frame)
@@ -56,11 +47,11 @@ bool BoundaryWatch::observe(const SignalFrame& frame)
     return true;
 }
 
-LessonSignal::LessonSignal(QSettings* settings, Player player, QObject* parent)
+LessonSignal::LessonSignal(ClockSettings* settings, Player player, QObject* parent)
     : QObject(parent),
       settings_(settings),
       player_(std::move(player)),
-      enabled_(readEnabled(settings))
+      enabled_(settings && settings->lessonSignal())
 {
 }
 
@@ -68,11 +59,7 @@ void LessonSignal::setEnabled(bool on)
 {
     if (on == enabled_) return;
     enabled_ = on;
-    // Written at once, as the view's other choices.
-    if (settings_) {
-        settings_->setValue(lessonSignalKey, on);
-        settings_->sync();
-    }
+    if (settings_) settings_->setLessonSignal(on);
     Q_EMIT enabledChanged(on);
 }
 

@@ -10,7 +10,7 @@
 
 #include "renderframe.h"
 
-class QSettings;
+class ClockSettings;
 
 // What the end-of-period rule reads of one render.
 struct SignalFrame {
@@ -55,7 +55,7 @@ class LessonSignal : public QObject {
 public:
     using Player = std::function<void()>;
     // `settings` may be null (nothing stored); not owned.
-    LessonSignal(QSettings* settings, Player player, QObject* parent = nullptr);
+    LessonSignal(ClockSettings* settings, Player player, QObject* parent = nullptr);
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
@@ -68,7 +68,7 @@ Q_SIGNALS:
     void enabledChanged(bool on);
 
 private:
-    QSettings* settings_;
+    ClockSettings* settings_;
     Player player_;
     BoundaryWatch watch_;
     bool enabled_ = false;

@@ -7,6 +7,7 @@
 
 #include <QSettings>
 
+#include "clocksettings.h"
 #include "lessonsignal.h"
 #include "viewrig.h"
 
@@ -118,17 +119,22 @@ TEST(LessonSignal, OffPlaysNothingAndIsRemembered)
     for (auto t = start; t < start + 1h; t += 500ms) c.signal.observe(frameAt(rig, t));
     EXPECT_EQ(c.plays, 0);
 
-    QSettings settings(rig.settingsFile(), QSettings::IniFormat);
     {
+        ClockSettings settings(rig.settingsFile());
         LessonSignal stored(&settings, {});
         EXPECT_FALSE(stored.enabled());
         stored.setEnabled(true);
     }
     QSettings again(rig.settingsFile(), QSettings::IniFormat);
     EXPECT_EQ(again.value(QStringLiteral("lessonSignal")).toString(), QStringLiteral("true"));
-    EXPECT_TRUE(LessonSignal(&again, {}).enabled());
+    const auto enabledOnStart = [&rig] {
+        ClockSettings settings(rig.settingsFile());
+        return LessonSignal(&settings, {}).enabled();
+    };
+    EXPECT_TRUE(enabledOnStart());
     again.setValue(QStringLiteral("lessonSignal"), QStringLiteral("ja"));
-    EXPECT_FALSE(LessonSignal(&again, {}).enabled());
+    again.sync();
+    EXPECT_FALSE(enabledOnStart());
 }
 
 TEST(LessonSignal, ViewHasItOffByDefault)
