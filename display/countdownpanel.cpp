@@ -2,7 +2,6 @@
 #include "countdownpanel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -49,59 +48,6 @@ QString twoDigits(int value)
 
 }  // namespace
 
-// Twenty segments sharing the bar's width; the first `dark` of them in ink.
-// It lies wholly on the panel's yellow and paints that itself, so that its
-// changes repaint the bar alone.
-class SegmentBar : public PanelPart {
-public:
-    SegmentBar(RepaintLog* log, QWidget* parent) : PanelPart(log, parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setPercent(0);
-    }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
-
-    void setProgress(double progress)
-    {
-        const int dark = segments::dark(progress);
-        if (dark != dark_) {
-            const int from = std::min(dark, dark_);
-            const int to = std::max(dark, dark_);
-            dark_ = dark;
-            requestUpdate(segmentRect(from).united(segmentRect(to - 1)));
-        }
-        setPercent(std::isfinite(progress) ? static_cast<long long>(std::trunc(progress * 100))
-                                           : 0);
-    }
-
-    int darkSegments() const { return dark_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), theme::yellow());
-        toPoints(painter);
-        segments::paint(painter, box().size(), segmentSpacing, dark_);
-    }
-
-private:
-    QRect segmentRect(int i) const { return segments::rect(i, box().size(), segmentSpacing); }
-
-    void setPercent(long long percent)
-    {
-        if (percent == percent_) return;
-        percent_ = percent;
-        setProperty("percent", percent);
-        setAccessibleName(QString::asprintf("%lld", percent) +
-                          QStringLiteral(" Prozent vergangen"));
-    }
-
-    int dark_ = 0;
-    long long percent_ = -1;
-};
-
 CountdownPanel::CountdownPanel(QWidget* parent)
     : Panel(parent),
       label_(new PanelText(&repaints(), this, theme::uiFont(11, QFont::DemiBold), theme::ink())),
@@ -109,7 +55,7 @@ CountdownPanel::CountdownPanel(QWidget* parent)
       minutesUnit_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
       seconds_(new PanelText(&repaints(), this, theme::uiFont(33, QFont::Bold), theme::ink())),
       secondsUnit_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
-      bar_(new SegmentBar(&repaints(), this)),
+      bar_(new SegmentBar(&repaints(), this, segmentSpacing)),
       greeting_(new PanelText(&repaints(), this, theme::uiFont(27, QFont::Bold), theme::ink())),
       next_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
       version_(new PanelText(&repaints(), this, theme::uiFont(9), theme::versionText()))
@@ -145,6 +91,8 @@ CountdownPanel::CountdownPanel(QWidget* parent)
     minutesUnit_->setText(QStringLiteral("Minuten"));
     secondsUnit_->setText(QStringLiteral("Sekunden"));
     version_->setText(versionLabel());
+    // The bar says its share from the start, not only from the first render.
+    bar_->setProgress(0);
     greeting_->setShown(false);
 
     // Its own parts exist now; the base has nothing to lay out yet.

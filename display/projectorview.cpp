@@ -15,12 +15,12 @@
 
 #include "panelaccessibility.h"
 #include "paneltext.h"
+#include "segments.h"
 #include "tabular.h"
 #include "theme.h"
 
 namespace {
 
-constexpr int segments = 20;
 // Shares of the screen's height the design is made of; the fractions that
 // matter from the back of the room are the least ink heights below.
 constexpr double margin = 3.5;
@@ -106,72 +106,6 @@ void setPixelSize(PanelText* text, int size, QFont::Weight weight, double spacin
 }
 
 }  // namespace
-
-// Twenty segments across the yellow: the passed ones filled with ink, the
-// others drawn as ink frames, which keep well above 3:1 on the yellow. It
-// paints the yellow below itself, so that a new segment repaints it alone.
-class ProjectorBar : public PanelPart {
-public:
-    ProjectorBar(RepaintLog* log, QWidget* parent) : PanelPart(log, parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
-
-    void setProgress(double progress)
-    {
-        int dark = 0;
-        for (int i = 0; i < segments; ++i)
-            if (progress >= (i + 1) / double(segments)) dark = i + 1;
-        if (dark != dark_) {
-            const int from = std::min(dark, dark_);
-            const int to = std::max(dark, dark_);
-            dark_ = dark;
-            requestUpdate(segmentRect(from).united(segmentRect(to - 1)));
-        }
-        const long long percent =
-            std::isfinite(progress) ? static_cast<long long>(std::trunc(progress * 100)) : 0;
-        if (percent != percent_) {
-            percent_ = percent;
-            setAccessibleName(QString::asprintf("%lld", percent) +
-                              QStringLiteral(" Prozent vergangen"));
-        }
-    }
-    int darkSegments() const { return dark_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), theme::yellow());
-        toPoints(painter);
-        const int pen = std::max(2, box().height() / 6);
-        for (int i = 0; i < segments; ++i) {
-            const QRect segment = segmentRect(i);
-            if (i < dark_) {
-                painter.fillRect(segment, theme::ink());
-            } else {
-                // A frame of whole pixels inside the segment.
-                painter.fillRect(segment, theme::ink());
-                painter.fillRect(segment.adjusted(pen, pen, -pen, -pen), theme::yellow());
-            }
-        }
-    }
-
-private:
-    QRect segmentRect(int i) const
-    {
-        const int spacing = std::max(2, box().height() / 3);
-        const int span = box().width() + spacing;
-        const int left = i * span / segments;
-        const int right = (i + 1) * span / segments - spacing;
-        return QRect(left, 0, std::max(0, right - left), box().height());
-    }
-
-    int dark_ = 0;
-    long long percent_ = -1;
-};
 
 // The day's periods, one row each: name at the left, range at the right; the
 // running one in the countdown's yellow and ink in either scheme, the breaks
@@ -319,7 +253,7 @@ ProjectorView::ProjectorView(const SchoolClock& school, QWidget* parent)
       countMinutes_(new PanelText(&repaints_, this, theme::uiFont(200, QFont::Bold), theme::ink())),
       countColon_(new PanelText(&repaints_, this, theme::uiFont(200, QFont::Bold), theme::ink())),
       countSeconds_(new PanelText(&repaints_, this, theme::uiFont(200, QFont::Bold), theme::ink())),
-      bar_(new ProjectorBar(&repaints_, this)),
+      bar_(new SegmentBar(&repaints_, this, 2, SegmentBar::Ahead::Framed)),
       greeting_(new PanelText(&repaints_, this, theme::uiFont(60, QFont::Bold), theme::ink())),
       freeStatus_(new PanelText(&repaints_, this, theme::uiFont(40, QFont::Bold), theme::ink())),
       freeNext_(new PanelText(&repaints_, this, theme::uiFont(30), theme::ink())),
@@ -699,6 +633,9 @@ void ProjectorView::layOutCountdown(const QRect& inner)
     const int barTall = px(barHeight * u);
     const int barTop = inner.bottom() + 1 - barTall;
     bar_->place(QRect(inner.left(), barTop, inner.width(), barTall));
+    // The segments a third of the bar's height apart, so that they stay
+    // apart from afar.
+    bar_->setSpacing(std::max(2, barTall / 3));
 
     // The numbers take what is left between, as large as height and width allow.
     const int top = inner.top() + labelHeight + px(u);

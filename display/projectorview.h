@@ -19,7 +19,7 @@ class QPushButton;
 class QTimer;
 class PanelPart;
 class PanelText;
-class ProjectorBar;
+class SegmentBar;
 class ProjectorDay;
 
 // Full screen on a projector, read from the back of the room: the time left
@@ -97,7 +97,7 @@ private:
     PanelText* countMinutes_;
     PanelText* countColon_;
     PanelText* countSeconds_;
-    ProjectorBar* bar_;
+    SegmentBar* bar_;
     PanelText* greeting_;
     PanelText* freeStatus_;
     PanelText* freeNext_;

@@ -2,7 +2,6 @@
 #include "stripview.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QPainter>
 
@@ -27,54 +26,13 @@ QString twoDigits(int value)
 
 }  // namespace
 
-// The strip's slim bar; it lies wholly on the yellow and paints that itself,
-// so that its changes repaint the bar alone.
-class StripBar : public PanelPart {
-public:
-    StripBar(RepaintLog* log, QWidget* parent) : PanelPart(log, parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
-
-    void setProgress(double progress)
-    {
-        const int dark = segments::dark(progress);
-        if (dark != dark_) {
-            dark_ = dark;
-            requestUpdate();
-        }
-        // Whole percent, as the countdown panel's bar says it.
-        const int percent = std::isfinite(progress) ? int(std::trunc(progress * 100)) : 0;
-        if (percent != percent_) {
-            percent_ = percent;
-            setAccessibleName(QString::number(percent) + QStringLiteral(" Prozent vergangen"));
-        }
-    }
-    int darkSegments() const { return dark_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), theme::yellow());
-        toPoints(painter);
-        segments::paint(painter, box().size(), segmentSpacing, dark_);
-    }
-
-private:
-    int dark_ = -1;
-    int percent_ = -1;
-};
-
 StripView::StripView(QWidget* parent)
     : QWidget(parent),
       name_(new PanelText(&repaints_, this, theme::uiFont(16, QFont::Bold), theme::ink())),
       minutes_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
       colon_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
       seconds_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
-      bar_(new StripBar(&repaints_, this)),
+      bar_(new SegmentBar(&repaints_, this, segmentSpacing)),
       next_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
       time_(new PanelText(&repaints_, this, theme::uiFont(18), theme::ink()))
 {

@@ -10,7 +10,7 @@
 
 class PanelPart;
 class PanelText;
-class StripBar;
+class SegmentBar;
 
 // The strip ("Leiste"), a window that sits on top of the slides: one line on
 // the yellow with the running period's name, the countdown m:ss, a slim
@@ -47,7 +47,7 @@ private:
     PanelText* minutes_;
     PanelText* colon_;
     PanelText* seconds_;
-    StripBar* bar_;
+    SegmentBar* bar_;
     PanelText* next_;
     PanelText* time_;
     bool counting_ = true;
