@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include <QPainter>
 
 #include <klingelwerk/buildconfig.h>
 
+#include "countdownnumbers.h"
 #include "lessonsignal.h"
 #include "panelaccessibility.h"
 #include "paneltext.h"
@@ -35,17 +35,6 @@ QString versionLabel()
            (version.empty() ? QStringLiteral("–") : QString::fromUtf8(version));
 }
 
-// "%02d": at least two digits, zero-filled. The common case, 0 to 99, without
-// a format parser.
-QString twoDigits(int value)
-{
-    if (value >= 0 && value < 100) {
-        const QChar digits[2] = {QChar(u'0' + value / 10), QChar(u'0' + value % 10)};
-        return QString(digits, 2);
-    }
-    return QString::asprintf("%02d", value);
-}
-
 }  // namespace
 
 CountdownPanel::CountdownPanel(QWidget* parent)
@@ -58,7 +47,8 @@ CountdownPanel::CountdownPanel(QWidget* parent)
       bar_(new SegmentBar(&repaints(), this, segmentSpacing)),
       greeting_(new PanelText(&repaints(), this, theme::uiFont(27, QFont::Bold), theme::ink())),
       next_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
-      version_(new PanelText(&repaints(), this, theme::uiFont(9), theme::versionText()))
+      version_(new PanelText(&repaints(), this, theme::uiFont(9), theme::versionText())),
+      numbers_(minutes_, seconds_)
 {
     panel::installAccessibility();
     setHeightFollowsWidth(QSizePolicy::Expanding);
@@ -140,20 +130,12 @@ void CountdownPanel::render(const RenderFrame& frame)
     // Texts are made only from values that differ from the last render's, so
     // that a tick which changes nothing visible builds no strings.
     if (counting) {
-        const int r = *state.remaining;
-        const int m = r / 60;
         if (state.label != shownLabel_) {
             shownLabel_ = state.label;
             relayout |= label_->setText(QString::fromStdString(state.label).toUpper());
         }
         // A new number moves the texts after it only when its width changes.
-        for (auto [text, value, shown] : {std::tuple{minutes_, m, &shownMinutes_},
-                                          std::tuple{seconds_, r - 60 * m, &shownSeconds_}}) {
-            if (value == *shown) continue;
-            *shown = value;
-            const int before = text->naturalWidth();
-            if (text->setText(twoDigits(value)) && text->naturalWidth() != before) relayout = true;
-        }
+        relayout |= numbers_.show(*state.remaining);
         bar_->setProgress(state.progress);
     } else if (state.greeting != shownGreeting_) {
         shownGreeting_ = state.greeting;

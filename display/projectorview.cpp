@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <utility>
 
 #include <QContextMenuEvent>
@@ -87,15 +86,6 @@ bool colonShown(const RenderFrame& frame)
     using namespace std::chrono;
     const auto fraction = frame.now.time_since_epoch() % seconds(1);
     return duration<double>(fraction).count() < 0.5;
-}
-
-QString twoDigits(int value)
-{
-    if (value >= 0 && value < 100) {
-        const QChar digits[2] = {QChar(u'0' + value / 10), QChar(u'0' + value % 10)};
-        return QString(digits, 2);
-    }
-    return QString::asprintf("%02d", value);
 }
 
 void setPixelSize(PanelText* text, int size, QFont::Weight weight, double spacing = 0)
@@ -258,7 +248,8 @@ ProjectorView::ProjectorView(const SchoolClock& school, QWidget* parent)
       freeStatus_(new PanelText(&repaints_, this, theme::uiFont(40, QFont::Bold), theme::ink())),
       freeNext_(new PanelText(&repaints_, this, theme::uiFont(30), theme::ink())),
       next_(new PanelText(&repaints_, this, theme::uiFont(30), theme::text(false))),
-      day_(new ProjectorDay(&repaints_, this))
+      day_(new ProjectorDay(&repaints_, this)),
+      numbers_(countMinutes_, countSeconds_)
 {
     panel::installAccessibility();
     setObjectName(QStringLiteral("projector"));
@@ -510,15 +501,7 @@ void ProjectorView::render(const RenderFrame& frame)
             shownLabel_ = state.label;
             label_->setText(QString::fromStdString(state.label).toUpper());
         }
-        const int r = *state.remaining;
-        const int m = r / 60;
-        for (auto [text, value, shown] : {std::tuple{countMinutes_, m, &shownMinutes_},
-                                          std::tuple{countSeconds_, r - 60 * m, &shownSeconds_}}) {
-            if (value == *shown) continue;
-            *shown = value;
-            const int before = text->naturalWidth();
-            if (text->setText(twoDigits(value)) && text->naturalWidth() != before) relayout = true;
-        }
+        relayout |= numbers_.show(*state.remaining);
         bar_->setProgress(state.progress);
     } else if (state.greeting != shownGreeting_) {
         shownGreeting_ = state.greeting;

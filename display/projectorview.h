@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include "countdownnumbers.h"
 #include "renderframe.h"
 #include "repaintlog.h"
 #include "schoolclock.h"
@@ -104,6 +105,7 @@ private:
     // Below it: "Danach: …".
     PanelText* next_;
     ProjectorDay* day_;
+    CountdownNumbers numbers_;
 
     QWidget* controls_ = nullptr;
     QPushButton* leaveButton_ = nullptr;
@@ -122,8 +124,6 @@ private:
     std::string shownLabel_;
     std::string shownGreeting_;
     std::string shownNext_;
-    int shownMinutes_ = -1;
-    int shownSeconds_ = -1;
     std::optional<int> shownIndex_;
     std::vector<Slot> periods_;  // of the day shown
     std::optional<std::chrono::sys_time<std::chrono::minutes>> dayMinute_;

@@ -19,11 +19,6 @@ constexpr int barWidth = 100;
 constexpr int barHeight = 5;  // slim: the bar is a hint, the numbers are read
 constexpr int segmentSpacing = 2;
 
-QString twoDigits(int value)
-{
-    return QString::number(value).rightJustified(2, QLatin1Char('0'));
-}
-
 }  // namespace
 
 StripView::StripView(QWidget* parent)
@@ -34,7 +29,8 @@ StripView::StripView(QWidget* parent)
       seconds_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
       bar_(new SegmentBar(&repaints_, this, segmentSpacing)),
       next_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
-      time_(new PanelText(&repaints_, this, theme::uiFont(18), theme::ink()))
+      time_(new PanelText(&repaints_, this, theme::uiFont(18), theme::ink())),
+      numbers_(minutes_, seconds_, CountdownNumbers::Minutes::Plain)
 {
     panel::installAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -97,18 +93,7 @@ void StripView::render(const RenderFrame& frame)
         relayout |= name_->setText(QString::fromStdString(state.status));
     }
     if (counting) {
-        const int r = *state.remaining;
-        const int m = r / 60;
-        if (m != shownMinutes_) {
-            shownMinutes_ = m;
-            const int before = minutes_->naturalWidth();
-            if (minutes_->setText(QString::number(m)) && minutes_->naturalWidth() != before)
-                relayout = true;
-        }
-        if (const int s = r - 60 * m; s != shownSeconds_) {
-            shownSeconds_ = s;
-            seconds_->setText(twoDigits(s));
-        }
+        relayout |= numbers_.show(*state.remaining);
         bar_->setProgress(state.progress);
     } else if (state.next != shownNext_) {
         shownNext_ = state.next;

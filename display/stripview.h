@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "countdownnumbers.h"
 #include "renderframe.h"
 #include "repaintlog.h"
 
@@ -50,12 +51,11 @@ private:
     SegmentBar* bar_;
     PanelText* next_;
     PanelText* time_;
+    CountdownNumbers numbers_;
     bool counting_ = true;
     // What the texts were last made from.
     std::string shownName_;
     std::string shownNext_;
     std::string shownTime_;
-    int shownMinutes_ = -1;
-    int shownSeconds_ = -1;
     qreal scale_ = 1;
 };
