@@ -11,6 +11,7 @@
 
 #include "panelaccessibility.h"
 #include "paneltext.h"
+#include "shownday.h"
 #include "tabular.h"
 #include "theme.h"
 
@@ -384,21 +385,15 @@ void DayView::makeRows(const std::vector<Slot>& periods)
     }
 }
 
-// Berlin's offsets are whole hours, so the day can only change at the turn
-// of a minute; the day's plan is asked only when it did.
+// The day's plan is asked only when the day changed.
 void DayView::showDay(Instant now)
 {
-    const auto minute = std::chrono::floor<std::chrono::minutes>(now);
-    if (minute == dayMinute_) return;
-    dayMinute_ = minute;
-    std::string day = school_.key(now);
-    if (day == shownDay_) return;
-    shownDay_ = std::move(day);
+    if (!shownDay_.turned(school_, now)) return;
 
     const DayPlan plan = dayPlan_(now);
     dayOff_ = plan.off.has_value();
-    // A free day lists the regular plan, nothing cut, as the view always did.
-    const std::vector<Slot>& periods = plan.off ? school_.plan().periods : plan.periods;
+    // A free day cuts nothing, as the view always did.
+    const std::vector<Slot>& periods = listedPeriods(plan, school_.plan());
     if (periods != shownPeriods_) {
         for (DayRow* row : rows_) {
             // A tick's held repaints must not reach a row that is gone.
@@ -431,8 +426,7 @@ void DayView::setSchool(const SchoolClock& school)
 void DayView::setDayPlanSource(DayPlanSource source)
 {
     dayPlan_ = std::move(source);
-    dayMinute_.reset();
-    shownDay_.clear();
+    shownDay_.reset();
 }
 
 bool DayView::cut(int row) const

@@ -2,6 +2,7 @@
 #include "projectorview.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "panelaccessibility.h"
 #include "paneltext.h"
 #include "segments.h"
+#include "shownday.h"
 #include "tabular.h"
 #include "theme.h"
 
@@ -510,18 +512,12 @@ void ProjectorView::render(const RenderFrame& frame)
     if (relayout) layOut();
 }
 
-// Berlin's offsets are whole hours: the day can change only at the turn of a
-// minute, and its plan is asked only when it did.
+// The day's plan is asked only when the day changed.
 void ProjectorView::showDay(Instant now)
 {
-    const auto minute = std::chrono::floor<std::chrono::minutes>(now);
-    if (minute == dayMinute_) return;
-    dayMinute_ = minute;
-    std::string day = school_.key(now);
-    if (day == shownDay_) return;
-    shownDay_ = std::move(day);
+    if (!shownDay_.turned(school_, now)) return;
     const DayPlan plan = school_.dayPlan(now);
-    std::vector<Slot> periods = plan.off ? school_.plan().periods : plan.periods;
+    std::vector<Slot> periods = listedPeriods(plan, school_.plan());
     if (periods == periods_) return;
     const bool count = periods.size() != periods_.size();
     periods_ = std::move(periods);

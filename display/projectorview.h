@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "repaintlog.h"
 #include "schoolclock.h"
 #include "schoolplan.h"
+#include "shownday.h"
 
 class QMenu;
 class QPushButton;
@@ -126,6 +126,5 @@ private:
     std::string shownNext_;
     std::optional<int> shownIndex_;
     std::vector<Slot> periods_;  // of the day shown
-    std::optional<std::chrono::sys_time<std::chrono::minutes>> dayMinute_;
-    std::string shownDay_;
+    ShownDay shownDay_;
 };
