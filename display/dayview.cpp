@@ -11,8 +11,8 @@
 
 #include "panelaccessibility.h"
 #include "paneltext.h"
+#include "periodrow.h"
 #include "shownday.h"
-#include "tabular.h"
 #include "theme.h"
 
 namespace {
@@ -28,9 +28,6 @@ constexpr qreal markedEdge = 1.5;  // width of the running row's edge
 constexpr int rowSpacing = 8;      // least space between a row's name and range
 // The shipped plan's row count; more rows share its height.
 constexpr int roomyRows = 14;
-// Period names come from a school's own plan and may be of any length; a row
-// shows a few dozen characters at most.
-constexpr int nameBound = 300;
 
 }  // namespace
 
@@ -41,8 +38,7 @@ class DayRow : public PanelPart {
 public:
     DayRow(RepaintLog* log, QWidget* parent, const Slot& slot)
         : PanelPart(log, parent),
-          name_(QString::fromStdString(slot.name).left(nameBound) +
-                (slot.canteen ? QStringLiteral(" · Mensazeit") : QString())),
+          name_(periodrow::name(slot)),
           range_(QString::fromStdString(slot.range())),
           pause_(slot.pause)
     {
@@ -130,12 +126,7 @@ protected:
                                : theme::text(dark_));
         const int pad = std::min(rowPadding, std::max(0, (rect.height() - fm.height()) / 2));
         const QRect inner = rect.adjusted(rowPadding, pad, -rowPadding, -pad);
-        const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
-        const int rangeWidth = panel::tabularAdvance(fm, range_);
-        panel::drawTabular(painter, QPointF(inner.right() + 1 - rangeWidth, baseline), range_);
-        const int nameWidth = std::max(0, inner.width() - rangeWidth - rowSpacing);
-        painter.drawText(QPoint(inner.left(), baseline),
-                         fm.elidedText(name_, Qt::ElideRight, nameWidth));
+        periodrow::paint(painter, fm, inner, name_, range_, rowSpacing);
     }
 
 private:

@@ -15,6 +15,7 @@
 
 #include "panelaccessibility.h"
 #include "paneltext.h"
+#include "periodrow.h"
 #include "segments.h"
 #include "shownday.h"
 #include "tabular.h"
@@ -117,8 +118,7 @@ public:
         ranges_.clear();
         pauses_.clear();
         for (const Slot& slot : periods) {
-            names_.append(QString::fromStdString(slot.name).left(300) +
-                          (slot.canteen ? QStringLiteral(" · Mensazeit") : QString()));
+            names_.append(periodrow::name(slot));
             ranges_.append(QString::fromStdString(slot.range()));
             pauses_.push_back(slot.pause);
         }
@@ -208,13 +208,7 @@ protected:
             painter.setFont(f);
             painter.setPen(marked ? theme::ink() : theme::text(dark_));
             const QRect inner = row.adjusted(padding(), 0, -padding(), 0);
-            const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
-            const QString& range = ranges_[i];
-            const int rangeWidth = panel::tabularAdvance(fm, range);
-            panel::drawTabular(painter, QPointF(inner.right() + 1 - rangeWidth, baseline), range);
-            const int nameWidth = std::max(0, inner.width() - rangeWidth - size_);
-            painter.drawText(QPoint(inner.left(), baseline),
-                             fm.elidedText(names_[i], Qt::ElideRight, nameWidth));
+            periodrow::paint(painter, fm, inner, names_[i], ranges_[i], size_);
         }
     }
 
