@@ -22,14 +22,14 @@ constexpr int segmentSpacing = 2;
 }  // namespace
 
 StripView::StripView(QWidget* parent)
-    : QWidget(parent),
-      name_(new PanelText(&repaints_, this, theme::uiFont(16, QFont::Bold), theme::ink())),
-      minutes_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
-      colon_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
-      seconds_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
-      bar_(new SegmentBar(&repaints_, this, segmentSpacing)),
-      next_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
-      time_(new PanelText(&repaints_, this, theme::uiFont(18), theme::ink())),
+    : Panel(parent),
+      name_(new PanelText(&repaints(), this, theme::uiFont(16, QFont::Bold), theme::ink())),
+      minutes_(new PanelText(&repaints(), this, theme::uiFont(26, QFont::Bold), theme::ink())),
+      colon_(new PanelText(&repaints(), this, theme::uiFont(26, QFont::Bold), theme::ink())),
+      seconds_(new PanelText(&repaints(), this, theme::uiFont(26, QFont::Bold), theme::ink())),
+      bar_(new SegmentBar(&repaints(), this, segmentSpacing)),
+      next_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
+      time_(new PanelText(&repaints(), this, theme::uiFont(18), theme::ink())),
       numbers_(minutes_, seconds_, CountdownNumbers::Minutes::Plain)
 {
     panel::installAccessibility();
@@ -57,25 +57,24 @@ StripView::StripView(QWidget* parent)
     seconds_->setText(QStringLiteral("00"));
     time_->setText(QStringLiteral("00:00"));
     next_->setShown(false);
-    layOut();
-    repaints_.clear();
+    // Its own parts exist now; the base has nothing to lay out yet.
+    StripView::layOut();
+    repaints().clear();
 }
 
-void StripView::setScale(qreal factor)
+std::vector<PanelPart*> StripView::parts() const
 {
-    if (factor == scale_) return;
-    scale_ = factor;
-    for (PanelPart* part :
-         std::initializer_list<PanelPart*>{name_, minutes_, colon_, seconds_, bar_, next_, time_})
-        part->setScale(factor);
-    updateGeometry();
-    layOut();
-    update();
+    return {name_, minutes_, colon_, seconds_, bar_, next_, time_};
 }
 
 QSize StripView::sizeHint() const
 {
-    return contentSize() * scale_;
+    return contentSize() * scale();
+}
+
+int StripView::heightAt(int) const
+{
+    return contentSize().height();
 }
 
 void StripView::render(const RenderFrame& frame)
@@ -148,9 +147,4 @@ void StripView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), theme::yellow());
-}
-
-void StripView::resizeEvent(QResizeEvent*)
-{
-    layOut();
 }
