@@ -2,15 +2,14 @@
 #include "countdownpanel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include <QPainter>
 
 #include <klingelwerk/buildconfig.h>
 
+#include "countdownnumbers.h"
 #include "lessonsignal.h"
 #include "panelaccessibility.h"
 #include "paneltext.h"
@@ -36,71 +35,7 @@ QString versionLabel()
            (version.empty() ? QStringLiteral("–") : QString::fromUtf8(version));
 }
 
-// "%02d": at least two digits, zero-filled. The common case, 0 to 99, without
-// a format parser.
-QString twoDigits(int value)
-{
-    if (value >= 0 && value < 100) {
-        const QChar digits[2] = {QChar(u'0' + value / 10), QChar(u'0' + value % 10)};
-        return QString(digits, 2);
-    }
-    return QString::asprintf("%02d", value);
-}
-
 }  // namespace
-
-// Twenty segments sharing the bar's width; the first `dark` of them in ink.
-// It lies wholly on the panel's yellow and paints that itself, so that its
-// changes repaint the bar alone.
-class SegmentBar : public PanelPart {
-public:
-    SegmentBar(RepaintLog* log, QWidget* parent) : PanelPart(log, parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setPercent(0);
-    }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
-
-    void setProgress(double progress)
-    {
-        const int dark = segments::dark(progress);
-        if (dark != dark_) {
-            const int from = std::min(dark, dark_);
-            const int to = std::max(dark, dark_);
-            dark_ = dark;
-            requestUpdate(segmentRect(from).united(segmentRect(to - 1)));
-        }
-        setPercent(std::isfinite(progress) ? static_cast<long long>(std::trunc(progress * 100))
-                                           : 0);
-    }
-
-    int darkSegments() const { return dark_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), theme::yellow());
-        toPoints(painter);
-        segments::paint(painter, box().size(), segmentSpacing, dark_);
-    }
-
-private:
-    QRect segmentRect(int i) const { return segments::rect(i, box().size(), segmentSpacing); }
-
-    void setPercent(long long percent)
-    {
-        if (percent == percent_) return;
-        percent_ = percent;
-        setProperty("percent", percent);
-        setAccessibleName(QString::asprintf("%lld", percent) +
-                          QStringLiteral(" Prozent vergangen"));
-    }
-
-    int dark_ = 0;
-    long long percent_ = -1;
-};
 
 CountdownPanel::CountdownPanel(QWidget* parent)
     : Panel(parent),
@@ -109,10 +44,11 @@ CountdownPanel::CountdownPanel(QWidget* parent)
       minutesUnit_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
       seconds_(new PanelText(&repaints(), this, theme::uiFont(33, QFont::Bold), theme::ink())),
       secondsUnit_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
-      bar_(new SegmentBar(&repaints(), this)),
+      bar_(new SegmentBar(&repaints(), this, segmentSpacing)),
       greeting_(new PanelText(&repaints(), this, theme::uiFont(27, QFont::Bold), theme::ink())),
       next_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
-      version_(new PanelText(&repaints(), this, theme::uiFont(9), theme::versionText()))
+      version_(new PanelText(&repaints(), this, theme::uiFont(9), theme::versionText())),
+      numbers_(minutes_, seconds_)
 {
     panel::installAccessibility();
     setHeightFollowsWidth(QSizePolicy::Expanding);
@@ -145,6 +81,8 @@ CountdownPanel::CountdownPanel(QWidget* parent)
     minutesUnit_->setText(QStringLiteral("Minuten"));
     secondsUnit_->setText(QStringLiteral("Sekunden"));
     version_->setText(versionLabel());
+    // The bar says its share from the start, not only from the first render.
+    bar_->setProgress(0);
     greeting_->setShown(false);
 
     // Its own parts exist now; the base has nothing to lay out yet.
@@ -192,20 +130,12 @@ void CountdownPanel::render(const RenderFrame& frame)
     // Texts are made only from values that differ from the last render's, so
     // that a tick which changes nothing visible builds no strings.
     if (counting) {
-        const int r = *state.remaining;
-        const int m = r / 60;
         if (state.label != shownLabel_) {
             shownLabel_ = state.label;
             relayout |= label_->setText(QString::fromStdString(state.label).toUpper());
         }
         // A new number moves the texts after it only when its width changes.
-        for (auto [text, value, shown] : {std::tuple{minutes_, m, &shownMinutes_},
-                                          std::tuple{seconds_, r - 60 * m, &shownSeconds_}}) {
-            if (value == *shown) continue;
-            *shown = value;
-            const int before = text->naturalWidth();
-            if (text->setText(twoDigits(value)) && text->naturalWidth() != before) relayout = true;
-        }
+        relayout |= numbers_.show(*state.remaining);
         bar_->setProgress(state.progress);
     } else if (state.greeting != shownGreeting_) {
         shownGreeting_ = state.greeting;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "countdownnumbers.h"
 #include "panel.h"
 #include "renderframe.h"
 
@@ -51,6 +52,7 @@ private:
     PanelText* greeting_;
     PanelText* next_;
     PanelText* version_;
+    CountdownNumbers numbers_;
     bool counting_ = true;
     bool markAllowed_ = false;
     bool marked_ = false;
@@ -58,7 +60,5 @@ private:
     std::string shownLabel_;
     std::string shownGreeting_;
     std::string shownNext_;
-    int shownMinutes_ = -1;
-    int shownSeconds_ = -1;
     int nextLines_ = 2;
 };

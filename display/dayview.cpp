@@ -11,7 +11,8 @@
 
 #include "panelaccessibility.h"
 #include "paneltext.h"
-#include "tabular.h"
+#include "periodrow.h"
+#include "shownday.h"
 #include "theme.h"
 
 namespace {
@@ -27,9 +28,6 @@ constexpr qreal markedEdge = 1.5;  // width of the running row's edge
 constexpr int rowSpacing = 8;      // least space between a row's name and range
 // The shipped plan's row count; more rows share its height.
 constexpr int roomyRows = 14;
-// Period names come from a school's own plan and may be of any length; a row
-// shows a few dozen characters at most.
-constexpr int nameBound = 300;
 
 }  // namespace
 
@@ -40,8 +38,7 @@ class DayRow : public PanelPart {
 public:
     DayRow(RepaintLog* log, QWidget* parent, const Slot& slot)
         : PanelPart(log, parent),
-          name_(QString::fromStdString(slot.name).left(nameBound) +
-                (slot.canteen ? QStringLiteral(" · Mensazeit") : QString())),
+          name_(periodrow::name(slot)),
           range_(QString::fromStdString(slot.range())),
           pause_(slot.pause)
     {
@@ -129,12 +126,7 @@ protected:
                                : theme::text(dark_));
         const int pad = std::min(rowPadding, std::max(0, (rect.height() - fm.height()) / 2));
         const QRect inner = rect.adjusted(rowPadding, pad, -rowPadding, -pad);
-        const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
-        const int rangeWidth = panel::tabularAdvance(fm, range_);
-        panel::drawTabular(painter, QPointF(inner.right() + 1 - rangeWidth, baseline), range_);
-        const int nameWidth = std::max(0, inner.width() - rangeWidth - rowSpacing);
-        painter.drawText(QPoint(inner.left(), baseline),
-                         fm.elidedText(name_, Qt::ElideRight, nameWidth));
+        periodrow::paint(painter, fm, inner, name_, range_, rowSpacing);
     }
 
 private:
@@ -384,21 +376,15 @@ void DayView::makeRows(const std::vector<Slot>& periods)
     }
 }
 
-// Berlin's offsets are whole hours, so the day can only change at the turn
-// of a minute; the day's plan is asked only when it did.
+// The day's plan is asked only when the day changed.
 void DayView::showDay(Instant now)
 {
-    const auto minute = std::chrono::floor<std::chrono::minutes>(now);
-    if (minute == dayMinute_) return;
-    dayMinute_ = minute;
-    std::string day = school_.key(now);
-    if (day == shownDay_) return;
-    shownDay_ = std::move(day);
+    if (!shownDay_.turned(school_, now)) return;
 
     const DayPlan plan = dayPlan_(now);
     dayOff_ = plan.off.has_value();
-    // A free day lists the regular plan, nothing cut, as the view always did.
-    const std::vector<Slot>& periods = plan.off ? school_.plan().periods : plan.periods;
+    // A free day cuts nothing, as the view always did.
+    const std::vector<Slot>& periods = listedPeriods(plan, school_.plan());
     if (periods != shownPeriods_) {
         for (DayRow* row : rows_) {
             // A tick's held repaints must not reach a row that is gone.
@@ -431,8 +417,7 @@ void DayView::setSchool(const SchoolClock& school)
 void DayView::setDayPlanSource(DayPlanSource source)
 {
     dayPlan_ = std::move(source);
-    dayMinute_.reset();
-    shownDay_.clear();
+    shownDay_.reset();
 }
 
 bool DayView::cut(int row) const

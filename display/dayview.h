@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "renderframe.h"
 #include "schoolclock.h"
 #include "schoolplan.h"
+#include "shownday.h"
 
 class DayLink;
 class DayRow;
@@ -78,11 +78,9 @@ private:
     DayLink* link_;
     std::optional<int> marked_;
     std::vector<Slot> shownPeriods_;  // what the rows were made from
-    // The minute and the day the rows were last checked for.
-    std::optional<std::chrono::sys_time<std::chrono::minutes>> dayMinute_;
-    std::string shownDay_;
-    bool dayOff_ = false;        // the day shown is free
-    std::string shownCalendar_;  // what the notice was last made from
+    ShownDay shownDay_;               // the day the rows were last checked for
+    bool dayOff_ = false;             // the day shown is free
+    std::string shownCalendar_;       // what the notice was last made from
     bool dark_ = false;
     QUrl address_;
     UrlOpener opener_;

@@ -9,9 +9,10 @@
 
 class PanelPart;
 
-// What the clock card, the countdown and the day view have in common: they
-// lay their parts out in points, the lengths of the design at factor 1, and
-// paint them at the scale factor; each logs what it asks to repaint.
+// What the clock card, the countdown, the day view and the strip have in
+// common: they lay their parts out in points, the lengths of the design at
+// factor 1, and paint them at the scale factor; each logs what it asks to
+// repaint.
 class Panel : public QWidget {
     Q_OBJECT
 public:

@@ -2,8 +2,8 @@
 #include "projectorview.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <tuple>
 #include <utility>
 
 #include <QContextMenuEvent>
@@ -15,12 +15,14 @@
 
 #include "panelaccessibility.h"
 #include "paneltext.h"
+#include "periodrow.h"
+#include "segments.h"
+#include "shownday.h"
 #include "tabular.h"
 #include "theme.h"
 
 namespace {
 
-constexpr int segments = 20;
 // Shares of the screen's height the design is made of; the fractions that
 // matter from the back of the room are the least ink heights below.
 constexpr double margin = 3.5;
@@ -89,15 +91,6 @@ bool colonShown(const RenderFrame& frame)
     return duration<double>(fraction).count() < 0.5;
 }
 
-QString twoDigits(int value)
-{
-    if (value >= 0 && value < 100) {
-        const QChar digits[2] = {QChar(u'0' + value / 10), QChar(u'0' + value % 10)};
-        return QString(digits, 2);
-    }
-    return QString::asprintf("%02d", value);
-}
-
 void setPixelSize(PanelText* text, int size, QFont::Weight weight, double spacing = 0)
 {
     QFont font = theme::uiFont(size, weight);
@@ -106,72 +99,6 @@ void setPixelSize(PanelText* text, int size, QFont::Weight weight, double spacin
 }
 
 }  // namespace
-
-// Twenty segments across the yellow: the passed ones filled with ink, the
-// others drawn as ink frames, which keep well above 3:1 on the yellow. It
-// paints the yellow below itself, so that a new segment repaints it alone.
-class ProjectorBar : public PanelPart {
-public:
-    ProjectorBar(RepaintLog* log, QWidget* parent) : PanelPart(log, parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
-
-    void setProgress(double progress)
-    {
-        int dark = 0;
-        for (int i = 0; i < segments; ++i)
-            if (progress >= (i + 1) / double(segments)) dark = i + 1;
-        if (dark != dark_) {
-            const int from = std::min(dark, dark_);
-            const int to = std::max(dark, dark_);
-            dark_ = dark;
-            requestUpdate(segmentRect(from).united(segmentRect(to - 1)));
-        }
-        const long long percent =
-            std::isfinite(progress) ? static_cast<long long>(std::trunc(progress * 100)) : 0;
-        if (percent != percent_) {
-            percent_ = percent;
-            setAccessibleName(QString::asprintf("%lld", percent) +
-                              QStringLiteral(" Prozent vergangen"));
-        }
-    }
-    int darkSegments() const { return dark_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), theme::yellow());
-        toPoints(painter);
-        const int pen = std::max(2, box().height() / 6);
-        for (int i = 0; i < segments; ++i) {
-            const QRect segment = segmentRect(i);
-            if (i < dark_) {
-                painter.fillRect(segment, theme::ink());
-            } else {
-                // A frame of whole pixels inside the segment.
-                painter.fillRect(segment, theme::ink());
-                painter.fillRect(segment.adjusted(pen, pen, -pen, -pen), theme::yellow());
-            }
-        }
-    }
-
-private:
-    QRect segmentRect(int i) const
-    {
-        const int spacing = std::max(2, box().height() / 3);
-        const int span = box().width() + spacing;
-        const int left = i * span / segments;
-        const int right = (i + 1) * span / segments - spacing;
-        return QRect(left, 0, std::max(0, right - left), box().height());
-    }
-
-    int dark_ = 0;
-    long long percent_ = -1;
-};
 
 // The day's periods, one row each: name at the left, range at the right; the
 // running one in the countdown's yellow and ink in either scheme, the breaks
@@ -191,8 +118,7 @@ public:
         ranges_.clear();
         pauses_.clear();
         for (const Slot& slot : periods) {
-            names_.append(QString::fromStdString(slot.name).left(300) +
-                          (slot.canteen ? QStringLiteral(" · Mensazeit") : QString()));
+            names_.append(periodrow::name(slot));
             ranges_.append(QString::fromStdString(slot.range()));
             pauses_.push_back(slot.pause);
         }
@@ -282,13 +208,7 @@ protected:
             painter.setFont(f);
             painter.setPen(marked ? theme::ink() : theme::text(dark_));
             const QRect inner = row.adjusted(padding(), 0, -padding(), 0);
-            const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
-            const QString& range = ranges_[i];
-            const int rangeWidth = panel::tabularAdvance(fm, range);
-            panel::drawTabular(painter, QPointF(inner.right() + 1 - rangeWidth, baseline), range);
-            const int nameWidth = std::max(0, inner.width() - rangeWidth - size_);
-            painter.drawText(QPoint(inner.left(), baseline),
-                             fm.elidedText(names_[i], Qt::ElideRight, nameWidth));
+            periodrow::paint(painter, fm, inner, names_[i], ranges_[i], size_);
         }
     }
 
@@ -319,12 +239,13 @@ ProjectorView::ProjectorView(const SchoolClock& school, QWidget* parent)
       countMinutes_(new PanelText(&repaints_, this, theme::uiFont(200, QFont::Bold), theme::ink())),
       countColon_(new PanelText(&repaints_, this, theme::uiFont(200, QFont::Bold), theme::ink())),
       countSeconds_(new PanelText(&repaints_, this, theme::uiFont(200, QFont::Bold), theme::ink())),
-      bar_(new ProjectorBar(&repaints_, this)),
+      bar_(new SegmentBar(&repaints_, this, 2, SegmentBar::Ahead::Framed)),
       greeting_(new PanelText(&repaints_, this, theme::uiFont(60, QFont::Bold), theme::ink())),
       freeStatus_(new PanelText(&repaints_, this, theme::uiFont(40, QFont::Bold), theme::ink())),
       freeNext_(new PanelText(&repaints_, this, theme::uiFont(30), theme::ink())),
       next_(new PanelText(&repaints_, this, theme::uiFont(30), theme::text(false))),
-      day_(new ProjectorDay(&repaints_, this))
+      day_(new ProjectorDay(&repaints_, this)),
+      numbers_(countMinutes_, countSeconds_)
 {
     panel::installAccessibility();
     setObjectName(QStringLiteral("projector"));
@@ -576,15 +497,7 @@ void ProjectorView::render(const RenderFrame& frame)
             shownLabel_ = state.label;
             label_->setText(QString::fromStdString(state.label).toUpper());
         }
-        const int r = *state.remaining;
-        const int m = r / 60;
-        for (auto [text, value, shown] : {std::tuple{countMinutes_, m, &shownMinutes_},
-                                          std::tuple{countSeconds_, r - 60 * m, &shownSeconds_}}) {
-            if (value == *shown) continue;
-            *shown = value;
-            const int before = text->naturalWidth();
-            if (text->setText(twoDigits(value)) && text->naturalWidth() != before) relayout = true;
-        }
+        relayout |= numbers_.show(*state.remaining);
         bar_->setProgress(state.progress);
     } else if (state.greeting != shownGreeting_) {
         shownGreeting_ = state.greeting;
@@ -593,18 +506,12 @@ void ProjectorView::render(const RenderFrame& frame)
     if (relayout) layOut();
 }
 
-// Berlin's offsets are whole hours: the day can change only at the turn of a
-// minute, and its plan is asked only when it did.
+// The day's plan is asked only when the day changed.
 void ProjectorView::showDay(Instant now)
 {
-    const auto minute = std::chrono::floor<std::chrono::minutes>(now);
-    if (minute == dayMinute_) return;
-    dayMinute_ = minute;
-    std::string day = school_.key(now);
-    if (day == shownDay_) return;
-    shownDay_ = std::move(day);
+    if (!shownDay_.turned(school_, now)) return;
     const DayPlan plan = school_.dayPlan(now);
-    std::vector<Slot> periods = plan.off ? school_.plan().periods : plan.periods;
+    std::vector<Slot> periods = listedPeriods(plan, school_.plan());
     if (periods == periods_) return;
     const bool count = periods.size() != periods_.size();
     periods_ = std::move(periods);
@@ -699,6 +606,9 @@ void ProjectorView::layOutCountdown(const QRect& inner)
     const int barTall = px(barHeight * u);
     const int barTop = inner.bottom() + 1 - barTall;
     bar_->place(QRect(inner.left(), barTop, inner.width(), barTall));
+    // The segments a third of the bar's height apart, so that they stay
+    // apart from afar.
+    bar_->setSpacing(std::max(2, barTall / 3));
 
     // The numbers take what is left between, as large as height and width allow.
     const int top = inner.top() + labelHeight + px(u);

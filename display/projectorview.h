@@ -2,24 +2,25 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QWidget>
 
+#include "countdownnumbers.h"
 #include "renderframe.h"
 #include "repaintlog.h"
 #include "schoolclock.h"
 #include "schoolplan.h"
+#include "shownday.h"
 
 class QMenu;
 class QPushButton;
 class QTimer;
 class PanelPart;
 class PanelText;
-class ProjectorBar;
+class SegmentBar;
 class ProjectorDay;
 
 // Full screen on a projector, read from the back of the room: the time left
@@ -97,13 +98,14 @@ private:
     PanelText* countMinutes_;
     PanelText* countColon_;
     PanelText* countSeconds_;
-    ProjectorBar* bar_;
+    SegmentBar* bar_;
     PanelText* greeting_;
     PanelText* freeStatus_;
     PanelText* freeNext_;
     // Below it: "Danach: …".
     PanelText* next_;
     ProjectorDay* day_;
+    CountdownNumbers numbers_;
 
     QWidget* controls_ = nullptr;
     QPushButton* leaveButton_ = nullptr;
@@ -122,10 +124,7 @@ private:
     std::string shownLabel_;
     std::string shownGreeting_;
     std::string shownNext_;
-    int shownMinutes_ = -1;
-    int shownSeconds_ = -1;
     std::optional<int> shownIndex_;
     std::vector<Slot> periods_;  // of the day shown
-    std::optional<std::chrono::sys_time<std::chrono::minutes>> dayMinute_;
-    std::string shownDay_;
+    ShownDay shownDay_;
 };

@@ -2,6 +2,7 @@
 #include "segments.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 
@@ -32,3 +33,59 @@ void paint(QPainter& painter, QSize box, int spacing, int dark)
 }
 
 }  // namespace segments
+
+SegmentBar::SegmentBar(RepaintLog* log, QWidget* parent, int spacing, Ahead ahead)
+    : PanelPart(log, parent), spacing_(spacing), ahead_(ahead)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void SegmentBar::setProgress(double progress)
+{
+    const int dark = segments::dark(progress);
+    if (dark != dark_) {
+        const int from = std::min(dark, dark_);
+        const int to = std::max(dark, dark_);
+        dark_ = dark;
+        requestUpdate(segmentRect(from).united(segmentRect(to - 1)));
+    }
+    setPercent(std::isfinite(progress) ? static_cast<long long>(std::trunc(progress * 100)) : 0);
+}
+
+void SegmentBar::setSpacing(int points)
+{
+    if (points == spacing_) return;
+    spacing_ = points;
+    requestUpdate();
+}
+
+QRect SegmentBar::segmentRect(int i) const
+{
+    return segments::rect(i, box().size(), spacing_);
+}
+
+void SegmentBar::setPercent(long long percent)
+{
+    if (percent == percent_) return;
+    percent_ = percent;
+    setProperty("percent", percent);
+    setAccessibleName(QString::asprintf("%lld", percent) + QStringLiteral(" Prozent vergangen"));
+}
+
+void SegmentBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::yellow());
+    toPoints(painter);
+    if (ahead_ == Ahead::Tinted) {
+        segments::paint(painter, box().size(), spacing_, dark_);
+        return;
+    }
+    // A frame of whole pixels inside each segment ahead.
+    const int pen = std::max(2, box().height() / 6);
+    for (int i = 0; i < segments::count; ++i) {
+        const QRect segment = segmentRect(i);
+        painter.fillRect(segment, theme::ink());
+        if (i >= dark_) painter.fillRect(segment.adjusted(pen, pen, -pen, -pen), theme::yellow());
+    }
+}

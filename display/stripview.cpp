@@ -2,7 +2,6 @@
 #include "stripview.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QPainter>
 
@@ -20,63 +19,18 @@ constexpr int barWidth = 100;
 constexpr int barHeight = 5;  // slim: the bar is a hint, the numbers are read
 constexpr int segmentSpacing = 2;
 
-QString twoDigits(int value)
-{
-    return QString::number(value).rightJustified(2, QLatin1Char('0'));
-}
-
 }  // namespace
 
-// The strip's slim bar; it lies wholly on the yellow and paints that itself,
-// so that its changes repaint the bar alone.
-class StripBar : public PanelPart {
-public:
-    StripBar(RepaintLog* log, QWidget* parent) : PanelPart(log, parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
-
-    void setProgress(double progress)
-    {
-        const int dark = segments::dark(progress);
-        if (dark != dark_) {
-            dark_ = dark;
-            requestUpdate();
-        }
-        // Whole percent, as the countdown panel's bar says it.
-        const int percent = std::isfinite(progress) ? int(std::trunc(progress * 100)) : 0;
-        if (percent != percent_) {
-            percent_ = percent;
-            setAccessibleName(QString::number(percent) + QStringLiteral(" Prozent vergangen"));
-        }
-    }
-    int darkSegments() const { return dark_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), theme::yellow());
-        toPoints(painter);
-        segments::paint(painter, box().size(), segmentSpacing, dark_);
-    }
-
-private:
-    int dark_ = -1;
-    int percent_ = -1;
-};
-
 StripView::StripView(QWidget* parent)
-    : QWidget(parent),
-      name_(new PanelText(&repaints_, this, theme::uiFont(16, QFont::Bold), theme::ink())),
-      minutes_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
-      colon_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
-      seconds_(new PanelText(&repaints_, this, theme::uiFont(26, QFont::Bold), theme::ink())),
-      bar_(new StripBar(&repaints_, this)),
-      next_(new PanelText(&repaints_, this, theme::uiFont(13), theme::ink())),
-      time_(new PanelText(&repaints_, this, theme::uiFont(18), theme::ink()))
+    : Panel(parent),
+      name_(new PanelText(&repaints(), this, theme::uiFont(16, QFont::Bold), theme::ink())),
+      minutes_(new PanelText(&repaints(), this, theme::uiFont(26, QFont::Bold), theme::ink())),
+      colon_(new PanelText(&repaints(), this, theme::uiFont(26, QFont::Bold), theme::ink())),
+      seconds_(new PanelText(&repaints(), this, theme::uiFont(26, QFont::Bold), theme::ink())),
+      bar_(new SegmentBar(&repaints(), this, segmentSpacing)),
+      next_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
+      time_(new PanelText(&repaints(), this, theme::uiFont(18), theme::ink())),
+      numbers_(minutes_, seconds_, CountdownNumbers::Minutes::Plain)
 {
     panel::installAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -103,25 +57,24 @@ StripView::StripView(QWidget* parent)
     seconds_->setText(QStringLiteral("00"));
     time_->setText(QStringLiteral("00:00"));
     next_->setShown(false);
-    layOut();
-    repaints_.clear();
+    // Its own parts exist now; the base has nothing to lay out yet.
+    StripView::layOut();
+    repaints().clear();
 }
 
-void StripView::setScale(qreal factor)
+std::vector<PanelPart*> StripView::parts() const
 {
-    if (factor == scale_) return;
-    scale_ = factor;
-    for (PanelPart* part :
-         std::initializer_list<PanelPart*>{name_, minutes_, colon_, seconds_, bar_, next_, time_})
-        part->setScale(factor);
-    updateGeometry();
-    layOut();
-    update();
+    return {name_, minutes_, colon_, seconds_, bar_, next_, time_};
 }
 
 QSize StripView::sizeHint() const
 {
-    return contentSize() * scale_;
+    return contentSize() * scale();
+}
+
+int StripView::heightAt(int) const
+{
+    return contentSize().height();
 }
 
 void StripView::render(const RenderFrame& frame)
@@ -139,18 +92,7 @@ void StripView::render(const RenderFrame& frame)
         relayout |= name_->setText(QString::fromStdString(state.status));
     }
     if (counting) {
-        const int r = *state.remaining;
-        const int m = r / 60;
-        if (m != shownMinutes_) {
-            shownMinutes_ = m;
-            const int before = minutes_->naturalWidth();
-            if (minutes_->setText(QString::number(m)) && minutes_->naturalWidth() != before)
-                relayout = true;
-        }
-        if (const int s = r - 60 * m; s != shownSeconds_) {
-            shownSeconds_ = s;
-            seconds_->setText(twoDigits(s));
-        }
+        relayout |= numbers_.show(*state.remaining);
         bar_->setProgress(state.progress);
     } else if (state.next != shownNext_) {
         shownNext_ = state.next;
@@ -205,9 +147,4 @@ void StripView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), theme::yellow());
-}
-
-void StripView::resizeEvent(QResizeEvent*)
-{
-    layOut();
 }
