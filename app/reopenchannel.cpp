@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -101,8 +102,8 @@ SilentInstanceMessage silentInstanceMessage(long long pid)
     return m;
 }
 
-ReopenChannel::ReopenChannel(QString path, QObject* parent)
-    : QObject(parent), path_(std::move(path))
+ReopenChannel::ReopenChannel(QString path, ReopenTimeouts timeouts, QObject* parent)
+    : QObject(parent), path_(std::move(path)), timeouts_(timeouts)
 {
 }
 
@@ -186,20 +187,23 @@ ReopenChannel::HandOver ReopenChannel::askInTurn(const QList<QByteArray>& messag
 {
     QElapsedTimer clock;
     clock.start();
+    // All attempts share the one time limit.
+    const auto left = [&] { return timeouts_.answer - std::chrono::milliseconds(clock.elapsed()); };
     for (qsizetype i = 0; i + 1 < messages.size(); ++i) {
         bool dropped = false;
-        // All attempts share the one time limit.
-        const HandOver result = ask(messages[i], timeoutMs - clock.elapsed(), &dropped);
+        const HandOver result = ask(messages[i], left(), &dropped);
         if (!dropped) return result;
     }
-    return ask(messages.last(), timeoutMs - clock.elapsed(), nullptr);
+    return ask(messages.last(), left(), nullptr);
 }
 
 // One connection, one message. `dropped` (where given) tells a connection the
 // other end closed without a byte of answer, as an older version does with a
 // message it does not know, from a silent one that never answers.
-ReopenChannel::HandOver ReopenChannel::ask(const QByteArray& message, qint64 limitMs, bool* dropped)
+ReopenChannel::HandOver ReopenChannel::ask(const QByteArray& message,
+                                           std::chrono::milliseconds limit, bool* dropped)
 {
+    const qint64 limitMs = limit.count();
     QElapsedTimer clock;
     clock.start();
     sockaddr_un address{};
@@ -290,7 +294,7 @@ ReopenChannel::HandOver ReopenChannel::handOverOrClaim(bool fullScreen,
     // A lock held by a process that died counts as stale at once; one still
     // held after the wait belongs to a start that hangs, and must not keep
     // this one from running.
-    const bool locked = lock.tryLock(timeoutMs);
+    const bool locked = lock.tryLock(timeouts_.lock);
     const HandOver result = handOver(fullScreen, launch);
     if (result == HandOver::none) claim();
     if (locked) lock.unlock();
@@ -316,7 +320,7 @@ void ReopenChannel::acceptPending()
                 // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM):
                 // the connection stays queued, and the socket keeps listening.
                 // The notifier would fire again at once, so it rests for a while.
-                pauseAccepting(retryMs);
+                pauseAccepting();
                 return;
         }
     }
@@ -324,12 +328,12 @@ void ReopenChannel::acceptPending()
     notifier_->setEnabled(false);
 }
 
-void ReopenChannel::pauseAccepting(int ms)
+void ReopenChannel::pauseAccepting()
 {
     notifier_->setEnabled(false);
     if (retryPending_) return;
     retryPending_ = true;
-    QTimer::singleShot(ms, this, [this] {
+    QTimer::singleShot(timeouts_.acceptRetry, this, [this] {
         retryPending_ = false;
         resumeAccepting();
     });
@@ -360,7 +364,7 @@ void ReopenChannel::serve(int fd)
         return;
     }
     // The request must come whole and soon; a silent client is dropped.
-    QTimer::singleShot(timeoutMs, socket, [socket] {
+    QTimer::singleShot(timeouts_.request, socket, [socket] {
         socket->abort();
         socket->deleteLater();
     });

@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -12,6 +14,20 @@
 
 class QLocalSocket;
 class QSocketNotifier;
+
+// How long the channel waits for each thing; the defaults are the program's,
+// and tests pass short ones.
+struct ReopenTimeouts {
+    // A second start: for the lock that another start at the same moment
+    // holds, then for the running instance's answer, all its attempts together.
+    std::chrono::milliseconds lock{2000};
+    std::chrono::milliseconds answer{2000};
+    // The running instance: for a client's whole request.
+    std::chrono::milliseconds request{2000};
+    // The running instance: the pause before accepting again after a failed
+    // accept (out of descriptors or memory).
+    std::chrono::milliseconds acceptRetry{200};
+};
 
 // Starting the program while it already runs brings the running window to the
 // front instead: the new process sends "show\n" over a per-user local socket,
@@ -36,7 +52,7 @@ class ReopenChannel : public QObject {
     Q_OBJECT
 public:
     // `path`: the socket's path; the lock lies beside it.
-    explicit ReopenChannel(QString path, QObject* parent = nullptr);
+    explicit ReopenChannel(QString path, ReopenTimeouts timeouts = {}, QObject* parent = nullptr);
     // Stops listening and removes the socket file, if it is still this one's.
     ~ReopenChannel() override;
 
@@ -56,7 +72,7 @@ public:
     enum class HandOver {
         taken,   // a running instance answered "ok"
         none,    // nobody listens: this process should claim() the name and run
-        silent,  // someone listens but gave no answer within timeoutMs
+        silent,  // someone listens but gave no answer within ReopenTimeouts::answer
     };
     // `fullScreen`: ask for full screen as well (falls back to showing alone).
     // `launch`: what this start's launcher handed over, for the running
@@ -74,13 +90,9 @@ public:
     // The process id of the instance that stayed silent, or -1 when unknown.
     long long silentPid() const { return silentPid_; }
 
-    static constexpr int timeoutMs = 2000;
     // Connections served at once; more wait in the socket's queue, so that a
     // flood of them cannot use up the program's descriptors.
     static constexpr int maxClients = 64;
-    // The pause before accepting again after a failed accept (out of
-    // descriptors or memory).
-    static constexpr int retryMs = 200;
     // The longest request, its newline included: both values at their longest.
     static constexpr qsizetype maxRequest = 600;
 
@@ -90,15 +102,16 @@ Q_SIGNALS:
     void fullScreenRequested(const LaunchActivation& launch);
 
 private:
-    HandOver ask(const QByteArray& message, qint64 limitMs, bool* dropped);
+    HandOver ask(const QByteArray& message, std::chrono::milliseconds limit, bool* dropped);
     HandOver askInTurn(const QList<QByteArray>& messages);
     void acceptPending();
     void serve(int fd);
     void readRequest(QLocalSocket* socket, QByteArray& received);
-    void pauseAccepting(int ms);
+    void pauseAccepting();
     void resumeAccepting();
 
     QString path_;
+    ReopenTimeouts timeouts_;
     int listenFd_ = -1;
     dev_t socketDevice_ = 0;  // the socket file this channel made
     ino_t socketInode_ = 0;

@@ -11,6 +11,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "detail/berlin.h"
 #include "holiday.h"
 
 namespace {
@@ -133,10 +134,10 @@ const icu::TimeZone* berlinZone()
 {
     // Created once: lines from standard input come by the thousand.
     static const std::unique_ptr<icu::TimeZone> zone = [] {
-        std::unique_ptr<icu::TimeZone> z(
-            icu::TimeZone::createTimeZone(icu::UnicodeString(u"Europe/Berlin")));
+        const icu::UnicodeString wanted = icu::UnicodeString::fromUTF8(berlin::zoneId);
+        std::unique_ptr<icu::TimeZone> z(icu::TimeZone::createTimeZone(wanted));
         icu::UnicodeString id;
-        if (z && z->getID(id) == icu::UnicodeString(u"Europe/Berlin")) return z;
+        if (z && z->getID(id) == wanted) return z;
         return std::unique_ptr<icu::TimeZone>();
     }();
     return zone.get();
@@ -173,8 +174,8 @@ ParsedInstant berlinLocal(long long localSeconds, long long ns, const std::strin
     const auto before = berlinOffset(localSeconds - 86400);
     const auto after = berlinOffset(localSeconds + 86400);
     if (!before || !after)
-        return failure(
-            "Die Zeitzone Europe/Berlin fehlt in diesem Build; bitte mit Zeitzone angeben.");
+        return failure(std::string("Die Zeitzone ") + berlin::zoneId +
+                       " fehlt in diesem Build; bitte mit Zeitzone angeben.");
     std::vector<long long> hits;
     for (int offset : {*before, *after}) {
         const long long utc = localSeconds - offset;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Private to the schedule library: the one place that knows the zone and the
-// locale, and the conversion between instants and ICU's milliseconds.
+// Private to the schedule library (its tests and the command-line tools read
+// the names too): the one place that knows the zone and the locale, and the
+// conversion between instants and ICU's milliseconds.
 
 #include <cstdint>
 #include <string>

@@ -269,16 +269,11 @@ TEST_F(DelegateTest, SchoolFileAndCalendarFromTheConfigurationFolder)
         alerts[0].informative.endsWith(QStringLiteral(". Bitte die IT-Betreuung informieren.")));
 }
 
-// A model fixed at 10:00 Berlin time on `day`, like quietModel.
+// A model fixed at 10:00 Berlin time on `day` (in summer time), like quietModel.
 AppDelegate::ModelFactory modelOn(std::chrono::sys_days day)
 {
     return [day](SchoolClock school) {
-        ClockModel::Options options;
-        options.startTimers = false;
-        const Instant fixed = day + std::chrono::hours{8};
-        return std::make_unique<ClockModel>(
-            std::move(school), options, [fixed] { return fixed; },
-            [] { return BootClock::time_point(Seconds(100.0)); });
+        return quietModelAt(school, day + std::chrono::hours{8});
     };
 }
 

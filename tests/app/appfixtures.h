@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "clockmodel.h"
+#include "quietmodel.h"
 
 // Counts the events of one type that reach an object.
 class EventCounter : public QObject {
@@ -33,19 +34,6 @@ protected:
 private:
     QEvent::Type type_;
 };
-
-// A clock model that never ticks and never goes to the network, fixed at
-// Tuesday 2026-03-10 10:00 in Berlin.
-inline std::unique_ptr<ClockModel> quietModel(SchoolClock school)
-{
-    ClockModel::Options options;
-    options.startTimers = false;
-    const Instant fixed =
-        std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} + std::chrono::hours{9};
-    return std::make_unique<ClockModel>(
-        std::move(school), options, [fixed] { return fixed; },
-        [] { return BootClock::time_point(Seconds(100.0)); });
-}
 
 // Points the configuration and state folders (XDG_CONFIG_HOME,
 // XDG_CONFIG_DIRS, XDG_STATE_HOME) at a fresh folder of its own for its

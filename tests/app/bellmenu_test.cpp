@@ -8,28 +8,26 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include "aboutdialog.h"
 #include "appfixtures.h"
 #include "clockview.h"
 #include "mainwindow.h"
+#include "windowrig.h"
 
 using namespace std::chrono;
 
 namespace {
 
-// A model that never ticks, at a Berlin time of Tuesday 2026-03-10 (CET).
+// A model that never ticks, at a Berlin time of Tuesday 2026-03-10 (CET),
+// already updated to it.
 std::unique_ptr<ClockModel> modelAt(int h, int m, int s, int bellOffset = 0)
 {
     SchoolPlan plan;
     plan.bellOffset = bellOffset;
-    ClockModel::Options options;
-    options.startTimers = false;
-    const Instant fixed = sys_days{year{2026} / 3 / 10} + hours{h - 1} + minutes{m} + seconds{s};
-    return std::make_unique<ClockModel>(
-        SchoolClock({}, plan), options, [fixed] { return fixed; },
-        [] { return BootClock::time_point(Seconds(100.0)); });
+    std::unique_ptr<ClockModel> model = quietModelAt(SchoolClock({}, plan), berlinMarch10(h, m, s));
+    model->update();
+    return model;
 }
 
 QAction* item(const QWidget& window, const char* text)
@@ -40,21 +38,10 @@ QAction* item(const QWidget& window, const char* text)
     return nullptr;
 }
 
-struct Rig {
-    explicit Rig(int h, int m, int s, int bellOffset = 0) : model(modelAt(h, m, s, bellOffset))
+struct Rig : WindowRig {
+    explicit Rig(int h, int m, int s, int bellOffset = 0) : WindowRig(modelAt(h, m, s, bellOffset))
     {
-        model->update();
-        ClockView::Options options;
-        options.settingsFile = dir.filePath(QStringLiteral("Klingelwerk.conf"));
-        view = new ClockView(model.get(), options);
-        MainWindow::Options windowOptions;
-        windowOptions.settingsFile = dir.filePath(QStringLiteral("Fenster.conf"));
-        window = std::make_unique<MainWindow>(view, windowOptions);
     }
-    QTemporaryDir dir;
-    std::unique_ptr<ClockModel> model;
-    ClockView* view = nullptr;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST(BellMenu, AlignIsCtrlKAndWorksWithoutTheMenuBar)

@@ -226,7 +226,7 @@ TEST_F(ReopenTest, FullScreenStartFallsBackToShowOnAnOlderInstance)
     while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(second.get(), HandOver::taken);
-    EXPECT_LT(clock.elapsed(), ReopenChannel::timeoutMs);
+    EXPECT_LT(clock.elapsed(), ReopenTimeouts{}.answer.count());
     EXPECT_EQ(heard, (QList<QByteArray>{"fullsc", "show\n"}));
 }
 
@@ -300,15 +300,19 @@ ino_t inodeOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// A running instance that is stuck: the second start says so within the
-// two seconds, never takes the socket, and never removes it.
+// A running instance that is stuck: the second start says so within its
+// time for an answer, never takes the socket, and never removes it.
 TEST_F(ReopenTest, SilentInstanceIsReportedNotReplaced)
 {
+    // Short, so that the cases waiting it out stay quick; the program's own
+    // limits are ReopenTimeouts' defaults.
+    ReopenTimeouts timeouts;
+    timeouts.answer = std::chrono::milliseconds(500);
     struct SilentCase {
         const char* name;
         bool accepts;      // takes the connection off the queue
         QByteArray reply;  // what it sends after the request
-        bool waits;        // the second start waits out the two seconds
+        bool waits;        // the second start waits out its time for an answer
         bool queueFull;    // so many wait in its queue that connecting blocks
     };
     const std::vector<SilentCase> cases = {
@@ -323,15 +327,18 @@ TEST_F(ReopenTest, SilentInstanceIsReportedNotReplaced)
         const int fd = listenAt(name());
         ASSERT_GE(fd, 0);
         const ino_t inode = inodeOf(name());
+        // The stuck instance holds the connection until the second start
+        // has given up on it.
+        std::promise<void> givenUp;
         std::thread server;
         if (c.accepts) {
-            server = std::thread([fd, reply = c.reply] {
+            server = std::thread([fd, reply = c.reply, over = givenUp.get_future()] {
                 const int client = ::accept(fd, nullptr, nullptr);
                 if (client < 0) return;
                 char buffer[8];
                 (void)!::read(client, buffer, sizeof buffer);
                 if (!reply.isEmpty()) (void)!::write(client, reply.constData(), reply.size());
-                ::usleep(2500 * 1000);  // longer than the second start waits
+                over.wait();
                 ::close(client);
             });
         }
@@ -347,14 +354,15 @@ TEST_F(ReopenTest, SilentInstanceIsReportedNotReplaced)
             more = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
             ASSERT_TRUE(more || errno == EAGAIN) << std::strerror(errno);
         }
-        ReopenChannel second(name());
+        ReopenChannel second(name(), timeouts);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(second.handOverOrClaim(), HandOver::silent);
         const auto waited = std::chrono::steady_clock::now() - start;
+        givenUp.set_value();
         if (c.waits) {
-            EXPECT_GE(waited, std::chrono::milliseconds(1900));
+            EXPECT_GE(waited, timeouts.answer * 19 / 20);
         }
-        EXPECT_LT(waited, std::chrono::milliseconds(3000));
+        EXPECT_LT(waited, timeouts.answer * 3 / 2);
         EXPECT_FALSE(second.listening());
         if (!c.queueFull) {  // the pid comes from a connection
             EXPECT_EQ(second.silentPid(), static_cast<long long>(::getpid()));
@@ -380,7 +388,9 @@ TEST(SilentInstanceMessage, SaysWhatToDo)
 // its socket file, and serves the next start once descriptors are free.
 TEST_F(ReopenTest, ListeningSurvivesDescriptorExhaustion)
 {
-    ReopenChannel running(name());
+    ReopenTimeouts timeouts;
+    timeouts.acceptRetry = std::chrono::milliseconds(20);
+    ReopenChannel running(name(), timeouts);
     ASSERT_TRUE(running.claim());
     QSignalSpy shown(&running, &ReopenChannel::showRequested);
     const ino_t inode = inodeOf(name());
@@ -416,7 +426,7 @@ TEST_F(ReopenTest, ListeningSurvivesDescriptorExhaustion)
     ASSERT_EQ(errno, EMFILE);
     ASSERT_GE(clients.size(), 10u);
     // The instance tries to accept with no descriptor to give, several times.
-    QTest::qWait(3 * ReopenChannel::retryMs);
+    QTest::qWait(3 * static_cast<int>(timeouts.acceptRetry.count()));
     EXPECT_TRUE(running.listening());
     EXPECT_EQ(inodeOf(name()), inode);
 
@@ -432,7 +442,9 @@ TEST_F(ReopenTest, ListeningSurvivesDescriptorExhaustion)
 // rest of the program; a start waiting behind them is served in its turn.
 TEST_F(ReopenTest, ServesAFewAtOnceAndTheRestInTurn)
 {
-    ReopenChannel running(name());
+    ReopenTimeouts timeouts;
+    timeouts.request = std::chrono::milliseconds(1000);
+    ReopenChannel running(name(), timeouts);
     ASSERT_TRUE(running.claim());
     QSignalSpy shown(&running, &ReopenChannel::showRequested);
     sockaddr_un address{};
@@ -452,9 +464,10 @@ TEST_F(ReopenTest, ServesAFewAtOnceAndTheRestInTurn)
     QTest::qWait(200);
     EXPECT_EQ(running.findChildren<QLocalSocket*>().size(), ReopenChannel::maxClients);
     EXPECT_EQ(shown.count(), 0);
-    // The silent ones are dropped after their two seconds; then the late
-    // start's turn comes.
-    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 2 * ReopenChannel::timeoutMs + 1000);
+    // The silent ones are dropped after their time for a request; then the
+    // late start's turn comes.
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1,
+                              2 * static_cast<int>(timeouts.request.count()) + 1000);
     for (const int fd : silent) ::close(fd);
     ::close(late);
 }
@@ -693,7 +706,7 @@ TEST_F(ReopenTest, LaunchWordsFallBackToThePlainRequests)
         while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         EXPECT_EQ(second.get(), HandOver::taken);
-        EXPECT_LT(clock.elapsed(), ReopenChannel::timeoutMs);
+        EXPECT_LT(clock.elapsed(), ReopenTimeouts{}.answer.count());
         EXPECT_EQ(heard, c.heard);
     }
 }

@@ -13,28 +13,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include "appfixtures.h"
 #include "clockview.h"
 #include "mainwindow.h"
+#include "windowrig.h"
 
 namespace {
 
-struct Rig {
-    Rig() : model(quietModel(SchoolClock{})) { open(); }
-    // A new view and window on the same settings, as at the next start.
-    void open()
-    {
-        window.reset();
-        ClockView::Options options;
-        options.settingsFile = dir.filePath(QStringLiteral("Klingelwerk.conf"));
-        view = new ClockView(model.get(), options);
-        MainWindow::Options windowOptions;
-        windowOptions.settingsFile = dir.filePath(QStringLiteral("Fenster.conf"));
-        window = std::make_unique<MainWindow>(view, windowOptions);
-        QCoreApplication::processEvents();
-    }
+struct Rig : WindowRig {
+    Rig() : WindowRig(quietModel(SchoolClock{})) {}
     QMenu* viewMenu() const { return window->findChild<QMenuBar*>()->actions().back()->menu(); }
     QAction* item(const QMenu* menu, const QString& text) const
     {
@@ -63,11 +51,6 @@ struct Rig {
             }
         return checked;
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<ClockModel> model;
-    ClockView* view = nullptr;
-    std::unique_ptr<MainWindow> window;
 };
 
 struct ColourCase {

@@ -13,18 +13,12 @@
 
 #include "renderframe.h"
 
+#include "instants.h"
 #include "paneltext.h"
 
 namespace panelstest {
 
 using namespace std::chrono;
-
-// 10 March 2026 (a Tuesday, CET = UTC+1) at a Berlin time of day.
-inline Instant berlinMarch10(int hour, int minute, int second = 0, int millis = 0)
-{
-    return sys_days{2026y / March / 10} + hours(hour - 1) + minutes(minute) + seconds(second) +
-           milliseconds(millis);
-}
 
 inline ClockState state(std::string time, std::string status, std::optional<int> index = {},
                         std::optional<int> remaining = {}, double progress = 0)

@@ -570,8 +570,15 @@ struct BellOffsetCase {
     const char* name;
     const char* bytes;
     int offset;         // when the file is good
-    const char* error;  // empty: good
+    std::string error;  // empty: good
 };
+
+// The message for a "BellOffset" of `value` beyond ten minutes either way.
+std::string offsetOutOfRange(const std::string& value)
+{
+    return "Schuldatei, „BellOffset“: " + value +
+           " liegt nicht zwischen –600 und 600 Sekunden (höchstens 10 Minuten).";
+}
 
 void PrintTo(const BellOffsetCase& c, std::ostream* os)
 {
@@ -595,15 +602,10 @@ INSTANTIATE_TEST_SUITE_P(
         BellOffsetCase{"ringsLate", R"({"BellOffset": -20})", -20, ""},
         BellOffsetCase{"upperLimit", R"({"BellOffset": 600})", 600, ""},
         BellOffsetCase{"lowerLimit", R"({"BellOffset": -600})", -600, ""},
-        BellOffsetCase{"aboveLimit", R"({"BellOffset": 601})", 0,
-                       "Schuldatei, „BellOffset“: 601 liegt nicht zwischen –600 und 600 Sekunden "
-                       "(höchstens 10 Minuten)."},
-        BellOffsetCase{"belowLimit", R"({"BellOffset": -601})", 0,
-                       "Schuldatei, „BellOffset“: -601 liegt nicht zwischen –600 und 600 "
-                       "Sekunden (höchstens 10 Minuten)."},
+        BellOffsetCase{"aboveLimit", R"({"BellOffset": 601})", 0, offsetOutOfRange("601")},
+        BellOffsetCase{"belowLimit", R"({"BellOffset": -601})", 0, offsetOutOfRange("-601")},
         BellOffsetCase{"huge", R"({"BellOffset": 18446744073709551615})", 0,
-                       "Schuldatei, „BellOffset“: 18446744073709551615 liegt nicht zwischen –600 "
-                       "und 600 Sekunden (höchstens 10 Minuten)."},
+                       offsetOutOfRange("18446744073709551615")},
         BellOffsetCase{"fraction", R"({"BellOffset": 1.5})", 0,
                        "Schuldatei, „BellOffset“: keine ganze Zahl von Sekunden, sondern eine "
                        "Zahl mit Nachkommastellen."},

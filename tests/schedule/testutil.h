@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "holiday.h"
+#include "instants.h"
 #include "schoolclock.h"
-
-// Berlin wall-clock time, built by ICU in "Europe/Berlin" (independent of the
-// code under test). In the autumn hour that occurs twice ICU picks the first.
-Instant berlinAt(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 
 // UTC time, by the standard library's civil calendar.
 Instant utcAt(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);

@@ -8,11 +8,8 @@
 
 #include "clockmodel.h"
 #include "handclock.h"
+#include "instants.h"
 #include "timeserver.h"
-
-// 2026-01-01T00:00:00Z.
-inline constexpr double newYearMs = 1767225600000.0;
-inline const Instant newYear{std::chrono::milliseconds(1767225600000)};
 
 // A model on hand-moved clocks, pointed at a test server; no timers unless asked.
 // The device clock starts far from the service's time.

@@ -4,12 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "instants.h"
 #include "replycheck.h"
 
 namespace {
-
-// 2026-01-01T00:00:00Z in ms since 1970.
-constexpr double newYear = 1767225600000.0;
 
 // A good reply padded with a dummy member to exactly `bytes` bytes.
 QByteArray paddedReply(qsizetype bytes)
@@ -46,22 +44,22 @@ TEST_P(CheckReply, FirstFailingCheckOrValue)
 // Expected values follow the reply rules: text only, under 4096 bytes, a JSON
 // object, "s" a number, "c" exactly 1, then 2020-01-01 < s < 2100-01-01 (ms).
 const Case cases[] = {
-    {"Good", true, R"({"s":1767225600000,"c":1})", {}, newYear},
+    {"Good", true, R"({"s":1767225600000,"c":1})", {}, newYearMs},
     {"ExtraMembersIgnored",
      true,
      R"({"x":[1,{"y":null}],"s":1767225600000,"c":1,"z":"a"})",
      {},
-     newYear},
-    {"CAsFloat", true, R"({"s":1767225600000,"c":1.0})", {}, newYear},
-    {"CAsExponent", true, R"({"s":1767225600000,"c":1e0})", {}, newYear},
-    {"FractionalS", true, R"({"s":1767225600000.25,"c":1})", {}, newYear + 0.25},
-    {"WhitespaceAround", true, " \n{ \"c\" : 1 , \"s\" : 1767225600000 }\t", {}, newYear},
+     newYearMs},
+    {"CAsFloat", true, R"({"s":1767225600000,"c":1.0})", {}, newYearMs},
+    {"CAsExponent", true, R"({"s":1767225600000,"c":1e0})", {}, newYearMs},
+    {"FractionalS", true, R"({"s":1767225600000.25,"c":1})", {}, newYearMs + 0.25},
+    {"WhitespaceAround", true, " \n{ \"c\" : 1 , \"s\" : 1767225600000 }\t", {}, newYearMs},
     {"SJustAboveLowerBound", true, R"({"s":1577836800001,"c":1})", {}, 1577836800001.0},
     {"SJustBelowUpperBound", true, R"({"s":4102444799999,"c":1})", {}, 4102444799999.0},
 
     {"Binary", false, R"({"s":1767225600000,"c":1})", SyncFailure::Binary},
     {"BinaryEmpty", false, "", SyncFailure::Binary},
-    {"Text4095Bytes", true, paddedReply(4095), {}, newYear},
+    {"Text4095Bytes", true, paddedReply(4095), {}, newYearMs},
     {"Text4096Bytes", true, paddedReply(4096), SyncFailure::TooLarge},
     {"TooLargeBeforeJson", true, QByteArray(5000, '['), SyncFailure::TooLarge},
 

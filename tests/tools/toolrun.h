@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,27 @@ inline std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Starts the tool with `args` and its streams as `actions` sets them, and
+// waits for its end: the exit status, -1 when it did not exit normally;
+// nothing when it could not be started.
+inline std::optional<int> spawnAndWait(const posix_spawn_file_actions_t& actions,
+                                       const std::vector<std::string>& args)
+{
+    std::vector<std::string> all{KLINGELWERK_INFO_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, KLINGELWERK_INFO_EXE, &actions, nullptr, argv.data(), environ) != 0)
+        return std::nullopt;
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0) {
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
 // Runs the tool with `args`, feeding `input` on standard input. Streams go
@@ -49,26 +71,14 @@ inline Outcome run(const std::vector<std::string>& args, const std::string& inpu
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    std::vector<std::string> all{KLINGELWERK_INFO_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(all.size() + 1);
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    Outcome result;
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, KLINGELWERK_INFO_EXE, &actions, nullptr, argv.data(), environ);
+    const std::optional<int> status = spawnAndWait(actions, args);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    Outcome result;
+    if (!status) {
         ADD_FAILURE() << "cannot start " << KLINGELWERK_INFO_EXE;
         return result;
     }
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
-    }
-    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    result.status = *status;
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     for (const std::string& p : {inPath, outPath, errPath}) std::remove(p.c_str());
