@@ -13,7 +13,7 @@ namespace {
 
 // What each direction of the tunnel holds at most in a socket's buffers, so
 // that a side that floods while the other reads slowly is simply held back.
-constexpr qint64 spliceBytes = 16 * 1024;
+constexpr qint64 spliceBytes = qint64{16} * 1024;
 
 constexpr char tokenHeader[] = "proxy-authorization:";
 

@@ -627,7 +627,7 @@ struct FloodCase {
 
 class HostileProxy : public testing::TestWithParam<FloodCase> {};
 
-constexpr qint64 floodBytes = 256 * 1024 * 1024;  // the flood's own end
+constexpr qint64 floodBytes = qint64{256} * 1024 * 1024;  // the flood's own end
 
 TEST_P(HostileProxy, EndlessAnswerEndsTheRunWithProxy)
 {

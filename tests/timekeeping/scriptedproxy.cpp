@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr qsizetype maxRequestBytes = 64 * 1024;
-constexpr qint64 floodWindow = 64 * 1024;  // what flood() keeps in flight
+constexpr qsizetype maxRequestBytes = qsizetype{64} * 1024;
+constexpr qint64 floodWindow = qint64{64} * 1024;  // what flood() keeps in flight
 
 }  // namespace
 
