@@ -57,6 +57,7 @@ Q_SIGNALS:
 private:
     void onClient();
     void readClientRequest();
+    bool presentsToken(const QByteArray& request) const;
     void readProxyAnswer();
     void fail();
     void splice();
