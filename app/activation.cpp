@@ -54,12 +54,18 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
     return tree ? tree->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+// Where a broadcast goes: `root` is the window it is sent on, `sender` the
+// window named in its pieces. Both are window ids; the names keep them apart.
+struct Broadcast {
+    xcb_window_t root;
+    xcb_window_t sender;
+};
+
 // The startup-notification message "remove: ID=…", which ends the launcher's
 // feedback: broadcast on the root window in pieces of 20 bytes, the first of
-// type _NET_STARTUP_INFO_BEGIN, the terminating zero included. `sender` tells
-// the pieces of this message from those of others sent at the same time.
-void sendStartupRemove(xcb_connection_t* connection, xcb_window_t root, xcb_window_t sender,
-                       const QByteArray& startupId)
+// type _NET_STARTUP_INFO_BEGIN, the terminating zero included. The sender
+// tells the pieces of this message from those of others sent at the same time.
+void sendStartupRemove(xcb_connection_t* connection, Broadcast to, const QByteArray& startupId)
 {
     const QByteArray message = QByteArrayLiteral("remove: ID=") + startupId;
     const xcb_atom_t begin = atom(connection, "_NET_STARTUP_INFO_BEGIN");
@@ -69,12 +75,12 @@ void sendStartupRemove(xcb_connection_t* connection, xcb_window_t root, xcb_wind
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 8;
-        event.window = sender;
+        event.window = to.sender;
         event.type = sent == 0 ? begin : more;
         // The rest of the last piece stays zero.
         const qsizetype piece = std::min<qsizetype>(20, message.size() - sent);
         if (piece > 0) std::memcpy(event.data.data8, message.constData() + sent, piece);
-        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+        xcb_send_event(connection, 0, to.root, XCB_EVENT_MASK_PROPERTY_CHANGE,
                        reinterpret_cast<const char*>(&event));
     }
 }
@@ -114,7 +120,7 @@ bool activateOnX11(QWidget* window, const QByteArray& startupId)
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&event));
     }
-    sendStartupRemove(connection, root, id, startupId);
+    sendStartupRemove(connection, {.root = root, .sender = id}, startupId);
     xcb_flush(connection);
     return time.has_value();
 }

@@ -23,6 +23,8 @@
 
 namespace {
 
+// The signature is Options::alert's, which the tests replace with their own.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void showAlert(const QString& text, const QString& informativeText)
 {
     QMessageBox box;

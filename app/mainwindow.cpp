@@ -375,7 +375,7 @@ void MainWindow::showLayout(ViewLayout layout)
         storePlace();
         layout_ = layout;
     }
-    const QPoint there = placeFor(from, layout, here);
+    const QPoint there = placeFor(from, here);
     places_[indexOf(from)] = here;
     showChrome();
     // The window manager frames or unframes the window and may place it
@@ -423,12 +423,13 @@ void MainWindow::placeAt(QPoint place)
     move(place + (frameLags() ? frameOffset_ - knownOffset : QPoint(0, 0)));
 }
 
-QPoint MainWindow::placeFor(ViewLayout from, ViewLayout to, QPoint here)
+// The place for the layout just switched to, layout_, coming from `from`.
+QPoint MainWindow::placeFor(ViewLayout from, QPoint here)
 {
-    if (to == ViewLayout::Strip) return stripPlace();
+    if (layout_ == ViewLayout::Strip) return stripPlace();
     // Back from the strip, the window goes where it was before it.
-    if (from == ViewLayout::Strip) return places_[indexOf(to)].value_or(here);
-    const std::optional<QPoint>& before = places_[indexOf(to)];
+    if (from == ViewLayout::Strip) return places_[indexOf(layout_)].value_or(here);
+    const std::optional<QPoint>& before = places_[indexOf(layout_)];
     // A round trip: the window is where the switch put it, so the layout
     // comes back to its own place; a window moved since grows from its corner.
     if (before && arrived_ == here) return *before;
@@ -529,7 +530,7 @@ void MainWindow::setFullScreenMode(bool on)
         // where that layout was.
         const QPoint there = fullScreenLayout_ == layout_
                                  ? windowedTopLeft_
-                                 : placeFor(fullScreenLayout_, layout_, windowedTopLeft_);
+                                 : placeFor(fullScreenLayout_, windowedTopLeft_);
         places_[indexOf(fullScreenLayout_)] = windowedTopLeft_;
         placeAt(there);
         fitToScreen();

@@ -104,7 +104,7 @@ private:
     void buildStripMenu();
     void chooseLayout(ViewLayout layout);
     void showChrome();
-    QPoint placeFor(ViewLayout from, ViewLayout to, QPoint here);
+    QPoint placeFor(ViewLayout from, QPoint here);
     QPoint stripPlace();
     bool frameLags() const;
     QPoint framePlace() const;

@@ -21,6 +21,8 @@ WaylandOutput& outputOf(void* data)
     return *static_cast<WaylandOutput*>(data);
 }
 
+// A wl_output listener callback: the protocol fixes its parameters.
+// NOLINTBEGIN(bugprone-easily-swappable-parameters)
 void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
                     const char* make, const char* model, int32_t)
 {
@@ -29,6 +31,7 @@ void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32
     output.make = QString::fromUtf8(make).trimmed();
     output.model = QString::fromUtf8(model).trimmed();
 }
+// NOLINTEND(bugprone-easily-swappable-parameters)
 void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
 void outputDone(void*, wl_output*) {}
 void outputScale(void* data, wl_output*, int32_t factor)

@@ -39,8 +39,9 @@ void applyAppearance(QWidget* window, const QString& appearance, const DesktopDa
 
 // Under X11 the keeper holds the level against the window manager and tells
 // the view when the window's real level differs from the pin.
-void applyLevel(QWidget* window, QWidget* content, bool pin)
+void applyLevel(QWidget* content, bool pin)
 {
+    QWidget* window = content->window();
     if (PinKeeper* keeper = PinKeeper::of(window)) {
         if (auto* view = qobject_cast<ClockView*>(content))
             QObject::connect(keeper, &PinKeeper::differs, view, &ClockView::setPinned,
@@ -52,8 +53,9 @@ void applyLevel(QWidget* window, QWidget* content, bool pin)
     setFlagsInPlace(window, flags.setFlag(Qt::WindowStaysOnTopHint, pin));
 }
 
-void applySize(QWidget* window, QWidget* content, QSize wanted)
+void applySize(QWidget* content, QSize wanted)
 {
+    QWidget* window = content->window();
     const bool differs = sizeDiffers(QSizeF(content->size()), QSizeF(wanted));
     if (!differs && content->minimumSize() == wanted && content->maximumSize() == wanted) return;
 
@@ -127,12 +129,12 @@ void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& de
     if (window == content) return;  // not placed in a window
 
     applyAppearance(window, settings.appearance, desktopDark);
-    applyLevel(window, content, settings.pin);
+    applyLevel(content, settings.pin);
     window->setWindowTitle(QStringLiteral("Klingelwerk"));
     if (auto* main = qobject_cast<MainWindow*>(window))
         main->showLayout(layoutOf(settings));
     else
-        applySize(window, content, contentSize(settings));
+        applySize(content, contentSize(settings));
 }
 
 void schedule(const WindowBridge& settings, QPointer<QWidget> content, DesktopDark desktopDark)

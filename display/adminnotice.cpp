@@ -40,6 +40,9 @@ std::string dotted(std::string_view key)
 
 }  // namespace
 
+// The two days in calendar order, as coverageEnding takes them; a swap turns
+// the sign, which the table test pins.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::optional<int> daysLeft(std::string_view today, std::string_view lastDay)
 {
     const auto from = parseKey(today);

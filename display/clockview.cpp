@@ -212,8 +212,7 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     // Rests the footer on the bottom edge in the full layout; in the compact
     // one it keeps the content at the top.
     root->addStretch(1);
-    buildFooter(root, options.mail.value_or(QString::fromStdString(plan.mail)),
-                QString::fromStdString(plan.footer));
+    buildFooter(root, plan);
     // Outside the layout: in the strip it covers the whole view, and the
     // layout's hidden rest stays as it was for the way back.
     strip_ = new StripView(this);
@@ -325,7 +324,9 @@ void ClockView::buildLogoRow(QBoxLayout* root)
     root->addWidget(logoRow_);
 }
 
-void ClockView::buildFooter(QBoxLayout* root, const QString& mail, const QString& lineage)
+// The credit with the school's address (the one the options set, if any)
+// and the school file's own footer line, as showSchool shows them again.
+void ClockView::buildFooter(QBoxLayout* root, const SchoolPlan& plan)
 {
     footer_ = new QWidget(this);
     footer_->setObjectName(QStringLiteral("footer"));
@@ -338,8 +339,9 @@ void ClockView::buildFooter(QBoxLayout* root, const QString& mail, const QString
     credit_->setObjectName(QStringLiteral("credit"));
     credit_->setFont(caption);
     credit_->setForegroundRole(QPalette::PlaceholderText);
-    showCredit(mail);
+    showCredit(mail_.value_or(QString::fromStdString(plan.mail)));
     lines->addWidget(credit_);
+    const QString lineage = QString::fromStdString(plan.footer);
     lineage_ = secondaryLabel(lineage, caption, footer_);
     lineage_->setObjectName(QStringLiteral("lineage"));
     // An empty footer in the school file leaves the credit line alone.

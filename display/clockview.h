@@ -38,6 +38,7 @@ class SoundPlayer;
 class DesktopPreferences;
 class LinkLabel;
 class NoticeBand;
+struct SchoolPlan;
 class ProjectorView;
 class ScaledStyle;
 class StripView;
@@ -165,7 +166,7 @@ protected:
 private:
     void buildHeader(QBoxLayout* root);
     void buildLogoRow(QBoxLayout* root);
-    void buildFooter(QBoxLayout* root, const QString& mail, const QString& lineage);
+    void buildFooter(QBoxLayout* root, const SchoolPlan& plan);
 
     void setFull(bool on);
     void setAppearance(const QString& tag);

@@ -183,12 +183,12 @@ int PanelText::heightAt(int width) const
     return int(breakLines(font_, width, maxLines_).size()) * lineHeight();
 }
 
-// As much of the text as `lines` lines of `width` points can show, and a
-// character more, so that a cut text still ends in an ellipsis.
-QString PanelText::shownPart(int width, int lines) const
+// As much of the text as the room can show, and a character more, so that a
+// cut text still ends in an ellipsis.
+QString PanelText::shownPart(Room room) const
 {
-    const qsizetype perLine = qsizetype(std::max(width, 1)) + 1;
-    return leading(text_, perLine * std::clamp(lines, 1, lineBound) + 1);
+    const qsizetype perLine = qsizetype(std::max(room.width, 1)) + 1;
+    return leading(text_, perLine * std::clamp(room.lines, 1, lineBound) + 1);
 }
 
 QStringList PanelText::breakLines(const QFont& font, int width, int maxLines) const
@@ -196,12 +196,12 @@ QStringList PanelText::breakLines(const QFont& font, int width, int maxLines) co
     if (text_.isEmpty()) return {};
     if (maxLines == 1 || tabular_) {
         // Numbers and short labels: one line, elided only when it cannot fit.
-        const QString text = shownPart(width, 1);
+        const QString text = shownPart({.width = width, .lines = 1});
         if (tabular_ || QFontMetrics(font).horizontalAdvance(text) <= width) return {text};
         return {QFontMetrics(font).elidedText(text, Qt::ElideRight, width)};
     }
 
-    const QString text = shownPart(width, maxLines > 0 ? maxLines : lineBound);
+    const QString text = shownPart({.width = width, .lines = maxLines > 0 ? maxLines : lineBound});
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -72,7 +72,12 @@ protected:
 
 private:
     QStringList breakLines(const QFont& font, int width, int maxLines) const;
-    QString shownPart(int width, int lines) const;
+    // Room for text: `lines` lines of `width` points.
+    struct Room {
+        int width;
+        int lines;
+    };
+    QString shownPart(Room room) const;
     void measureInk();
     QRectF outlineBounds(QPointF origin, const QString& line);
     struct DigitInk;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "civil.h"
 
+#include <span>
+
 namespace civil {
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
@@ -55,17 +57,18 @@ Date easter(int year)
 
 void key(Date date, char out[10])
 {
-    auto put = [](char* p, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i) {
-            p[i] = static_cast<char>('0' + value % 10);
+    // Fills `field` with the last digits of `value`, as many as it holds.
+    auto put = [](std::span<char> field, int value) {
+        for (auto digit = field.rbegin(); digit != field.rend(); ++digit) {
+            *digit = static_cast<char>('0' + value % 10);
             value /= 10;
         }
     };
-    put(out, date.year, 4);
+    put({out, 4}, date.year);
     out[4] = '-';
-    put(out + 5, date.month, 2);
+    put({out + 5, 2}, date.month);
     out[7] = '-';
-    put(out + 8, date.day, 2);
+    put({out + 8, 2}, date.day);
 }
 
 }  // namespace civil

@@ -46,7 +46,7 @@ const std::array<std::string, 8>& weekdayAbbreviations()
         f.setTimeZone(berlin::zone());
         for (std::int64_t d = 3; d < 10; ++d) {  // 1970-01-04 was a Sunday
             icu::UnicodeString s;
-            f.format(static_cast<UDate>(d * msPerDay + 12 * 3'600'000), s);
+            f.format(static_cast<UDate>(d * msPerDay + std::int64_t{12} * 3'600'000), s);
             r[static_cast<std::size_t>(civil::weekday(d))] = toUtf8(s);
         }
         return r;

@@ -32,7 +32,7 @@ constexpr Seconds freshFor{360.0};
 constexpr Seconds maxRoundTrip{3.0};
 // Enough for the upgrade response and one frame of an acceptable reply;
 // keeps a flooding server from filling memory while a frame is awaited.
-constexpr qint64 readBufferBytes = 16 * 1024;
+constexpr qint64 readBufferBytes = qint64{16} * 1024;
 // A socket whose peer never completes the close is dropped after this.
 constexpr std::chrono::milliseconds closeGrace{2000};
 

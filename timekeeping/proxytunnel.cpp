@@ -13,7 +13,7 @@ namespace {
 
 // What each direction of the tunnel holds at most in a socket's buffers, so
 // that a side that floods while the other reads slowly is simply held back.
-constexpr qint64 spliceBytes = 16 * 1024;
+constexpr qint64 spliceBytes = qint64{16} * 1024;
 
 constexpr char tokenHeader[] = "proxy-authorization:";
 
@@ -23,13 +23,15 @@ QByteArray tokenValue(const QByteArray& token)
     return QByteArrayLiteral("Bearer ") + token;
 }
 
+}  // namespace
+
 // Whether the local CONNECT request carries the token. Header names are
 // compared without regard to case, as HTTP has them.
-bool presentsToken(const QByteArray& request, const QByteArray& token)
+bool ProxyTunnel::presentsToken(const QByteArray& request) const
 {
     const QList<QByteArray> lines = request.split('\n');
     if (lines.isEmpty() || !lines.first().startsWith("CONNECT ")) return false;
-    const QByteArray wanted = tokenValue(token);
+    const QByteArray wanted = tokenValue(token_);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         if (!line.toLower().startsWith(tokenHeader)) continue;
@@ -37,8 +39,6 @@ bool presentsToken(const QByteArray& request, const QByteArray& token)
     }
     return false;
 }
-
-}  // namespace
 
 ProxyTunnel::ProxyTunnel(const QNetworkProxy& proxy, QString host, quint16 port,
                          std::chrono::milliseconds answerTimeout, QObject* parent)
@@ -135,7 +135,7 @@ void ProxyTunnel::onClient()
             request->append(candidate->read(maxAnswerBytes + 1 - request->size()));
             const qsizetype end = headerEnd(*request);
             if (end < 0 && request->size() <= maxAnswerBytes) return;
-            if (end < 0 || client_ || done_ || !presentsToken(request->left(end), token_)) {
+            if (end < 0 || client_ || done_ || !presentsToken(request->left(end))) {
                 // Not our socket (or too late): it gets nothing, the tunnel waits on.
                 candidate->abort();
                 candidate->deleteLater();

@@ -25,7 +25,7 @@ class ProxyTunnel : public QObject {
     Q_OBJECT
 public:
     // Status line and headers of the proxy's answer, at most.
-    static constexpr qsizetype maxAnswerBytes = 16 * 1024;
+    static constexpr qsizetype maxAnswerBytes = qsizetype{16} * 1024;
 
     // `proxy` is the real proxy (HttpProxy, with its credentials, if any);
     // `host` and `port` the target the tunnel is for.
@@ -57,6 +57,7 @@ Q_SIGNALS:
 private:
     void onClient();
     void readClientRequest();
+    bool presentsToken(const QByteArray& request) const;
     void readProxyAnswer();
     void fail();
     void splice();

@@ -118,7 +118,7 @@ TEST(Pins, TimeZoneAndConfigFolderTook)
         const char* name;
         long januaryOffset;  // seconds east of UTC on 2026-01-15
     };
-    const Zone zones[] = {{"UTC", 0}, {"America/New_York", -5 * 3600}};
+    const Zone zones[] = {{"UTC", 0}, {"America/New_York", -5L * 3600}};
     const Zone* pinned = nullptr;
     for (const auto& z : zones)
         if (zone == z.name) pinned = &z;

@@ -21,6 +21,8 @@ double luminance(QColor c)
     };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
+// Symmetric: the ratio of the lighter colour to the darker, in either order.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 double contrast(QColor a, QColor b)
 {
     const double la = luminance(a);

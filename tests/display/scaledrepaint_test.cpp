@@ -101,8 +101,11 @@ TEST(ScaledTiles, SplitLineIsSharpAtTwo)
 // its ink keeps clear of the tile's edges and is the factor times its ink at
 // factor 1. The digits are the bright pixels of the time group (the colon,
 // yellow, is left out); 0 and 8 are the widest digits, 1 the narrowest.
-QRect digitInk(const QImage& image, const QRect& area, const QRect& colon)
+// `image` is a shot of `card`; the ink is that of its tile `position`.
+QRect digitInk(const ClockCard& card, const QImage& image, int position)
 {
+    const QRect area = card.tileRect(position);
+    const QRect colon = card.colonRect();
     QRect ink;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -141,8 +144,8 @@ TEST_P(DigitsInTiles, EveryInkPixelOfADigitLiesInsideItsTile)
                         << time << ": ink at " << x << "," << y;
                 }
         for (int p = 0; p < 4; ++p) {
-            const QRect ink = digitInk(image, card.tileRect(p), card.colonRect());
-            const QRect one = digitInk(atOne, reference.tileRect(p), reference.colonRect());
+            const QRect ink = digitInk(card, image, p);
+            const QRect one = digitInk(reference, atOne, p);
             ASSERT_FALSE(ink.isEmpty()) << time << " tile " << p;
             // Hinted at another size, a glyph may come out a few per cent off.
             EXPECT_NEAR(ink.width(), one.width() * f, 1 + 0.05 * one.width() * f)

@@ -249,7 +249,7 @@ private:
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 5000) {
-            if (listensOn(process_.processId(), port)) {
+            if (listensOn(port)) {
                 port_ = port;
                 return true;
             }
@@ -272,9 +272,9 @@ private:
     }
 
     // Whether one of the sockets the process holds listens on 127.0.0.1:port.
-    static bool listensOn(qint64 pid, quint16 port)
+    bool listensOn(quint16 port) const
     {
-        const QString proc = QStringLiteral("/proc/%1").arg(pid);
+        const QString proc = QStringLiteral("/proc/%1").arg(process_.processId());
         QSet<QString> sockets;
         const QDir fds(proc + QStringLiteral("/fd"));
         for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
@@ -627,7 +627,7 @@ struct FloodCase {
 
 class HostileProxy : public testing::TestWithParam<FloodCase> {};
 
-constexpr qint64 floodBytes = 256 * 1024 * 1024;  // the flood's own end
+constexpr qint64 floodBytes = qint64{256} * 1024 * 1024;  // the flood's own end
 
 TEST_P(HostileProxy, EndlessAnswerEndsTheRunWithProxy)
 {
@@ -684,9 +684,7 @@ TEST_P(AnswerLimit, SixteenKibOfHeaderAtMost)
     QByteArray answer = "HTTP/1.1 200 Connection established\r\nX-Fuellung: ";
     answer += QByteArray(c.size - answer.size() - 4, 'a') + "\r\n\r\n";
     ASSERT_EQ(answer.size(), c.size);
-    ScriptedProxy proxy([answer](QTcpSocket* client, const QByteArray& request) {
-        ScriptedProxy::tunnel(client, request, answer);
-    });
+    ScriptedProxy proxy(ScriptedProxy::tunnelWith(answer));
     ProxyEnvironment pinned({{"https_proxy", proxy.url()}});
     FakeClockModel clocks;
     clocks.make(server.url(), 5000ms);

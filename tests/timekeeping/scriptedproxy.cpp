@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr qsizetype maxRequestBytes = 64 * 1024;
-constexpr qint64 floodWindow = 64 * 1024;  // what flood() keeps in flight
+constexpr qsizetype maxRequestBytes = qsizetype{64} * 1024;
+constexpr qint64 floodWindow = qint64{64} * 1024;  // what flood() keeps in flight
 
 }  // namespace
 
@@ -49,6 +49,8 @@ QString ScriptedProxy::url(const QString& credentials) const
     return QStringLiteral("http://") + user + QStringLiteral("127.0.0.1:%1").arg(port());
 }
 
+// The name is a string literal at every call, which shows the order.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 QByteArray ScriptedProxy::header(const QByteArray& request, const QByteArray& name)
 {
     const QByteArray wanted = name.toLower() + ':';
@@ -58,25 +60,32 @@ QByteArray ScriptedProxy::header(const QByteArray& request, const QByteArray& na
     return {};
 }
 
-void ScriptedProxy::tunnel(QTcpSocket* client, const QByteArray& request, const QByteArray& answer)
+void ScriptedProxy::tunnel(QTcpSocket* client, const QByteArray& request)
 {
-    // "CONNECT host:port HTTP/1.1"
-    const QByteArray target = request.split(' ').value(1);
-    const qsizetype colon = target.lastIndexOf(':');
-    auto* upstream = new QTcpSocket(client);
-    connect(upstream, &QTcpSocket::connected, client, [client, upstream, answer] {
-        client->write(answer);
-        connect(client, &QTcpSocket::readyRead, upstream,
-                [client, upstream] { upstream->write(client->readAll()); });
-        connect(upstream, &QTcpSocket::readyRead, client,
-                [client, upstream] { client->write(upstream->readAll()); });
-        connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
-        connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
-    });
-    connect(upstream, &QTcpSocket::errorOccurred, client,
-            [client] { refuse(client, "HTTP/1.1 502 Bad Gateway\r\n"); });
-    upstream->connectToHost(QString::fromLatin1(target.left(colon)),
-                            target.mid(colon + 1).toUShort());
+    tunnelWith("HTTP/1.1 200 Connection established\r\n\r\n")(client, request);
+}
+
+ScriptedProxy::Answer ScriptedProxy::tunnelWith(const QByteArray& answer)
+{
+    return [answer](QTcpSocket* client, const QByteArray& request) {
+        // "CONNECT host:port HTTP/1.1"
+        const QByteArray target = request.split(' ').value(1);
+        const qsizetype colon = target.lastIndexOf(':');
+        auto* upstream = new QTcpSocket(client);
+        connect(upstream, &QTcpSocket::connected, client, [client, upstream, answer] {
+            client->write(answer);
+            connect(client, &QTcpSocket::readyRead, upstream,
+                    [client, upstream] { upstream->write(client->readAll()); });
+            connect(upstream, &QTcpSocket::readyRead, client,
+                    [client, upstream] { client->write(upstream->readAll()); });
+            connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
+        });
+        connect(upstream, &QTcpSocket::errorOccurred, client,
+                [client] { refuse(client, "HTTP/1.1 502 Bad Gateway\r\n"); });
+        upstream->connectToHost(QString::fromLatin1(target.left(colon)),
+                                target.mid(colon + 1).toUShort());
+    };
 }
 
 void ScriptedProxy::refuse(QTcpSocket* client, const QByteArray& status)

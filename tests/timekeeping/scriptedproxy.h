@@ -31,10 +31,12 @@ public:
     // The value of `name` in a request header, empty when it has none.
     static QByteArray header(const QByteArray& request, const QByteArray& name);
 
-    // Grants the tunnel to the target named in the request with `answer`
-    // (status line and headers) and relays both ways.
-    static void tunnel(QTcpSocket* client, const QByteArray& request,
-                       const QByteArray& answer = "HTTP/1.1 200 Connection established\r\n\r\n");
+    // Grants the tunnel to the target named in the request with "200
+    // Connection established" and relays both ways.
+    static void tunnel(QTcpSocket* client, const QByteArray& request);
+    // The answer that grants each tunnel as tunnel() does, but with `answer`
+    // (status line and headers).
+    static Answer tunnelWith(const QByteArray& answer);
     // Answers with `status` (a full status line with its CRLF) and closes,
     // without a "Connection: close": a proxy that just hangs up.
     static void refuse(QTcpSocket* client, const QByteArray& status);
