@@ -125,12 +125,14 @@ ReopenChannel::~ReopenChannel()
 
 ReopenChannel::Place ReopenChannel::defaultPlace()
 {
-    return placeFor(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), ::getuid());
+    return placeFor({.runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"), .temp = QDir::tempPath()},
+                    ::getuid());
 }
 
-ReopenChannel::Place ReopenChannel::placeFor(const QString& runtimeDir, const QString& tempDir,
-                                             uid_t uid)
+ReopenChannel::Place ReopenChannel::placeFor(const Folders& folders, uid_t uid)
 {
+    const QString& runtimeDir = folders.runtime;
+    const QString& tempDir = folders.temp;
     if (QDir::isAbsolutePath(runtimeDir) && QFileInfo(runtimeDir).isDir() &&
         ::access(QFile::encodeName(runtimeDir).constData(), W_OK | X_OK) == 0) {
         const QString socket = QDir(runtimeDir).filePath(socketName);

@@ -67,7 +67,12 @@ public:
     // name in the private folder <temp>/klingelwerk-<uid>, which must be a
     // real folder of this user that only they can enter.
     static Place defaultPlace();
-    static Place placeFor(const QString& runtimeDir, const QString& tempDir, uid_t uid);
+    // The two folders by name, since both are paths.
+    struct Folders {
+        QString runtime;  // XDG_RUNTIME_DIR, may be empty
+        QString temp;
+    };
+    static Place placeFor(const Folders& folders, uid_t uid);
 
     enum class HandOver {
         taken,   // a running instance answered "ok"

@@ -35,8 +35,8 @@ QString plain(int value)
 
 }  // namespace
 
-CountdownNumbers::CountdownNumbers(PanelText* minutes, PanelText* seconds, Minutes minutesForm)
-    : minutes_(minutes), seconds_(seconds), minutesForm_(minutesForm)
+CountdownNumbers::CountdownNumbers(Texts texts, Minutes minutesForm)
+    : minutes_(texts.minutes), seconds_(texts.seconds), minutesForm_(minutesForm)
 {
 }
 

@@ -13,8 +13,12 @@ public:
     // always take two digits.
     enum class Minutes { TwoDigits, Plain };
 
-    CountdownNumbers(PanelText* minutes, PanelText* seconds,
-                     Minutes minutesForm = Minutes::TwoDigits);
+    // The panel's two texts, named at the call so that they cannot change places.
+    struct Texts {
+        PanelText* minutes;
+        PanelText* seconds;
+    };
+    explicit CountdownNumbers(Texts texts, Minutes minutesForm = Minutes::TwoDigits);
 
     // Shows `remaining` seconds. Whether a text's width changed, which moves
     // what is laid out after it.

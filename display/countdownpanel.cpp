@@ -48,7 +48,7 @@ CountdownPanel::CountdownPanel(QWidget* parent)
       greeting_(new PanelText(&repaints(), this, theme::uiFont(27, QFont::Bold), theme::ink())),
       next_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
       version_(new PanelText(&repaints(), this, theme::uiFont(9), theme::versionText())),
-      numbers_(minutes_, seconds_)
+      numbers_({.minutes = minutes_, .seconds = seconds_})
 {
     panel::installAccessibility();
     setHeightFollowsWidth(QSizePolicy::Expanding);

@@ -126,7 +126,7 @@ protected:
                                : theme::text(dark_));
         const int pad = std::min(rowPadding, std::max(0, (rect.height() - fm.height()) / 2));
         const QRect inner = rect.adjusted(rowPadding, pad, -rowPadding, -pad);
-        periodrow::paint(painter, fm, inner, name_, range_, rowSpacing);
+        periodrow::paint(painter, fm, inner, {.name = name_, .range = range_}, rowSpacing);
     }
 
 private:

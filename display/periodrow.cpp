@@ -23,9 +23,11 @@ QString name(const Slot& slot)
            (slot.canteen ? QStringLiteral(" · Mensazeit") : QString());
 }
 
-void paint(QPainter& painter, const QFontMetrics& metrics, const QRect& inner, const QString& name,
-           const QString& range, int spacing)
+void paint(QPainter& painter, const QFontMetrics& metrics, const QRect& inner, const Texts& texts,
+           int spacing)
 {
+    const QString& name = texts.name;
+    const QString& range = texts.range;
     const int baseline = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
     const int rangeWidth = panel::tabularAdvance(metrics, range);
     panel::drawTabular(painter, QPointF(inner.right() + 1 - rangeWidth, baseline), range);

@@ -208,7 +208,7 @@ protected:
             painter.setFont(f);
             painter.setPen(marked ? theme::ink() : theme::text(dark_));
             const QRect inner = row.adjusted(padding(), 0, -padding(), 0);
-            periodrow::paint(painter, fm, inner, names_[i], ranges_[i], size_);
+            periodrow::paint(painter, fm, inner, {.name = names_[i], .range = ranges_[i]}, size_);
         }
     }
 
@@ -245,7 +245,7 @@ ProjectorView::ProjectorView(const SchoolClock& school, QWidget* parent)
       freeNext_(new PanelText(&repaints_, this, theme::uiFont(30), theme::ink())),
       next_(new PanelText(&repaints_, this, theme::uiFont(30), theme::text(false))),
       day_(new ProjectorDay(&repaints_, this)),
-      numbers_(countMinutes_, countSeconds_)
+      numbers_({.minutes = countMinutes_, .seconds = countSeconds_})
 {
     panel::installAccessibility();
     setObjectName(QStringLiteral("projector"));

@@ -30,7 +30,7 @@ StripView::StripView(QWidget* parent)
       bar_(new SegmentBar(&repaints(), this, segmentSpacing)),
       next_(new PanelText(&repaints(), this, theme::uiFont(13), theme::ink())),
       time_(new PanelText(&repaints(), this, theme::uiFont(18), theme::ink())),
-      numbers_(minutes_, seconds_, CountdownNumbers::Minutes::Plain)
+      numbers_({.minutes = minutes_, .seconds = seconds_}, CountdownNumbers::Minutes::Plain)
 {
     panel::installAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -523,7 +523,8 @@ TEST(ReopenPlace, RuntimeDirectoryOrAPrivateFolder)
             ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
         }
         c.prepare();
-        const ReopenChannel::Place place = ReopenChannel::placeFor(c.runtime, temp, c.uid);
+        const ReopenChannel::Place place =
+            ReopenChannel::placeFor({.runtime = c.runtime, .temp = temp}, c.uid);
         EXPECT_EQ(place.socket, c.socket);
         EXPECT_TRUE(place.refusal.contains(QString::fromUtf8(c.refusal)))
             << place.refusal.toStdString();
@@ -541,7 +542,8 @@ TEST(ReopenPlace, RuntimeDirectoryOrAPrivateFolder)
         }
     }
     // A temporary directory too long for any socket below it.
-    const ReopenChannel::Place tooLong = ReopenChannel::placeFor("", longRun, uid);
+    const ReopenChannel::Place tooLong =
+        ReopenChannel::placeFor({.runtime = "", .temp = longRun}, uid);
     EXPECT_TRUE(tooLong.socket.isEmpty());
     EXPECT_TRUE(tooLong.refusal.contains("zu lang")) << tooLong.refusal.toStdString();
 }
