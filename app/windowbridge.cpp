@@ -22,7 +22,7 @@
 namespace windowbridge {
 namespace {
 
-ViewLayout layoutOf(const WindowBridge& settings)
+ViewLayout layoutOf(const WindowSettings& settings)
 {
     if (settings.strip) return ViewLayout::Strip;
     return settings.full ? ViewLayout::Full : ViewLayout::Compact;
@@ -111,7 +111,7 @@ void setFlagsInPlace(QWidget* window, Qt::WindowFlags flags)
     }
 }
 
-QSize contentSize(const WindowBridge& settings)
+QSize contentSize(const WindowSettings& settings)
 {
     return ClockView::contentSize(layoutOf(settings));
 }
@@ -122,7 +122,7 @@ bool sizeDiffers(QSizeF current, QSizeF wanted)
            std::abs(current.height() - wanted.height()) > sizeTolerance;
 }
 
-void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& desktopDark)
+void apply(const WindowSettings& settings, QWidget* content, const DesktopDark& desktopDark)
 {
     if (!content) return;
     QWidget* window = content->window();
@@ -137,7 +137,7 @@ void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& de
         applySize(content, contentSize(settings));
 }
 
-void schedule(const WindowBridge& settings, QPointer<QWidget> content, DesktopDark desktopDark)
+void schedule(const WindowSettings& settings, QPointer<QWidget> content, DesktopDark desktopDark)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

@@ -12,7 +12,7 @@
 class ClockView;
 
 // The three settings the main view hands to its window on every render.
-struct WindowBridge {
+struct WindowSettings {
     bool full = false;   // true: full layout, content 1080 × 880; false: compact, 680 × 362
     bool pin = false;    // window kept above ordinary windows
     QString appearance;  // "dark", "light"; anything else follows the desktop
@@ -31,7 +31,7 @@ void setFlagsInPlace(QWidget* window, Qt::WindowFlags flags);
 inline constexpr double sizeTolerance = 0.5;
 
 // The view's content size of a layout at factor 1.
-QSize contentSize(const WindowBridge& settings);
+QSize contentSize(const WindowSettings& settings);
 bool sizeDiffers(QSizeF current, QSizeF wanted);
 
 // Whether the desktop prefers a dark scheme; asked only for an appearance that
@@ -42,10 +42,10 @@ using DesktopDark = std::function<bool()>;
 // `settings`. `content` is the widget whose size is the window's content size
 // (the main view); a content widget that is not inside a window, or that is
 // gone, changes nothing.
-void apply(const WindowBridge& settings, QWidget* content, const DesktopDark& desktopDark);
+void apply(const WindowSettings& settings, QWidget* content, const DesktopDark& desktopDark);
 
 // Schedules one apply step with this snapshot on a later turn of the event loop.
-void schedule(const WindowBridge& settings, QPointer<QWidget> content, DesktopDark desktopDark);
+void schedule(const WindowSettings& settings, QPointer<QWidget> content, DesktopDark desktopDark);
 
 // A windowSettings emission of `view` that differs from what the window was
 // last brought into line with (or finds the desktop's light/dark preference

@@ -103,7 +103,7 @@ ClockModel::ClockModel(SchoolClock school, Options options, WallClock wallClock,
     if (options_.previewAt) {
         // The preview's time is its own from the start: the device clock is
         // never read, and nothing else moves the stamp.
-        stamp_ = uptime_();
+        anchorUptime_ = uptime_();
         now_ = *options_.previewAt;
         source_ = TimeSource::Preview;
     } else {
@@ -208,7 +208,7 @@ void ClockModel::setSchool(const SchoolClock& school)
 
 void ClockModel::update()
 {
-    const Seconds elapsed = uptime_() - stamp_;
+    const Seconds elapsed = uptime_() - anchorUptime_;
     if (options_.previewAt) {
         now_ = *options_.previewAt + std::chrono::round<Instant::duration>(elapsed);
         Q_EMIT changed();
@@ -226,7 +226,7 @@ void ClockModel::update()
 
     if (!anchor_)
         source_ = TimeSource::Device;
-    else if (fresh_ && elapsed < freshFor)
+    else if (anchorFresh_ && elapsed < freshFor)
         source_ = TimeSource::Official;
     else
         source_ = TimeSource::CarriedForward;
@@ -248,7 +248,7 @@ void ClockModel::handleWake()
         return;
     }
     anchor_.reset();
-    fresh_ = false;
+    anchorFresh_ = false;
     update();
     synchronize();
 }
@@ -470,12 +470,12 @@ void ClockModel::finishRun(SyncOutcome outcome, std::optional<ServiceTime> servi
         // Half the round trip: the service read its clock about midway.
         const Seconds sinceEpoch = Seconds(serviceTime->time_since_epoch()) + roundTrip * 0.5;
         anchor_ = Instant(std::chrono::round<Instant::duration>(sinceEpoch));
-        stamp_ = t1;
-        fresh_ = true;
+        anchorUptime_ = t1;
+        anchorFresh_ = true;
         outcome.roundTrip = roundTrip;
         outcome.offset = Seconds(wallClock_() - *anchor_);
     } else {
-        fresh_ = false;
+        anchorFresh_ = false;
     }
 
     run->watchdog.stop();

@@ -150,8 +150,8 @@ public:
 
     // Read-only views of the private state, for diagnostics and tests.
     std::optional<Instant> anchor() const { return anchor_; }
-    BootClock::time_point stamp() const { return stamp_; }
-    bool fresh() const { return fresh_; }
+    BootClock::time_point anchorUptime() const { return anchorUptime_; }
+    bool anchorFresh() const { return anchorFresh_; }
     const SyncOutcome& lastOutcome() const { return lastOutcome_; }
     const QUrl& url() const { return options_.url; }
     const QTimer* tickTimer() const { return ticker_; }  // null without timers
@@ -191,8 +191,8 @@ private:
     Instant now_;
     TimeSource source_ = TimeSource::Device;
     std::optional<Instant> anchor_;
-    BootClock::time_point stamp_;  // the uptime at which anchor_ was valid
-    bool fresh_ = false;
+    BootClock::time_point anchorUptime_;  // the uptime at which anchor_ was valid
+    bool anchorFresh_ = false;  // the last sync gave the anchor; a failed one makes it stale
     bool syncing_ = false;
     QTimer* ticker_ = nullptr;     // single shot, re-armed for the next half second
     QTimer* syncTimer_ = nullptr;  // 300 s

@@ -53,7 +53,7 @@ protected:
     ClockModel& model() { return *clocks.model; }
 
     TimeServer server;
-    FakeClockModel clocks;
+    HandClockModel clocks;
 };
 
 TEST_F(ClockModelTest, StartsOnDeviceTime)
@@ -83,8 +83,8 @@ TEST_F(ClockModelTest, AnchorIsServiceTimePlusHalfTheRoundTrip)
 
     ASSERT_TRUE(model().anchor());
     EXPECT_NEAR(seconds(*model().anchor() - newYear), 0.1, 1e-6);  // 2026-01-01T00:00:00.1Z
-    EXPECT_DOUBLE_EQ(model().stamp().time_since_epoch().count(), before + 0.2);
-    EXPECT_TRUE(model().fresh());
+    EXPECT_DOUBLE_EQ(model().anchorUptime().time_since_epoch().count(), before + 0.2);
+    EXPECT_TRUE(model().anchorFresh());
     EXPECT_FALSE(model().syncing());
     EXPECT_EQ(model().source(), "PTB-ZEIT");
     EXPECT_EQ(model().now(), *model().anchor());  // update() ran at the end, no uptime passed
@@ -145,7 +145,7 @@ TEST_P(AnchorAge, FreshForUnder360Seconds)
 {
     syncOk();
     const Instant anchor = *model().anchor();
-    clocks.uptime = model().stamp().time_since_epoch().count() + GetParam().elapsed;
+    clocks.uptime = model().anchorUptime().time_since_epoch().count() + GetParam().elapsed;
     model().update();
     EXPECT_EQ(model().source(), GetParam().source);
     EXPECT_NEAR(seconds(model().now() - anchor), GetParam().elapsed, 1e-6);
@@ -177,12 +177,12 @@ TEST_F(ClockModelTest, FailureAfterSuccessCarriesTheAnchorForward)
 {
     syncOk();
     const Instant anchor = *model().anchor();
-    const double stamp = model().stamp().time_since_epoch().count();
+    const double stamp = model().anchorUptime().time_since_epoch().count();
     clocks.uptime += 30;
     syncFailing();
     EXPECT_EQ(model().anchor(), anchor);
-    EXPECT_EQ(model().stamp().time_since_epoch().count(), stamp);
-    EXPECT_FALSE(model().fresh());
+    EXPECT_EQ(model().anchorUptime().time_since_epoch().count(), stamp);
+    EXPECT_FALSE(model().anchorFresh());
     EXPECT_EQ(model().source(), "ZEIT FORTGEFÜHRT");
     clocks.uptime += 10;
     model().update();
@@ -279,7 +279,7 @@ protected:
     void make(bool startTimers)
     {
         ASSERT_TRUE(server.listening());
-        ClockModel::Options options = FakeClockModel::options(server.url(), 3000ms, startTimers);
+        ClockModel::Options options = HandClockModel::options(server.url(), 3000ms, startTimers);
         options.previewAt = previewStart;
         clocks.make(options);
     }
@@ -290,7 +290,7 @@ protected:
     }
 
     TimeServer server;
-    FakeClockModel clocks;
+    HandClockModel clocks;
 };
 
 TEST_F(ClockModelPreview, RunsOnFromTheInstantWithTheUptimeWhateverTheDeviceClock)

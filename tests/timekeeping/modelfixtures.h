@@ -13,8 +13,8 @@
 
 // A model on hand-moved clocks, pointed at a test server; no timers unless asked.
 // The device clock starts far from the service's time.
-struct FakeClockModel : HandClock {
-    FakeClockModel() : HandClock{newYear + std::chrono::hours(24 * 60), 1000.0} {}
+struct HandClockModel : HandClock {
+    HandClockModel() : HandClock{newYear + std::chrono::hours(24 * 60), 1000.0} {}
     std::unique_ptr<ClockModel> model;
 
     static ClockModel::Options options(

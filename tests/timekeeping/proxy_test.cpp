@@ -373,8 +373,8 @@ TEST_P(Through, Tinyproxy)
     }
     ProxyEnvironment pinned(env);
 
-    FakeClockModel clocks;
-    ClockModel::Options options = FakeClockModel::options(target, 5000ms);
+    HandClockModel clocks;
+    ClockModel::Options options = HandClockModel::options(target, 5000ms);
     options.configuredProxy = configured;
     clocks.make(options);
     ASSERT_TRUE(clocks.sync());
@@ -529,7 +529,7 @@ TEST_P(ThroughSocks, Socks5)
     const QString user = c.credentials.isEmpty() ? QString() : c.credentials + QLatin1Char('@');
     ProxyEnvironment pinned({{"all_proxy", QStringLiteral("socks5://") + user +
                                                QStringLiteral("127.0.0.1:%1").arg(socks.port())}});
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(server.url(), 5000ms);
     ASSERT_TRUE(clocks.sync());
     const SyncOutcome& outcome = clocks.model->lastOutcome();
@@ -584,7 +584,7 @@ TEST_P(StrictProxy, CredentialsGoWithTheFirstConnect)
     ASSERT_TRUE(server.listening());
     ScriptedProxy proxy(demanding(c.wanted));
     ProxyEnvironment pinned({{"https_proxy", proxy.url(c.credentials)}});
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(server.url(), 5000ms);
     ASSERT_TRUE(clocks.sync());
 
@@ -640,8 +640,8 @@ TEST_P(HostileProxy, EndlessAnswerEndsTheRunWithProxy)
     });
     flooder = &proxy;
     ProxyEnvironment pinned({{"https_proxy", proxy.url(QStringLiteral("klingel:geheim"))}});
-    FakeClockModel clocks;
-    ClockModel::Options options = FakeClockModel::options(server.url(), 8000ms);
+    HandClockModel clocks;
+    ClockModel::Options options = HandClockModel::options(server.url(), 8000ms);
     options.proxyAnswerTimeout = 60s;  // so that only the size can end it as "proxy"
     clocks.make(options);
     ASSERT_TRUE(clocks.sync(20000));
@@ -686,7 +686,7 @@ TEST_P(AnswerLimit, SixteenKibOfHeaderAtMost)
     ASSERT_EQ(answer.size(), c.size);
     ScriptedProxy proxy(ScriptedProxy::tunnelWith(answer));
     ProxyEnvironment pinned({{"https_proxy", proxy.url()}});
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(server.url(), 5000ms);
     ASSERT_TRUE(clocks.sync());
     const SyncOutcome& outcome = clocks.model->lastOutcome();
@@ -723,8 +723,8 @@ TEST_P(SilentProxy, NoAnswerInTime)
     ASSERT_TRUE(server.listening());
     ScriptedProxy proxy([](QTcpSocket*, const QByteArray&) {});
     ProxyEnvironment pinned({{"https_proxy", proxy.url()}});
-    FakeClockModel clocks;
-    ClockModel::Options options = FakeClockModel::options(server.url(), c.watchdog);
+    HandClockModel clocks;
+    ClockModel::Options options = HandClockModel::options(server.url(), c.watchdog);
     options.proxyAnswerTimeout = c.answerTimeout;
     clocks.make(options);
     ASSERT_TRUE(clocks.sync());
@@ -900,8 +900,8 @@ TEST_P(SlowDesktopProxy, TheClockTicksOnWhileItIsAsked)
     ASSERT_TRUE(server.listening());
     ProxyEnvironment pinned({});  // neither the school nor the environment names one
     auto gate = std::make_shared<Gate>();
-    FakeClockModel clocks;
-    ClockModel::Options options = FakeClockModel::options(server.url(), c.watchdog);
+    HandClockModel clocks;
+    ClockModel::Options options = HandClockModel::options(server.url(), c.watchdog);
     options.systemProxy = [gate](const QUrl&) { return gate->ask(); };
     clocks.make(options);
     QSignalSpy finished(clocks.model.get(), &ClockModel::syncFinished);

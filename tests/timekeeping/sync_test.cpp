@@ -44,7 +44,7 @@ TEST_P(Wire, OutcomeAndClose)
     TimeServer server;
     ASSERT_TRUE(server.listening());
     server.reply = [&c](const QString&) { return c.reply; };
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(server.url(), c.watchdog);
 
     ASSERT_TRUE(clocks.sync());
@@ -111,7 +111,7 @@ TEST_P(Oversized, FailsAsTooLarge)
     TimeServer server;
     ASSERT_TRUE(server.listening());
     const LargeCase& c = GetParam();
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(server.url());
     server.onRequest = [&c](QWebSocket* socket) {
         socket->setOutgoingFrameSize(c.frameSize);
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Oversized,
 TEST(SyncFailures, ClosedPortIsConnect)
 {
     const ClosedPort closed;
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(QUrl(QString::fromStdString(closed.url("wss", "/time"))));
     ASSERT_TRUE(clocks.sync());
     EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "connect");
@@ -149,7 +149,7 @@ TEST(SyncFailures, PeerThatNeverStartsTlsTimesOut)
 {
     QTcpServer silent;  // accepts the TCP connection and then says nothing
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(QUrl(QStringLiteral("wss://127.0.0.1:%1/time").arg(silent.serverPort())), 300ms);
     ASSERT_TRUE(clocks.sync());
     EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "timeout");
@@ -169,7 +169,7 @@ TEST_P(Certificates, UntrustedServerFailsAsTls)
 {
     TimeServer server(QString::fromLatin1(GetParam().serverCert));
     ASSERT_TRUE(server.listening());
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(QUrl(
         QStringLiteral("wss://%1:%2/time").arg(QLatin1String(GetParam().host)).arg(server.port())));
     ASSERT_TRUE(clocks.sync());
@@ -205,7 +205,7 @@ TEST_P(ServerBehaviour, EndsAs)
     TimeServer server;
     server.refuseUpgrade = c.refuseUpgrade;
     server.dropAfterRequest = c.dropAfterRequest;
-    FakeClockModel clocks;
+    HandClockModel clocks;
     const QUrl url(
         QStringLiteral("wss://%1:%2/time").arg(QLatin1String(c.host)).arg(server.port()));
     clocks.make(url, 3000ms, false, c.testCa ? TimeServer::testCa() : QList<QSslCertificate>{});
@@ -240,7 +240,7 @@ TEST(SyncFailures, OnlyWssUrlsAreTried)
     for (const QString& url :
          {"ws://127.0.0.1:" + port + "/time", "https://127.0.0.1:" + port + "/time",
           QStringLiteral("wss:///time")}) {
-        FakeClockModel clocks;
+        HandClockModel clocks;
         clocks.make(QUrl(url));
         QSignalSpy changed(clocks.model.get(), &ClockModel::changed);
         ASSERT_TRUE(clocks.sync(0)) << url.toStdString();  // ends before synchronize() returns
@@ -254,7 +254,7 @@ TEST(SyncFailures, OnlyWssUrlsAreTried)
 TEST(SyncFailures, EveryRunGetsItsOwnConnection)
 {
     TimeServer server;
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(server.url());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(clocks.sync());
     ASSERT_TRUE(server.waitAllDisconnected());

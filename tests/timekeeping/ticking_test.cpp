@@ -169,7 +169,7 @@ TEST(TickPhase, WithoutTheSignalTheSecondTickIsAlignedAgain)
 
 TEST(Timers, TickerIsAPreciseSingleShotAndSyncEvery300Seconds)
 {
-    FakeClockModel clocks;
+    HandClockModel clocks;
     const ClosedPort refused;
     clocks.make(QUrl(QString::fromStdString(refused.url("wss", "/time"))), 3000ms,
                 /*startTimers=*/true);
@@ -197,7 +197,7 @@ TEST(Timers, WatchdogIsPrecise)
     TimeServer server;
     ASSERT_TRUE(server.listening());
     server.reply = [](const QString&) { return std::optional<TimeServer::Message>(); };
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(server.url(), 1500ms);
     clocks.model->synchronize();
     QList<const QTimer*> watchdogs;
@@ -235,7 +235,7 @@ TEST(Uptime, TwoHourSuspendWithoutWakeSignalShowsTheRightTime)
 {
     TimeServer server;
     ASSERT_TRUE(server.listening());
-    FakeClockModel clocks;
+    HandClockModel clocks;
     clocks.make(server.url());
     server.reply = [&](const QString&) {
         clocks.uptime += 0.2;

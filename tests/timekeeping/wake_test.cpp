@@ -58,7 +58,7 @@ protected:
     }
 
     TimeServer server;
-    FakeClockModel clocks;
+    HandClockModel clocks;
     QStringList sources;
 };
 
