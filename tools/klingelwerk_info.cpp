@@ -406,46 +406,68 @@ std::optional<int> parseBellOffset(std::string_view text)
     return value;
 }
 
-int runState(int argc, char** argv)
-{
+// What state is called with: [--json] [--bell-offset SECONDS] [--school FILE]
+// [--calendar FILE] [INSTANT … | -], "--" ending the options.
+struct StateCall {
     bool json = false;
     std::optional<int> bellOffset;  // given on the command line
     FileOptions files;
     std::vector<std::string> items;  // instants in order, "-" for standard input
+    std::optional<int> exitNow;      // after --help or a wrong call: end with this status
+};
+
+// --bell-offset SECONDS (also --bell-offset=SECONDS) at argv[i], its value
+// taken (and i moved past it); the exit status of a wrong use, else nothing.
+std::optional<int> readBellOffset(int argc, char** argv, int& i, std::optional<int>& bellOffset)
+{
+    const std::string_view arg = argv[i];
+    // The value may be negative: the next argument is taken as it is.
+    std::string_view value;
+    if (arg.size() > 13)
+        value = arg.substr(14);
+    else if (i + 1 < argc)
+        value = argv[++i];
+    else
+        return usage(kStateUsage, "nach --bell-offset fehlen die Sekunden");
+    if (bellOffset) return usage(kStateUsage, "--bell-offset nur einmal");
+    bellOffset = parseBellOffset(value);
+    if (!bellOffset)
+        return usage(kStateUsage, "--bell-offset " + inQuotes(value) +
+                                      ": keine ganze Zahl von Sekunden von -600 bis 600");
+    return std::nullopt;
+}
+
+StateCall readStateCall(int argc, char** argv)
+{
+    StateCall call;
     bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && !call.exitNow; ++i) {
         const std::string_view arg = argv[i];
         if (optionsDone || arg == "-" || !arg.starts_with("-")) {
-            items.emplace_back(arg);
+            call.items.emplace_back(arg);
         } else if (arg == "--") {
             optionsDone = true;
         } else if (arg == "--json") {
-            json = true;
+            call.json = true;
         } else if (arg == "--bell-offset" || arg.starts_with("--bell-offset=")) {
-            // The value may be negative: the next argument is taken as it is.
-            std::string_view value;
-            if (arg.size() > 13)
-                value = arg.substr(14);
-            else if (i + 1 < argc)
-                value = argv[++i];
-            else
-                return usage(kStateUsage, "nach --bell-offset fehlen die Sekunden");
-            if (bellOffset) return usage(kStateUsage, "--bell-offset nur einmal");
-            bellOffset = parseBellOffset(value);
-            if (!bellOffset)
-                return usage(kStateUsage, "--bell-offset " + inQuotes(value) +
-                                              ": keine ganze Zahl von Sekunden von -600 bis 600");
-        } else if (std::optional<int> exitNow;
-                   readFileOption(argc, argv, i, kStateUsage, files, exitNow)) {
-            if (exitNow) return *exitNow;
+            call.exitNow = readBellOffset(argc, argv, i, call.bellOffset);
+        } else if (readFileOption(argc, argv, i, kStateUsage, call.files, call.exitNow)) {
+            // taken, or its wrong use is in exitNow
         } else if (arg == "-h" || arg == "--help") {
-            return help();
+            call.exitNow = help();
         } else {
-            return usage(kStateUsage, "unbekannte Option " + inQuotes(arg));
+            call.exitNow = usage(kStateUsage, "unbekannte Option " + inQuotes(arg));
         }
     }
+    return call;
+}
 
-    // Every instant of the command line is checked before anything is shown.
+// Every instant of the command line, checked before anything is shown; "-"
+// (standard input) has none of its own. Nothing when one is bad, after a
+// message on stderr for each.
+std::optional<std::vector<std::optional<Instant>>> commandLineInstants(
+    const std::vector<std::string>& items)
+{
     std::vector<std::optional<Instant>> instants;
     bool bad = false;
     for (const std::string& item : items) {
@@ -461,79 +483,137 @@ int runState(int argc, char** argv)
         }
         instants.push_back(parsed.instant);
     }
-    if (bad) return 2;
+    if (bad) return std::nullopt;
+    return instants;
+}
 
-    if (const std::string problem = berlinZoneProblem(); !problem.empty()) {
-        std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
-        return 1;
+// Whether the rules have Berlin's time zone; if not, a message on stderr.
+bool berlinZoneReady()
+{
+    const std::string problem = berlinZoneProblem();
+    if (problem.empty()) return true;
+    std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
+    return false;
+}
+
+// The states of instants one after another, as the window shows them: the
+// school day by the bell, the time by the instant.
+class StatePrinter {
+public:
+    StatePrinter(const SchoolClock& clock, const StateCall& call, Output& out)
+        : clock_(clock),
+          out_(out),
+          json_(call.json),
+          offsetGiven_(call.bellOffset.has_value()),
+          schoolOffset_(clock.plan().bellOffset),
+          offset_(call.bellOffset.value_or(schoolOffset_))
+    {
     }
-    const std::optional<SchoolClock> loaded = loadClock(files);
-    if (!loaded) return 1;
-    const SchoolClock& clock = *loaded;
 
-    Output out;
-    bool first = true;
-    // As in the window: the school day by the bell, the time by the instant.
-    const int schoolOffset = clock.plan().bellOffset;
-    const int offset = bellOffset.value_or(schoolOffset);
-    const auto show = [&](std::string_view input, Instant instant) {
-        ClockState state = clock.evaluate(instant + std::chrono::seconds(offset));
-        if (offset != 0) state.time = clock.evaluate(instant).time;
-        if (json) {
+    bool json() const { return json_; }
+
+    void show(std::string_view input, Instant instant)
+    {
+        ClockState state = clock_.evaluate(instant + std::chrono::seconds(offset_));
+        if (offset_ != 0) state.time = clock_.evaluate(instant).time;
+        if (json_) {
             // A school on the official time reads as always.
-            out.add(schoolOffset != 0 || bellOffset ? stateJson(input, state, schoolOffset)
-                                                    : stateJson(input, state));
-            out.add("\n");
+            out_.add(schoolOffset_ != 0 || offsetGiven_ ? stateJson(input, state, schoolOffset_)
+                                                        : stateJson(input, state));
+            out_.add("\n");
         } else {
-            if (!first) out.add("\n");
-            out.add(stateText(input, instant, state, clock));
+            if (!first_) out_.add("\n");
+            out_.add(stateText(input, instant, state, clock_));
         }
-        first = false;
-    };
-
-    if (items.empty()) {
-        const Instant now = std::chrono::system_clock::now();
-        show(formatInstantUtc(now), now);
-        return 0;
+        first_ = false;
     }
 
+    // Line `number` of standard input, which holds no instant: a line of
+    // JSON in the output, or a message on stderr.
+    void badLine(unsigned long number, const std::string& line, const std::string& error)
+    {
+        if (json_) {
+            out_.add(errorJson(line, error));
+            out_.add("\n");
+        } else {
+            out_.flush();
+            std::fprintf(stderr, "klingelwerk-info: Zeile %lu: Ungültiger Zeitpunkt %s: %s\n",
+                         number, escapeControls(inQuotes(line)).c_str(), error.c_str());
+        }
+    }
+
+private:
+    const SchoolClock& clock_;
+    Output& out_;
+    bool json_;
+    bool offsetGiven_;
+    int schoolOffset_;
+    int offset_;
+    bool first_ = true;
+};
+
+// The instants of standard input, a line each, to its end: 1 when a line
+// holds none or the input cannot be read, else 0.
+int showStandardInput(StatePrinter& printer, Output& out)
+{
     int status = 0;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        if (items[k] != "-") {
-            show(items[k], *instants[k]);
+    LineReader reader(out);
+    std::string line;
+    bool tooLong = false;
+    for (unsigned long number = 1; outputError == 0 && reader.next(line, tooLong); ++number) {
+        const std::string_view text = trimmed(line);
+        if (text.empty() && !tooLong) continue;
+        const ParsedInstant parsed =
+            tooLong ? ParsedInstant{std::nullopt, "Zeile zu lang, kein Zeitpunkt."}
+                    : parseInstant(text);
+        if (parsed.ok()) {
+            printer.show(printer.json() ? std::string_view(line) : text, *parsed.instant);
             continue;
         }
-        LineReader reader(out);
-        std::string line;
-        bool tooLong = false;
-        for (unsigned long number = 1; outputError == 0 && reader.next(line, tooLong); ++number) {
-            const std::string_view text = trimmed(line);
-            if (text.empty() && !tooLong) continue;
-            const ParsedInstant parsed =
-                tooLong ? ParsedInstant{std::nullopt, "Zeile zu lang, kein Zeitpunkt."}
-                        : parseInstant(text);
-            if (parsed.ok()) {
-                show(json ? std::string_view(line) : text, *parsed.instant);
-                continue;
-            }
-            status = 1;
-            if (json) {
-                out.add(errorJson(line, parsed.error));
-                out.add("\n");
-            } else {
-                out.flush();
-                std::fprintf(stderr, "klingelwerk-info: Zeile %lu: Ungültiger Zeitpunkt %s: %s\n",
-                             number, escapeControls(inQuotes(line)).c_str(), parsed.error.c_str());
-            }
-        }
-        if (reader.failed()) {
-            out.flush();
-            std::fprintf(stderr, "klingelwerk-info: Standardeingabe nicht lesbar: %s\n",
-                         std::strerror(errno));
-            status = 1;
-        }
+        status = 1;
+        printer.badLine(number, line, parsed.error);
+    }
+    if (reader.failed()) {
+        out.flush();
+        std::fprintf(stderr, "klingelwerk-info: Standardeingabe nicht lesbar: %s\n",
+                     std::strerror(errno));
+        status = 1;
     }
     return status;
+}
+
+// The state at each instant of the call in order, standard input's where
+// "-" stands, now without any.
+int showStates(const StateCall& call, const std::vector<std::optional<Instant>>& instants,
+               const SchoolClock& clock)
+{
+    Output out;
+    StatePrinter printer(clock, call, out);
+    if (call.items.empty()) {
+        const Instant now = std::chrono::system_clock::now();
+        printer.show(formatInstantUtc(now), now);
+        return 0;
+    }
+    int status = 0;
+    for (std::size_t k = 0; k < call.items.size(); ++k) {
+        if (call.items[k] != "-")
+            printer.show(call.items[k], *instants[k]);
+        else if (showStandardInput(printer, out) != 0)
+            status = 1;
+    }
+    return status;
+}
+
+int runState(int argc, char** argv)
+{
+    const StateCall call = readStateCall(argc, argv);
+    if (call.exitNow) return *call.exitNow;
+    const auto instants = commandLineInstants(call.items);
+    if (!instants) return 2;
+    if (!berlinZoneReady()) return 1;
+    const std::optional<SchoolClock> clock = loadClock(call.files);
+    if (!clock) return 1;
+    return showStates(call, *instants, *clock);
 }
 
 // What check-calendar and check-school are called with: [--strict]
@@ -729,10 +809,7 @@ int runPlan(int argc, char** argv)
     } else {
         return 2;
     }
-    if (const std::string problem = berlinZoneProblem(); !problem.empty()) {
-        std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
-        return 1;
-    }
+    if (!berlinZoneReady()) return 1;
     const ParsedDay day = parseDay(key);
     if (!day.noon) {
         std::fprintf(stderr, "klingelwerk-info: Ungültiges Datum %s: %s\n",
