@@ -265,20 +265,44 @@ bool readFileOption(int argc, char** argv, int& i, const char* usageLine, FileOp
     return true;
 }
 
+// The school file and the calendar a command runs on, found (or named) and
+// read as the program reads them.
+struct LoadedFiles {
+    std::filesystem::path school;  // empty: none found, the shipped plan
+    std::filesystem::path calendar;
+    SchoolPlan plan;  // a shipped calendar's coverage followed
+    std::vector<Holiday> holidays;
+    bool shipped = false;  // the calendar is a shipped one
+};
+
+// Both files, or nothing after a German message on stderr. The school
+// file's warnings go to `warnings` when asked for.
+std::optional<LoadedFiles> loadFiles(const FileOptions& files,
+                                     std::vector<std::string>* warnings = nullptr)
+{
+    LoadedFiles loaded;
+    loaded.school = files.school.value_or(findSchoolFile(dataDir()));
+    auto plan = loadPlan(loaded.school, files.school.has_value(), warnings);
+    if (!plan) return std::nullopt;
+    // Without a calendar named the school's state picks the shipped one.
+    loaded.calendar = files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
+    auto holidays = loadCalendar(loaded.calendar, files.calendar.has_value());
+    if (!holidays) return std::nullopt;
+    loaded.shipped = isShippedCalendar(loaded.calendar);
+    if (loaded.shipped) followShippedCoverage(*plan, *holidays);
+    loaded.plan = std::move(*plan);
+    loaded.holidays = std::move(*holidays);
+    return loaded;
+}
+
 // The rules as the window runs them: the school file and the calendar found
 // (or named), the shipped calendar's coverage followed; or nothing, after a
 // German message on stderr.
 std::optional<SchoolClock> loadClock(const FileOptions& files)
 {
-    auto plan =
-        loadPlan(files.school.value_or(findSchoolFile(dataDir())), files.school.has_value());
-    if (!plan) return std::nullopt;
-    const std::filesystem::path calendar =
-        files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
-    const auto holidays = loadCalendar(calendar, files.calendar.has_value());
-    if (!holidays) return std::nullopt;
-    if (isShippedCalendar(calendar)) followShippedCoverage(*plan, *holidays);
-    return SchoolClock(*holidays, *plan);
+    std::optional<LoadedFiles> loaded = loadFiles(files);
+    if (!loaded) return std::nullopt;
+    return SchoolClock(std::move(loaded->holidays), std::move(loaded->plan));
 }
 
 int help()
@@ -711,29 +735,24 @@ int runCheckCalendar(int argc, char** argv)
     if (call.exitNow) return *call.exitNow;
     const auto today = checkToday();
     if (!today) return 2;
-    // The coverage the warnings judge by is the school's, and without a
-    // calendar named its state picks the shipped one.
-    const std::filesystem::path school = call.files.school.value_or(findSchoolFile(dataDir()));
-    auto plan = loadPlan(school, call.files.school.has_value());
-    if (!plan) return 1;
-    const std::filesystem::path path =
-        call.files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
-    const auto holidays = loadCalendar(path, call.files.calendar.has_value());
-    if (!holidays) return 1;
-    const bool shipped = isShippedCalendar(path);
-    if (shipped) followShippedCoverage(*plan, *holidays);
+    // The coverage the warnings judge by is the school's.
+    const std::optional<LoadedFiles> loaded = loadFiles(call.files);
+    if (!loaded) return 1;
+    const std::filesystem::path& path = loaded->calendar;
+    const std::vector<Holiday>& holidays = loaded->holidays;
 
     Output out;
     out.add("Ferienkalender " + escapeControls(inQuotes(path.string())) + ": " +
-            std::to_string(holidays->size()) +
-            (holidays->size() == 1 ? " Zeitraum\n" : " Zeiträume\n"));
-    if (!call.files.calendar && shipped)
-        out.add("Ferienkalender in Gebrauch: " + escapeControls(calendarShown(path, *holidays)) +
+            std::to_string(holidays.size()) +
+            (holidays.size() == 1 ? " Zeitraum\n" : " Zeiträume\n"));
+    if (!call.files.calendar && loaded->shipped)
+        out.add("Ferienkalender in Gebrauch: " + escapeControls(calendarShown(path, holidays)) +
                 "\n");
-    out.add(periodList(*holidays));
+    out.add(periodList(holidays));
     std::vector<std::string> warnings;
-    for (const CalendarWarning& w : calendarWarnings(*holidays, *plan)) warnings.push_back(w.text);
-    addFileWarnings(warnings, school, path, *plan, *today);
+    for (const CalendarWarning& w : calendarWarnings(holidays, loaded->plan))
+        warnings.push_back(w.text);
+    addFileWarnings(warnings, loaded->school, path, loaded->plan, *today);
     return reportWarnings(out, warnings, call.strict);
 }
 
@@ -743,16 +762,14 @@ int runCheckSchool(int argc, char** argv)
     if (call.exitNow) return *call.exitNow;
     const auto today = checkToday();
     if (!today) return 2;
-    const std::filesystem::path path = call.files.school.value_or(findSchoolFile(dataDir()));
     std::vector<std::string> warnings;
-    auto plan = loadPlan(path, call.files.school.has_value(), &warnings);
-    if (!plan) return 1;
-    const std::filesystem::path calendar =
-        call.files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
-    const auto holidays = loadCalendar(calendar, call.files.calendar.has_value());
-    if (!holidays) return 1;
-    const bool shipped = isShippedCalendar(calendar);
-    if (shipped) followShippedCoverage(*plan, *holidays);
+    const std::optional<LoadedFiles> loaded = loadFiles(call.files, &warnings);
+    if (!loaded) return 1;
+    const std::filesystem::path& path = loaded->school;
+    const std::filesystem::path& calendar = loaded->calendar;
+    const SchoolPlan& plan = loaded->plan;
+    const std::vector<Holiday>& holidays = loaded->holidays;
+    const bool shipped = loaded->shipped;
 
     Output out;
     if (path.empty()) {
@@ -763,15 +780,14 @@ int runCheckSchool(int argc, char** argv)
     } else {
         out.add("Schuldatei " + escapeControls(inQuotes(path.string())) + "\n");
     }
-    out.add(escapeControls(planSummary(*plan), true));
-    out.add("Ferienkalender: " + escapeControls(calendarShown(calendar, *holidays)) + "\n");
-    if (auto w = unsetCoverageWarning(*plan, shipped)) warnings.push_back(std::move(*w));
-    for (std::string& w : schoolWarnings(*plan, *holidays, shipped))
-        warnings.push_back(std::move(w));
-    addFileWarnings(warnings, path, calendar, *plan, *today);
+    out.add(escapeControls(planSummary(plan), true));
+    out.add("Ferienkalender: " + escapeControls(calendarShown(calendar, holidays)) + "\n");
+    if (auto w = unsetCoverageWarning(plan, shipped)) warnings.push_back(std::move(*w));
+    for (std::string& w : schoolWarnings(plan, holidays, shipped)) warnings.push_back(std::move(w));
+    addFileWarnings(warnings, path, calendar, plan, *today);
     // An end that is no lesson's end leaves the day without a last lesson to
     // count down to: the window cannot run such a day.
-    const std::vector<std::string> errors = SchoolClock(*holidays, *plan).endTimeProblems();
+    const std::vector<std::string> errors = SchoolClock(holidays, plan).endTimeProblems();
     return reportWarnings(out, warnings, call.strict, errors);
 }
 
