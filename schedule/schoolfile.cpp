@@ -335,82 +335,18 @@ public:
         // A typo would otherwise leave the shipped value in force unnoticed;
         // it comes first, as it is the likely cause of any later problem.
         unknownMembers(doc_, label_ + ": ", topMembers, listedTopMembers);
-        if (!ok()) return;
-        SchoolPlan& p = out_.plan;
-        if (const json* v = text("State")) {
-            const std::string s = v->get<std::string>();
-            const std::string code = stateCode(s);
-            if (code.empty())
-                return fail(at("State") + inQuotes(quotedPart(s)) +
-                            " ist kein Bundesland; erlaubt sind BW, BY, BE, BB, HB, HH, HE, MV, "
-                            "NI, NW, RP, SL, SN, ST, SH, TH.");
-            p.state = code;
+        // The members in this order; the first error ends the check.
+        using Step = void (Checker::*)();
+        static constexpr Step steps[] = {
+            &Checker::state,    &Checker::periods,      &Checker::plans,    &Checker::eveEnds,
+            &Checker::weekdays, &Checker::coverage,     &Checker::freeDays, &Checker::specialDays,
+            &Checker::webUrl,   &Checker::ministryHost, &Checker::mail,     &Checker::proxy,
+            &Checker::footer,   &Checker::bellOffset,
+        };
+        for (const Step step : steps) {
+            if (!ok()) return;
+            (this->*step)();
         }
-        if (!ok()) return;
-        if (doc_.contains("Periods")) {
-            if (auto list = slots(doc_["Periods"], label_ + ", „Periods“"))
-                p.periods = std::move(*list);
-        }
-        if (!ok()) return;
-        if (doc_.contains("Plans")) plans(doc_["Plans"]);
-        if (!ok()) return;
-        eveEnds();
-        if (!ok()) return;
-        if (doc_.contains("Weekdays")) weekdays(doc_["Weekdays"]);
-        if (!ok()) return;
-        coverage();
-        if (!ok()) return;
-        if (doc_.contains("FreeDays")) freeDays(doc_["FreeDays"]);
-        if (!ok()) return;
-        if (doc_.contains("SpecialDays")) specialDays(doc_["SpecialDays"]);
-        if (!ok()) return;
-        if (const json* v = text("WebURL")) {
-            const std::string s = v->get<std::string>();
-            if (!s.starts_with("https://") || s.size() == 8 || hasSpaceOrControl(s))
-                return fail(at("WebURL") + inQuotes(s) + " ist keine https-Adresse.");
-            p.webUrl = s;
-        }
-        if (!ok()) return;
-        if (const json* v = text("MinistryHost")) {
-            const std::string s = v->get<std::string>();
-            if (!isHostName(s))
-                return fail(at("MinistryHost") + inQuotes(s) +
-                            " ist kein Rechnername (z. B. www.km.bayern.de).");
-            p.ministryHost = s;
-        }
-        if (!ok()) return;
-        if (const json* v = text("Mail")) {
-            const std::string s = v->get<std::string>();
-            const auto a = s.find('@');
-            if (!s.empty() && (a == std::string::npos || a == 0 || a + 1 == s.size() ||
-                               s.find('@', a + 1) != std::string::npos || hasSpaceOrControl(s)))
-                return fail(at("Mail") + inQuotes(s) + " ist keine Mail-Adresse.");
-            p.mail = s;
-        }
-        if (!ok()) return;
-        if (const json* v = text("Proxy")) {
-            const std::string s = v->get<std::string>();
-            if (const auto problem = proxyProblem(s))
-                return fail(at("Proxy") +
-                            "keine Proxy-Adresse der Form http://rechner:port oder "
-                            "socks5://rechner:port – " +
-                            *problem + ".");
-            p.proxy = s;
-        }
-        if (!ok()) return;
-        if (const json* v = text("Footer")) {
-            const std::string s = v->get<std::string>();
-            if (characterCount(s) > maxFooterCharacters)
-                return fail(at("Footer") + "länger als " + std::to_string(maxFooterCharacters) +
-                            " Zeichen.");
-            if (hasControl(s))
-                return fail(at("Footer") +
-                            "enthält ein Steuerzeichen (etwa einen Zeilenumbruch); die Fußzeile "
-                            "ist eine Zeile.");
-            p.footer = s;
-        }
-        if (!ok()) return;
-        bellOffset();
     }
 
 private:
@@ -426,6 +362,94 @@ private:
     static std::string notATime(const std::string& s)
     {
         return inQuotes(quotedPart(s)) + " ist keine Uhrzeit der Form HH:MM.";
+    }
+
+    // The member's value; null when the file does not have it.
+    const json* member(const char* name) const
+    {
+        const auto it = doc_.find(name);
+        return it == doc_.end() ? nullptr : &*it;
+    }
+
+    void state()
+    {
+        const json* v = text("State");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        const std::string code = stateCode(s);
+        if (code.empty())
+            return fail(at("State") + inQuotes(quotedPart(s)) +
+                        " ist kein Bundesland; erlaubt sind BW, BY, BE, BB, HB, HH, HE, MV, "
+                        "NI, NW, RP, SL, SN, ST, SH, TH.");
+        out_.plan.state = code;
+    }
+
+    void periods()
+    {
+        const json* list = member("Periods");
+        if (!list) return;
+        if (auto read = slots(*list, label_ + ", „Periods“")) out_.plan.periods = std::move(*read);
+    }
+
+    void webUrl()
+    {
+        const json* v = text("WebURL");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        if (!s.starts_with("https://") || s.size() == 8 || hasSpaceOrControl(s))
+            return fail(at("WebURL") + inQuotes(s) + " ist keine https-Adresse.");
+        out_.plan.webUrl = s;
+    }
+
+    void ministryHost()
+    {
+        const json* v = text("MinistryHost");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        if (!isHostName(s))
+            return fail(at("MinistryHost") + inQuotes(s) +
+                        " ist kein Rechnername (z. B. www.km.bayern.de).");
+        out_.plan.ministryHost = s;
+    }
+
+    void mail()
+    {
+        const json* v = text("Mail");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        const auto a = s.find('@');
+        if (!s.empty() && (a == std::string::npos || a == 0 || a + 1 == s.size() ||
+                           s.find('@', a + 1) != std::string::npos || hasSpaceOrControl(s)))
+            return fail(at("Mail") + inQuotes(s) + " ist keine Mail-Adresse.");
+        out_.plan.mail = s;
+    }
+
+    void proxy()
+    {
+        const json* v = text("Proxy");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        if (const auto problem = proxyProblem(s))
+            return fail(at("Proxy") +
+                        "keine Proxy-Adresse der Form http://rechner:port oder "
+                        "socks5://rechner:port – " +
+                        *problem + ".");
+        out_.plan.proxy = s;
+    }
+
+    void footer()
+    {
+        const json* v = text("Footer");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        if (characterCount(s) > maxFooterCharacters)
+            return fail(at("Footer") + "länger als " + std::to_string(maxFooterCharacters) +
+                        " Zeichen.");
+        if (hasControl(s))
+            return fail(at("Footer") +
+                        "enthält ein Steuerzeichen (etwa einen Zeilenumbruch); die Fußzeile "
+                        "ist eine Zeile.");
+        out_.plan.footer = s;
     }
 
     // The first member of `object` not in `known`, as an error after
@@ -642,8 +666,11 @@ private:
         out_.plan.eveEnds = std::move(out);
     }
 
-    void plans(const json& object)
+    void plans()
     {
+        const json* given = member("Plans");
+        if (!given) return;
+        const json& object = *given;
         const std::string where = label_ + ", „Plans“";
         if (!object.is_object())
             return fail(where + ": kein Objekt, sondern " + typeName(object) + ".");
@@ -694,8 +721,11 @@ private:
     }
 
     // {"Mo": "<plan>", …}; an absent weekday keeps the regular plan.
-    void weekdays(const json& object)
+    void weekdays()
     {
+        const json* given = member("Weekdays");
+        if (!given) return;
+        const json& object = *given;
         const std::string where = label_ + ", „Weekdays“";
         if (!object.is_object())
             return fail(where + ": kein Objekt, sondern " + typeName(object) + ".");
@@ -734,8 +764,11 @@ private:
         return d.start == d.end ? dotted(d.start) : dotted(d.start) + " – " + dotted(d.end);
     }
 
-    void specialDays(const json& list)
+    void specialDays()
     {
+        const json* given = member("SpecialDays");
+        if (!given) return;
+        const json& list = *given;
         const std::string where = label_ + ", „SpecialDays“";
         if (!list.is_array()) return fail(where + ": keine Liste, sondern " + typeName(list) + ".");
         if (list.size() > maxSpecialDays)
@@ -848,8 +881,11 @@ private:
 
     // Each entry as strictly as an admin's calendar file: a real day is the
     // only thing the clock's text comparison of dates gets right.
-    void freeDays(const json& list)
+    void freeDays()
     {
+        const json* given = member("FreeDays");
+        if (!given) return;
+        const json& list = *given;
         const std::string where = label_ + ", „FreeDays“";
         if (!list.is_array()) return fail(where + ": keine Liste, sondern " + typeName(list) + ".");
         if (list.size() > maxFreeDays)
