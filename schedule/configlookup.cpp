@@ -244,6 +244,132 @@ std::optional<std::string> endTimeError(const std::filesystem::path& schoolFile,
     return "Schuldatei „" + schoolFile.string() + "“: " + problems.front();
 }
 
+// loadConfigurationInForce after loadConfiguration failed: both files on
+// their own, either replaced by the kept copy's, or both.
+class InForce {
+public:
+    InForce(const std::filesystem::path& dataFolder, Configuration failed)
+        : dataFolder_(dataFolder), c_(std::move(failed))
+    {
+    }
+
+    Configuration load() &&
+    {
+        c_.error.clear();
+        c_.errorInConfigFolders = false;
+        // The school comes first, since its state picks the shipped calendar.
+        schoolError_ = schoolOnItsOwn();
+        // The shipped files have no older copy to go back to: whatever they
+        // held came with the package, and a broken package is no admin's
+        // rollout.
+        if (schoolError_ && isShippedSchool(c_.schoolFile, dataFolder_)) return standing();
+        if (schoolError_ && !keptSchool()) return standing();
+        if (!calendarInForce()) return standing();
+        if (schoolError_)
+            c_.fallbacks.push_back(
+                {ConfigFallback::Role::School, c_.schoolFile, *schoolError_, kept_->keptOn});
+        if (calendarError_)
+            c_.fallbacks.push_back(
+                {ConfigFallback::Role::Calendar, c_.calendarFile, *calendarError_, kept_->keptOn});
+        return std::move(c_);
+    }
+
+private:
+    // The school file, its plan, warnings and bytes taken when it decodes;
+    // what is wrong with it, or nothing.
+    std::optional<std::string> schoolOnItsOwn()
+    {
+        if (c_.schoolFile.empty()) return std::nullopt;
+        SchoolPart s = loadSchool(c_.schoolFile);
+        if (!s.error.empty()) return std::move(s.error);
+        c_.plan = std::move(s.plan);
+        c_.warnings = std::move(s.warnings);
+        c_.schoolBytes = std::move(s.bytes);
+        // A school file whose end times miss its plans on the days of its
+        // calendar is as broken as one that does not decode.
+        const std::filesystem::path file = findCalendarFile(dataFolder_, c_.plan.state);
+        const bool shipped = isShippedCalendarFile(dataFolder_, file);
+        CalendarPart d = loadCalendar(file, shipped);
+        if (!d.error.empty()) return std::nullopt;
+        SchoolPlan checked = c_.plan;
+        if (shipped) followShippedCoverage(checked, d.holidays);
+        return endTimeError(c_.schoolFile, checked, d.holidays);
+    }
+
+    // The kept copy's school (or none) in place of the broken file; false
+    // when there is no copy to take.
+    bool keptSchool()
+    {
+        if (!keptCopy()) return false;
+        c_.warnings.clear();
+        c_.plan = SchoolPlan{};
+        c_.schoolBytes.clear();
+        if (!kept_->school) return true;
+        SchoolDecode s = decodeSchool(*kept_->school);
+        if (!s.ok()) return false;  // read back once already; only a race gets here
+        c_.plan = std::move(s.plan);
+        c_.warnings = std::move(s.warnings);
+        c_.schoolBytes = *kept_->school;
+        return true;
+    }
+
+    // The calendar for the plan's state, or the kept copy's in place of a
+    // broken one of the configuration folders; false when neither holds.
+    bool calendarInForce()
+    {
+        c_.calendarFile = findCalendarFile(dataFolder_, c_.plan.state);
+        c_.calendarShipped = isShippedCalendarFile(dataFolder_, c_.calendarFile);
+        CalendarPart d = loadCalendar(c_.calendarFile, c_.calendarShipped);
+        bool holidaysShipped = c_.calendarShipped;
+        if (d.error.empty()) {
+            c_.holidays = std::move(d.holidays);
+            c_.calendarBytes = std::move(d.bytes);
+        } else {
+            calendarError_ = std::move(d.error);
+            if (c_.calendarShipped || !keptCopy()) return false;
+            CalendarDecode k = decodeCalendar(kept_->calendar, datesOf(kept_->calendarShipped));
+            if (!k.ok()) return false;
+            c_.holidays = std::move(k.holidays);
+            c_.calendarBytes = kept_->calendar;
+            holidaysShipped = kept_->calendarShipped;
+        }
+        if (holidaysShipped) followShippedCoverage(c_.plan, c_.holidays);
+        return true;
+    }
+
+    // Read once, when first needed.
+    const std::optional<KeptConfiguration>& keptCopy()
+    {
+        if (!keptRead_) kept_ = readKeptConfiguration();
+        keptRead_ = true;
+        return kept_;
+    }
+
+    // The error as loadConfiguration gives it: the school file's first.
+    Configuration standing() const
+    {
+        Configuration failed;
+        failed.schoolFile = c_.schoolFile;
+        if (schoolError_) {
+            failed.error = *schoolError_;
+            failed.errorInConfigFolders = !isShippedSchool(c_.schoolFile, dataFolder_);
+        } else {
+            failed.calendarFile = c_.calendarFile;
+            failed.calendarShipped = c_.calendarShipped;
+            failed.error = *calendarError_;
+            failed.errorInConfigFolders = !c_.calendarShipped;
+        }
+        return failed;
+    }
+
+    const std::filesystem::path& dataFolder_;
+    Configuration c_;
+    std::optional<std::string> schoolError_;
+    std::optional<std::string> calendarError_;
+    std::optional<KeptConfiguration> kept_;
+    bool keptRead_ = false;
+};
+
 }  // namespace
 
 Configuration loadConfiguration(const std::filesystem::path& dataFolder,
@@ -286,97 +412,5 @@ Configuration loadConfigurationInForce(const std::filesystem::path& dataFolder)
 {
     Configuration c = loadConfiguration(dataFolder);
     if (c.ok()) return c;
-
-    // Both files on their own: either may be replaced, or both. The school
-    // comes first, since its state picks the shipped calendar.
-    c.error.clear();
-    c.errorInConfigFolders = false;
-    std::optional<std::string> schoolError;
-    if (!c.schoolFile.empty()) {
-        SchoolPart s = loadSchool(c.schoolFile);
-        if (s.error.empty()) {
-            c.plan = std::move(s.plan);
-            c.warnings = std::move(s.warnings);
-            c.schoolBytes = std::move(s.bytes);
-            // A school file whose end times miss its plans on the days of
-            // its calendar is as broken as one that does not decode.
-            const std::filesystem::path file = findCalendarFile(dataFolder, c.plan.state);
-            const bool shipped = isShippedCalendarFile(dataFolder, file);
-            CalendarPart d = loadCalendar(file, shipped);
-            if (d.error.empty()) {
-                SchoolPlan checked = c.plan;
-                if (shipped) followShippedCoverage(checked, d.holidays);
-                schoolError = endTimeError(c.schoolFile, checked, d.holidays);
-            }
-        } else {
-            schoolError = std::move(s.error);
-        }
-    }
-    std::optional<std::string> calendarError;
-
-    // The error as loadConfiguration gives it: the school file's first.
-    const auto standing = [&] {
-        Configuration failed;
-        failed.schoolFile = c.schoolFile;
-        if (schoolError) {
-            failed.error = *schoolError;
-            failed.errorInConfigFolders = !isShippedSchool(c.schoolFile, dataFolder);
-        } else {
-            failed.calendarFile = c.calendarFile;
-            failed.calendarShipped = c.calendarShipped;
-            failed.error = *calendarError;
-            failed.errorInConfigFolders = !c.calendarShipped;
-        }
-        return failed;
-    };
-    // The shipped files have no older copy to go back to: whatever they
-    // held came with the package, and a broken package is no admin's rollout.
-    if (schoolError && isShippedSchool(c.schoolFile, dataFolder)) return standing();
-    std::optional<KeptConfiguration> kept;
-    bool keptRead = false;
-    const auto keptCopy = [&]() -> const std::optional<KeptConfiguration>& {
-        if (!keptRead) kept = readKeptConfiguration();
-        keptRead = true;
-        return kept;
-    };
-
-    if (schoolError) {
-        if (!keptCopy()) return standing();
-        c.warnings.clear();
-        c.plan = SchoolPlan{};
-        c.schoolBytes.clear();
-        if (kept->school) {
-            SchoolDecode s = decodeSchool(*kept->school);
-            if (!s.ok()) return standing();  // read back once already; only a race gets here
-            c.plan = std::move(s.plan);
-            c.warnings = std::move(s.warnings);
-            c.schoolBytes = *kept->school;
-        }
-    }
-
-    c.calendarFile = findCalendarFile(dataFolder, c.plan.state);
-    c.calendarShipped = isShippedCalendarFile(dataFolder, c.calendarFile);
-    CalendarPart d = loadCalendar(c.calendarFile, c.calendarShipped);
-    bool holidaysShipped = c.calendarShipped;
-    if (d.error.empty()) {
-        c.holidays = std::move(d.holidays);
-        c.calendarBytes = std::move(d.bytes);
-    } else {
-        calendarError = std::move(d.error);
-        if (c.calendarShipped || !keptCopy()) return standing();
-        CalendarDecode k = decodeCalendar(kept->calendar, datesOf(kept->calendarShipped));
-        if (!k.ok()) return standing();
-        c.holidays = std::move(k.holidays);
-        c.calendarBytes = kept->calendar;
-        holidaysShipped = kept->calendarShipped;
-    }
-    if (holidaysShipped) followShippedCoverage(c.plan, c.holidays);
-
-    if (schoolError)
-        c.fallbacks.push_back(
-            {ConfigFallback::Role::School, c.schoolFile, *schoolError, kept->keptOn});
-    if (calendarError)
-        c.fallbacks.push_back(
-            {ConfigFallback::Role::Calendar, c.calendarFile, *calendarError, kept->keptOn});
-    return c;
+    return InForce(dataFolder, std::move(c)).load();
 }

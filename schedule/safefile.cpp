@@ -107,6 +107,40 @@ std::size_t characterCount(std::string_view utf8)
     return n;
 }
 
+namespace {
+
+// The bytes of `fd` into `bytes`, up to one byte over `limit`: room for
+// `size` (what stat gave) and one byte more, which tells a file that grew; a
+// file that grows (or a /proc file of size 0) gets more room up to one byte
+// over the limit. 0, or the errno of the failure.
+int readUpTo(int fd, std::size_t size, std::size_t limit, std::string& bytes)
+{
+    const std::size_t ceiling = limit + 1;
+    std::size_t have = 0;
+    try {
+        bytes.resize(std::min(size + 1, ceiling));
+        for (;;) {
+            if (have == bytes.size()) {
+                if (have >= ceiling) break;
+                bytes.resize(std::min(std::max<std::size_t>(2 * have, 4096), ceiling));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (n == 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    bytes.resize(have);
+    return 0;
+}
+
+}  // namespace
+
 FileBytes readConfigFile(const std::filesystem::path& file, std::string_view role,
                          std::size_t limit)
 {
@@ -152,35 +186,9 @@ FileBytes readConfigFile(const std::filesystem::path& file, std::string_view rol
     if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit) return tooBig();
 
-    // Room for the size stat gave and one byte more, which tells a file that
-    // grew; a file that grows (or a /proc file of size 0) gets more room up to
-    // one byte over the limit.
-    const std::size_t ceiling = limit + 1;
-    std::size_t have = 0;
-    try {
-        r.bytes.resize(std::min(static_cast<std::size_t>(st.st_size) + 1, ceiling));
-    } catch (const std::bad_alloc&) {
-        return fail(who + " kann nicht gelesen werden: " + fileErrorText(ENOMEM) + ".");
-    }
-    for (;;) {
-        if (have == r.bytes.size()) {
-            if (have >= ceiling) break;
-            try {
-                r.bytes.resize(std::min(std::max<std::size_t>(2 * have, 4096), ceiling));
-            } catch (const std::bad_alloc&) {
-                return fail(who + " kann nicht gelesen werden: " + fileErrorText(ENOMEM) + ".");
-            }
-        }
-        const ssize_t n = ::read(fd.get(), r.bytes.data() + have, r.bytes.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return systemError(errno);
-        }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
-    }
-    if (have > limit) return tooBig();
-    r.bytes.resize(have);
+    if (const int err = readUpTo(fd.get(), static_cast<std::size_t>(st.st_size), limit, r.bytes))
+        return systemError(err);
+    if (r.bytes.size() > limit) return tooBig();
     r.bytes.shrink_to_fit();
     if (const char* wide = wideEncoding(r.bytes))
         return fail(who + " ist als " + wide +

@@ -335,82 +335,18 @@ public:
         // A typo would otherwise leave the shipped value in force unnoticed;
         // it comes first, as it is the likely cause of any later problem.
         unknownMembers(doc_, label_ + ": ", topMembers, listedTopMembers);
-        if (!ok()) return;
-        SchoolPlan& p = out_.plan;
-        if (const json* v = text("State")) {
-            const std::string s = v->get<std::string>();
-            const std::string code = stateCode(s);
-            if (code.empty())
-                return fail(at("State") + inQuotes(quotedPart(s)) +
-                            " ist kein Bundesland; erlaubt sind BW, BY, BE, BB, HB, HH, HE, MV, "
-                            "NI, NW, RP, SL, SN, ST, SH, TH.");
-            p.state = code;
+        // The members in this order; the first error ends the check.
+        using Step = void (Checker::*)();
+        static constexpr Step steps[] = {
+            &Checker::state,    &Checker::periods,      &Checker::plans,    &Checker::eveEnds,
+            &Checker::weekdays, &Checker::coverage,     &Checker::freeDays, &Checker::specialDays,
+            &Checker::webUrl,   &Checker::ministryHost, &Checker::mail,     &Checker::proxy,
+            &Checker::footer,   &Checker::bellOffset,
+        };
+        for (const Step step : steps) {
+            if (!ok()) return;
+            (this->*step)();
         }
-        if (!ok()) return;
-        if (doc_.contains("Periods")) {
-            if (auto list = slots(doc_["Periods"], label_ + ", „Periods“"))
-                p.periods = std::move(*list);
-        }
-        if (!ok()) return;
-        if (doc_.contains("Plans")) plans(doc_["Plans"]);
-        if (!ok()) return;
-        eveEnds();
-        if (!ok()) return;
-        if (doc_.contains("Weekdays")) weekdays(doc_["Weekdays"]);
-        if (!ok()) return;
-        coverage();
-        if (!ok()) return;
-        if (doc_.contains("FreeDays")) freeDays(doc_["FreeDays"]);
-        if (!ok()) return;
-        if (doc_.contains("SpecialDays")) specialDays(doc_["SpecialDays"]);
-        if (!ok()) return;
-        if (const json* v = text("WebURL")) {
-            const std::string s = v->get<std::string>();
-            if (!s.starts_with("https://") || s.size() == 8 || hasSpaceOrControl(s))
-                return fail(at("WebURL") + inQuotes(s) + " ist keine https-Adresse.");
-            p.webUrl = s;
-        }
-        if (!ok()) return;
-        if (const json* v = text("MinistryHost")) {
-            const std::string s = v->get<std::string>();
-            if (!isHostName(s))
-                return fail(at("MinistryHost") + inQuotes(s) +
-                            " ist kein Rechnername (z. B. www.km.bayern.de).");
-            p.ministryHost = s;
-        }
-        if (!ok()) return;
-        if (const json* v = text("Mail")) {
-            const std::string s = v->get<std::string>();
-            const auto a = s.find('@');
-            if (!s.empty() && (a == std::string::npos || a == 0 || a + 1 == s.size() ||
-                               s.find('@', a + 1) != std::string::npos || hasSpaceOrControl(s)))
-                return fail(at("Mail") + inQuotes(s) + " ist keine Mail-Adresse.");
-            p.mail = s;
-        }
-        if (!ok()) return;
-        if (const json* v = text("Proxy")) {
-            const std::string s = v->get<std::string>();
-            if (const auto problem = proxyProblem(s))
-                return fail(at("Proxy") +
-                            "keine Proxy-Adresse der Form http://rechner:port oder "
-                            "socks5://rechner:port – " +
-                            *problem + ".");
-            p.proxy = s;
-        }
-        if (!ok()) return;
-        if (const json* v = text("Footer")) {
-            const std::string s = v->get<std::string>();
-            if (characterCount(s) > maxFooterCharacters)
-                return fail(at("Footer") + "länger als " + std::to_string(maxFooterCharacters) +
-                            " Zeichen.");
-            if (hasControl(s))
-                return fail(at("Footer") +
-                            "enthält ein Steuerzeichen (etwa einen Zeilenumbruch); die Fußzeile "
-                            "ist eine Zeile.");
-            p.footer = s;
-        }
-        if (!ok()) return;
-        bellOffset();
     }
 
 private:
@@ -426,6 +362,94 @@ private:
     static std::string notATime(const std::string& s)
     {
         return inQuotes(quotedPart(s)) + " ist keine Uhrzeit der Form HH:MM.";
+    }
+
+    // The member's value; null when the file does not have it.
+    const json* value(const char* name) const
+    {
+        const auto it = doc_.find(name);
+        return it == doc_.end() ? nullptr : &*it;
+    }
+
+    void state()
+    {
+        const json* v = text("State");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        const std::string code = stateCode(s);
+        if (code.empty())
+            return fail(at("State") + inQuotes(quotedPart(s)) +
+                        " ist kein Bundesland; erlaubt sind BW, BY, BE, BB, HB, HH, HE, MV, "
+                        "NI, NW, RP, SL, SN, ST, SH, TH.");
+        out_.plan.state = code;
+    }
+
+    void periods()
+    {
+        const json* list = value("Periods");
+        if (!list) return;
+        if (auto read = slots(*list, label_ + ", „Periods“")) out_.plan.periods = std::move(*read);
+    }
+
+    void webUrl()
+    {
+        const json* v = text("WebURL");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        if (!s.starts_with("https://") || s.size() == 8 || hasSpaceOrControl(s))
+            return fail(at("WebURL") + inQuotes(s) + " ist keine https-Adresse.");
+        out_.plan.webUrl = s;
+    }
+
+    void ministryHost()
+    {
+        const json* v = text("MinistryHost");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        if (!isHostName(s))
+            return fail(at("MinistryHost") + inQuotes(s) +
+                        " ist kein Rechnername (z. B. www.km.bayern.de).");
+        out_.plan.ministryHost = s;
+    }
+
+    void mail()
+    {
+        const json* v = text("Mail");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        const auto a = s.find('@');
+        if (!s.empty() && (a == std::string::npos || a == 0 || a + 1 == s.size() ||
+                           s.find('@', a + 1) != std::string::npos || hasSpaceOrControl(s)))
+            return fail(at("Mail") + inQuotes(s) + " ist keine Mail-Adresse.");
+        out_.plan.mail = s;
+    }
+
+    void proxy()
+    {
+        const json* v = text("Proxy");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        if (const auto problem = proxyProblem(s))
+            return fail(at("Proxy") +
+                        "keine Proxy-Adresse der Form http://rechner:port oder "
+                        "socks5://rechner:port – " +
+                        *problem + ".");
+        out_.plan.proxy = s;
+    }
+
+    void footer()
+    {
+        const json* v = text("Footer");
+        if (!v) return;
+        const std::string s = v->get<std::string>();
+        if (characterCount(s) > maxFooterCharacters)
+            return fail(at("Footer") + "länger als " + std::to_string(maxFooterCharacters) +
+                        " Zeichen.");
+        if (hasControl(s))
+            return fail(at("Footer") +
+                        "enthält ein Steuerzeichen (etwa einen Zeilenumbruch); die Fußzeile "
+                        "ist eine Zeile.");
+        out_.plan.footer = s;
     }
 
     // The first member of `object` not in `known`, as an error after
@@ -487,79 +511,127 @@ private:
         return &*it;
     }
 
+    // fail() for a reader that returns an optional value: its nothing.
+    std::nullopt_t failed(std::string text)
+    {
+        fail(std::move(text));
+        return std::nullopt;
+    }
+
+    // A list at `where` of at most `most` entries; an error otherwise.
+    void boundedList(const json& list, const std::string& where, std::size_t most)
+    {
+        if (!list.is_array()) return fail(where + ": keine Liste, sondern " + typeName(list) + ".");
+        if (list.size() > most)
+            return fail(where + ": " + std::to_string(list.size()) + " Einträge; höchstens " +
+                        std::to_string(most) + ".");
+    }
+
+    // An object at `where` with none but the `known` members; an error
+    // otherwise.
+    void knownObject(const json& object, const std::string& where,
+                     std::span<const std::string_view> known)
+    {
+        if (!object.is_object())
+            return fail(where + ": kein Objekt, sondern " + typeName(object) + ".");
+        unknownMembers(object, where + ": ", known);
+    }
+
+    // The members of `entry` that must be there as strings, into their
+    // fields; an error for the first one absent or of another type.
+    void requiredTexts(const json& e, const std::string& entry,
+                       std::initializer_list<std::pair<const char*, std::string*>> members)
+    {
+        for (const auto& [name, field] : members) {
+            const auto it = e.find(name);
+            if (it == e.end()) return fail(entry + ": " + inQuotes(name) + " fehlt.");
+            if (!it->is_string())
+                return fail(entry + ", " + inQuotes(name) + ": keine Zeichenkette, sondern " +
+                            typeName(*it) + ".");
+            *field = it->get<std::string>();
+        }
+    }
+
     // A bell plan ("Periods" or one of "Plans") at `where`; nothing after an
     // error.
     std::optional<std::vector<Slot>> slots(const json& list, const std::string& where)
     {
-        const auto failed = [&](std::string text) {
-            fail(std::move(text));
-            return std::nullopt;
-        };
-        if (!list.is_array())
-            return failed(where + ": keine Liste, sondern " + typeName(list) + ".");
+        boundedList(list, where, maxPeriods);
+        if (!ok()) return std::nullopt;
         if (list.empty()) return failed(where + ": die Liste ist leer.");
-        if (list.size() > maxPeriods)
-            return failed(where + ": " + std::to_string(list.size()) + " Einträge; höchstens " +
-                          std::to_string(maxPeriods) + ".");
         std::vector<Slot> out;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::string entry = where + ", Eintrag " + std::to_string(i + 1);
-            const json& e = list[i];
-            if (!e.is_object())
-                return failed(entry + ": kein Objekt, sondern " + typeName(e) + ".");
-            unknownMembers(e, entry + ": ", periodMembers);
-            if (!ok()) return std::nullopt;
-            Slot s;
-            std::string times[2];
-            for (const auto& [member, field] :
-                 {std::pair{"Name", &s.name}, {"Start", &times[0]}, {"End", &times[1]}}) {
-                const auto it = e.find(member);
-                if (it == e.end()) return failed(entry + ": " + inQuotes(member) + " fehlt.");
-                if (!it->is_string())
-                    return failed(entry + ", " + inQuotes(member) +
-                                  ": keine Zeichenkette, sondern " + typeName(*it) + ".");
-                *field = it->get<std::string>();
-            }
-            if (s.name.empty()) return failed(entry + ", „Name“: der Name ist leer.");
-            if (characterCount(s.name) > maxNameCharacters)
-                return failed(entry + ", „Name“: länger als " + std::to_string(maxNameCharacters) +
-                              " Zeichen.");
-            const auto start = minutesOf(times[0]);
-            if (!start) return failed(entry + ", „Start“: " + notATime(times[0]));
-            const auto end = minutesOf(times[1]);
-            if (!end) return failed(entry + ", „End“: " + notATime(times[1]));
-            if (*end <= *start)
-                return failed(entry + ", „End“: " + SchoolClock::hm(*end) +
-                              " liegt nicht nach dem Beginn " + SchoolClock::hm(*start) + ".");
-            for (const auto& [member, field] :
-                 {std::pair{"Break", &s.pause}, {"Canteen", &s.canteen}}) {
-                const auto it = e.find(member);
-                if (it == e.end()) continue;
-                if (!it->is_boolean())
-                    return failed(entry + ", " + inQuotes(member) +
-                                  ": kein Wahrheitswert (true oder false), sondern " +
-                                  typeName(*it) + ".");
-                *field = it->get<bool>();
-            }
-            if (s.canteen && !s.pause)
-                return failed(entry +
-                              ", „Canteen“: die Mensazeit gilt nur für Pausen "
-                              "(„Break“: true).");
-            s.start = *start;
-            s.end = *end;
-            if (!out.empty() && out.back().end != s.start)
-                return failed(entry + ", „Start“: " + SchoolClock::hm(s.start) +
-                              (s.start > out.back().end ? " lässt eine Lücke nach "
-                                                        : " überschneidet sich mit ") +
-                              inQuotes(out.back().name) + " (bis " +
-                              SchoolClock::hm(out.back().end) +
-                              "); die Zeiten folgen lückenlos aufeinander, eine Lücke wird als "
-                              "Pause eingetragen.");
-            out.push_back(std::move(s));
+            std::optional<Slot> s = slot(list[i], where + ", Eintrag " + std::to_string(i + 1),
+                                         out.empty() ? nullptr : &out.back());
+            if (!s) return std::nullopt;
+            out.push_back(std::move(*s));
         }
         if (std::all_of(out.begin(), out.end(), [](const Slot& s) { return s.pause; }))
             return failed(where + ": keine Unterrichtsstunde, nur Pausen.");
         return out;
+    }
+
+    // An entry of a bell plan, which follows `before` (the entry above it)
+    // without a gap; nothing after an error.
+    std::optional<Slot> slot(const json& e, const std::string& entry, const Slot* before)
+    {
+        knownObject(e, entry, periodMembers);
+        if (!ok()) return std::nullopt;
+        Slot s;
+        std::string start;
+        std::string end;
+        requiredTexts(e, entry, {{"Name", &s.name}, {"Start", &start}, {"End", &end}});
+        if (!ok()) return std::nullopt;
+        if (s.name.empty()) return failed(entry + ", „Name“: der Name ist leer.");
+        if (characterCount(s.name) > maxNameCharacters)
+            return failed(entry + ", „Name“: länger als " + std::to_string(maxNameCharacters) +
+                          " Zeichen.");
+        slotTimes(entry, start, end, s);
+        if (!ok()) return std::nullopt;
+        slotFlags(e, entry, s);
+        if (!ok()) return std::nullopt;
+        if (before && before->end != s.start)
+            return failed(
+                entry + ", „Start“: " + SchoolClock::hm(s.start) +
+                (s.start > before->end ? " lässt eine Lücke nach " : " überschneidet sich mit ") +
+                inQuotes(before->name) + " (bis " + SchoolClock::hm(before->end) +
+                "); die Zeiten folgen lückenlos aufeinander, eine Lücke wird als "
+                "Pause eingetragen.");
+        return s;
+    }
+
+    // An entry's "Start" and "End", the end after the start.
+    void slotTimes(const std::string& entry, const std::string& startText,
+                   const std::string& endText, Slot& s)
+    {
+        const auto start = minutesOf(startText);
+        if (!start) return fail(entry + ", „Start“: " + notATime(startText));
+        const auto end = minutesOf(endText);
+        if (!end) return fail(entry + ", „End“: " + notATime(endText));
+        if (*end <= *start)
+            return fail(entry + ", „End“: " + SchoolClock::hm(*end) +
+                        " liegt nicht nach dem Beginn " + SchoolClock::hm(*start) + ".");
+        s.start = *start;
+        s.end = *end;
+    }
+
+    // An entry's "Break" and "Canteen", false when absent; the canteen's time
+    // is a break's.
+    void slotFlags(const json& e, const std::string& entry, Slot& s)
+    {
+        for (const auto& [name, field] : {std::pair{"Break", &s.pause}, {"Canteen", &s.canteen}}) {
+            const auto it = e.find(name);
+            if (it == e.end()) continue;
+            if (!it->is_boolean())
+                return fail(entry + ", " + inQuotes(name) +
+                            ": kein Wahrheitswert (true oder false), sondern " + typeName(*it) +
+                            ".");
+            *field = it->get<bool>();
+        }
+        if (s.canteen && !s.pause)
+            return fail(entry +
+                        ", „Canteen“: die Mensazeit gilt nur für Pausen "
+                        "(„Break“: true).");
     }
 
     // What is wrong with an entry's "Name" (the tail of its message), or
@@ -642,8 +714,11 @@ private:
         out_.plan.eveEnds = std::move(out);
     }
 
-    void plans(const json& object)
+    void plans()
     {
+        const json* found = value("Plans");
+        if (!found) return;
+        const json& object = *found;
         const std::string where = label_ + ", „Plans“";
         if (!object.is_object())
             return fail(where + ": kein Objekt, sondern " + typeName(object) + ".");
@@ -694,8 +769,11 @@ private:
     }
 
     // {"Mo": "<plan>", …}; an absent weekday keeps the regular plan.
-    void weekdays(const json& object)
+    void weekdays()
     {
+        const json* found = value("Weekdays");
+        if (!found) return;
+        const json& object = *found;
         const std::string where = label_ + ", „Weekdays“";
         if (!object.is_object())
             return fail(where + ": kein Objekt, sondern " + typeName(object) + ".");
@@ -734,86 +812,117 @@ private:
         return d.start == d.end ? dotted(d.start) : dotted(d.start) + " – " + dotted(d.end);
     }
 
-    void specialDays(const json& list)
+    void specialDays()
     {
+        const json* list = value("SpecialDays");
+        if (!list) return;
         const std::string where = label_ + ", „SpecialDays“";
-        if (!list.is_array()) return fail(where + ": keine Liste, sondern " + typeName(list) + ".");
-        if (list.size() > maxSpecialDays)
-            return fail(where + ": " + std::to_string(list.size()) + " Einträge; höchstens " +
-                        std::to_string(maxSpecialDays) + ".");
+        boundedList(*list, where, maxSpecialDays);
+        if (!ok()) return;
         std::vector<SpecialDay> out;
-        out.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::string entry = where + ", Eintrag " + std::to_string(i + 1);
-            const json& e = list[i];
-            if (!e.is_object()) return fail(entry + ": kein Objekt, sondern " + typeName(e) + ".");
-            unknownMembers(e, entry + ": ", specialDayMembers);
-            if (!ok()) return;
-            std::array<std::optional<std::string>, std::size(specialDayMembers)> given;
-            for (std::size_t m = 0; m < given.size(); ++m) {
-                const auto it = e.find(specialDayMembers[m]);
-                if (it == e.end()) continue;
-                if (!it->is_string())
-                    return fail(entry + ", " + inQuotes(specialDayMembers[m]) +
-                                ": keine Zeichenkette, sondern " + typeName(*it) + ".");
-                given[m] = it->get<std::string>();
-            }
-            const auto& [name, date, start, end, plan, endAfter] = given;
-            if (!name) return fail(entry + ": „Name“ fehlt.");
-            if (const auto problem = nameProblem(*name))
-                return fail(entry + ", „Name“: " + *problem + ".");
-            if (date && (start || end))
-                return fail(entry + ": „Date“ steht zusammen mit " +
-                            inQuotes(start ? "Start" : "End") +
-                            "; ein einzelner Tag steht unter „Date“, eine Zeitspanne unter "
-                            "„Start“ und „End“.");
-            if (!date && !start && !end)
-                return fail(entry + ": „Date“ fehlt (oder „Start“ und „End“ für eine Zeitspanne).");
-            if (!date && !start) return fail(entry + ": „Start“ fehlt.");
-            if (!date && !end) return fail(entry + ": „End“ fehlt.");
-            for (const auto& [member, day] :
-                 {std::pair{"Date", &date}, {"Start", &start}, {"End", &end}})
-                if (*day && !isDayKey(**day))
-                    return fail(entry + ", " + inQuotes(member) + ": " +
-                                inQuotes(quotedPart(**day)) +
-                                " ist kein Datum der Form JJJJ-MM-TT.");
-            SpecialDay d;
-            d.name = *name;
-            d.start = date ? *date : *start;
-            d.end = date ? *date : *end;
-            if (d.end < d.start)
-                return fail(entry + ", „End“: " + dotted(d.end) + " liegt vor dem Beginn " +
-                            dotted(d.start) + ".");
-            if (plan) {
-                if (!planKnown(*plan)) return fail(entry + ", „Plan“: " + unknownPlan(*plan));
-                d.plan = *plan;
-            }
-            if (endAfter) {
-                d.endAfter = minutesOf(*endAfter);
-                if (!d.endAfter) return fail(entry + ", „EndAfter“: " + notATime(*endAfter));
-            }
-            out.push_back(std::move(d));
+        out.reserve(list->size());
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            std::optional<SpecialDay> d =
+                specialDay((*list)[i], where + ", Eintrag " + std::to_string(i + 1));
+            if (!d) return;
+            out.push_back(std::move(*d));
         }
-        // Two special days on one date: which one's rules count would be a
-        // guess. The earliest shared date names the pair, in file order; up
-        // to it the days in order of their start are disjoint, so each need
-        // only be held against the one before.
-        std::vector<std::size_t> byStart(out.size());
+        specialDayOverlap(out, where);
+        if (!ok()) return;
+        out_.plan.specialDays = std::move(out);
+    }
+
+    // An entry of "SpecialDays": one day ("Date") or a stretch ("Start",
+    // "End"), a plan of "Plans" and an early end; nothing after an error.
+    std::optional<SpecialDay> specialDay(const json& e, const std::string& entry)
+    {
+        knownObject(e, entry, specialDayMembers);
+        if (!ok()) return std::nullopt;
+        const auto given = specialDayTexts(e, entry);
+        if (!ok()) return std::nullopt;
+        const auto& [name, date, start, end, plan, endAfter] = given;
+        if (!name) return failed(entry + ": „Name“ fehlt.");
+        if (const auto problem = nameProblem(*name))
+            return failed(entry + ", „Name“: " + *problem + ".");
+        specialDayDates(entry, date, start, end);
+        if (!ok()) return std::nullopt;
+        SpecialDay d;
+        d.name = *name;
+        d.start = date ? *date : *start;
+        d.end = date ? *date : *end;
+        if (d.end < d.start)
+            return failed(entry + ", „End“: " + dotted(d.end) + " liegt vor dem Beginn " +
+                          dotted(d.start) + ".");
+        if (plan) {
+            if (!planKnown(*plan)) return failed(entry + ", „Plan“: " + unknownPlan(*plan));
+            d.plan = *plan;
+        }
+        if (endAfter) {
+            d.endAfter = minutesOf(*endAfter);
+            if (!d.endAfter) return failed(entry + ", „EndAfter“: " + notATime(*endAfter));
+        }
+        return d;
+    }
+
+    // The members of a special day in the order of specialDayMembers, each
+    // a string when given; an error for one of another type.
+    std::array<std::optional<std::string>, std::size(specialDayMembers)> specialDayTexts(
+        const json& e, const std::string& entry)
+    {
+        std::array<std::optional<std::string>, std::size(specialDayMembers)> given;
+        for (std::size_t m = 0; m < given.size(); ++m) {
+            const auto it = e.find(specialDayMembers[m]);
+            if (it == e.end()) continue;
+            if (!it->is_string()) {
+                fail(entry + ", " + inQuotes(specialDayMembers[m]) +
+                     ": keine Zeichenkette, sondern " + typeName(*it) + ".");
+                break;
+            }
+            given[m] = it->get<std::string>();
+        }
+        return given;
+    }
+
+    // Either "Date" or both "Start" and "End", each a real day.
+    void specialDayDates(const std::string& entry, const std::optional<std::string>& date,
+                         const std::optional<std::string>& start,
+                         const std::optional<std::string>& end)
+    {
+        if (date && (start || end))
+            return fail(entry + ": „Date“ steht zusammen mit " + inQuotes(start ? "Start" : "End") +
+                        "; ein einzelner Tag steht unter „Date“, eine Zeitspanne unter "
+                        "„Start“ und „End“.");
+        if (!date && !start && !end)
+            return fail(entry + ": „Date“ fehlt (oder „Start“ und „End“ für eine Zeitspanne).");
+        if (!date && !start) return fail(entry + ": „Start“ fehlt.");
+        if (!date && !end) return fail(entry + ": „End“ fehlt.");
+        for (const auto& [name, day] : {std::pair{"Date", &date}, {"Start", &start}, {"End", &end}})
+            if (*day && !isDayKey(**day))
+                return fail(entry + ", " + inQuotes(name) + ": " + inQuotes(quotedPart(**day)) +
+                            " ist kein Datum der Form JJJJ-MM-TT.");
+    }
+
+    // Two special days on one date: which one's rules count would be a
+    // guess. The earliest shared date names the pair, in file order; up to
+    // it the days in order of their start are disjoint, so each need only be
+    // held against the one before.
+    void specialDayOverlap(const std::vector<SpecialDay>& list, const std::string& where)
+    {
+        std::vector<std::size_t> byStart(list.size());
         for (std::size_t i = 0; i < byStart.size(); ++i) byStart[i] = i;
         std::sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
-            return std::tie(out[a].start, a) < std::tie(out[b].start, b);
+            return std::tie(list[a].start, a) < std::tie(list[b].start, b);
         });
         for (std::size_t k = 1; k < byStart.size(); ++k) {
             const std::size_t first = std::min(byStart[k - 1], byStart[k]);
             const std::size_t second = std::max(byStart[k - 1], byStart[k]);
-            if (out[byStart[k]].start <= out[byStart[k - 1]].end)
+            if (list[byStart[k]].start <= list[byStart[k - 1]].end)
                 return fail(where + ", Eintrag " + std::to_string(second + 1) + ": " +
-                            inQuotes(quotedPart(out[second].name)) + " (" + days(out[second]) +
+                            inQuotes(quotedPart(list[second].name)) + " (" + days(list[second]) +
                             ") überschneidet sich mit Eintrag " + std::to_string(first + 1) + ", " +
-                            inQuotes(quotedPart(out[first].name)) + " (" + days(out[first]) +
+                            inQuotes(quotedPart(list[first].name)) + " (" + days(list[first]) +
                             "); an einem Tag gilt höchstens ein besonderer Tag.");
         }
-        out_.plan.specialDays = std::move(out);
     }
 
     void coverage()
@@ -821,8 +930,7 @@ private:
         const auto it = doc_.find("Coverage");
         if (it == doc_.end()) return;
         const std::string where = label_ + ", „Coverage“";
-        if (!it->is_object()) return fail(where + ": kein Objekt, sondern " + typeName(*it) + ".");
-        unknownMembers(*it, where + ": ", coverageMembers);
+        knownObject(*it, where, coverageMembers);
         if (!ok()) return;
         std::string days[2] = {out_.plan.coverageStart, out_.plan.coverageEnd};
         int i = 0;
@@ -848,44 +956,41 @@ private:
 
     // Each entry as strictly as an admin's calendar file: a real day is the
     // only thing the clock's text comparison of dates gets right.
-    void freeDays(const json& list)
+    void freeDays()
     {
+        const json* list = value("FreeDays");
+        if (!list) return;
         const std::string where = label_ + ", „FreeDays“";
-        if (!list.is_array()) return fail(where + ": keine Liste, sondern " + typeName(list) + ".");
-        if (list.size() > maxFreeDays)
-            return fail(where + ": " + std::to_string(list.size()) + " Einträge; höchstens " +
-                        std::to_string(maxFreeDays) + ".");
+        boundedList(*list, where, maxFreeDays);
+        if (!ok()) return;
         std::vector<Holiday> out;
-        out.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::string entry = where + ", Eintrag " + std::to_string(i + 1);
-            const json& e = list[i];
-            if (!e.is_object()) return fail(entry + ": kein Objekt, sondern " + typeName(e) + ".");
-            unknownMembers(e, entry + ": ", freeDayMembers);
-            if (!ok()) return;
-            Holiday h;
-            for (const auto& [member, field] :
-                 {std::pair{"Name", &h.Name}, {"Start", &h.Start}, {"End", &h.End}}) {
-                const auto it = e.find(member);
-                if (it == e.end()) return fail(entry + ": " + inQuotes(member) + " fehlt.");
-                if (!it->is_string())
-                    return fail(entry + ", " + inQuotes(member) + ": keine Zeichenkette, sondern " +
-                                typeName(*it) + ".");
-                *field = it->get<std::string>();
-            }
-            if (const auto problem = nameProblem(h.Name))
-                return fail(entry + ", „Name“: " + *problem + ".");
-            for (const auto& [member, day] : {std::pair{"Start", &h.Start}, {"End", &h.End}})
-                if (!isDayKey(*day))
-                    return fail(entry + ", " + inQuotes(member) + ": " +
-                                inQuotes(quotedPart(*day)) +
-                                " ist kein Datum der Form JJJJ-MM-TT.");
-            if (h.End < h.Start)
-                return fail(entry + ", „End“: " + dotted(h.End) + " liegt vor dem Beginn " +
-                            dotted(h.Start) + ".");
-            out.push_back(std::move(h));
+        out.reserve(list->size());
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            std::optional<Holiday> h =
+                freeDay((*list)[i], where + ", Eintrag " + std::to_string(i + 1));
+            if (!h) return;
+            out.push_back(std::move(*h));
         }
         out_.plan.freeDays = std::move(out);
+    }
+
+    std::optional<Holiday> freeDay(const json& e, const std::string& entry)
+    {
+        knownObject(e, entry, freeDayMembers);
+        if (!ok()) return std::nullopt;
+        Holiday h;
+        requiredTexts(e, entry, {{"Name", &h.Name}, {"Start", &h.Start}, {"End", &h.End}});
+        if (!ok()) return std::nullopt;
+        if (const auto problem = nameProblem(h.Name))
+            return failed(entry + ", „Name“: " + *problem + ".");
+        for (const auto& [name, day] : {std::pair{"Start", &h.Start}, {"End", &h.End}})
+            if (!isDayKey(*day))
+                return failed(entry + ", " + inQuotes(name) + ": " + inQuotes(quotedPart(*day)) +
+                              " ist kein Datum der Form JJJJ-MM-TT.");
+        if (h.End < h.Start)
+            return failed(entry + ", „End“: " + dotted(h.End) + " liegt vor dem Beginn " +
+                          dotted(h.Start) + ".");
+        return h;
     }
 
     const json& doc_;

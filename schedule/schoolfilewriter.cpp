@@ -152,22 +152,28 @@ const std::vector<std::string_view>& schoolMemberOrder()
     return order;
 }
 
-std::string writeSchoolFile(std::string_view original, const SchoolEdits& edits)
-{
-    const std::vector<Member> members = membersOf(original);
-    const SchoolDecode decoded = decodeSchool(original.empty() ? std::string_view("{}") : original);
-    const SchoolEdits before = SchoolEdits::of(decoded.ok() ? decoded.plan : SchoolPlan{});
-    const SchoolEdits shipped = SchoolEdits::of(SchoolPlan{});
-    const auto has = [&](std::string_view name) {
-        return std::any_of(members.begin(), members.end(),
-                           [&](const Member& m) { return m.name == name; });
-    };
+namespace {
 
-    // What each edited member becomes: its new text, or nothing to leave it out.
-    struct Written {
-        std::string_view name;
-        std::optional<std::string> text;
-    };
+// What an edited member becomes: its new text, or nothing to leave it out.
+struct Written {
+    std::string_view name;
+    std::optional<std::string> text;
+};
+
+bool hasMember(const std::vector<Member>& members, std::string_view name)
+{
+    return std::any_of(members.begin(), members.end(),
+                       [&](const Member& m) { return m.name == name; });
+}
+
+// The members the edits change against `before`, the plan the original
+// holds; an unchanged member keeps the original's bytes, and one at its
+// shipped value that the original lacks stays out.
+std::vector<Written> writtenMembers(const std::vector<Member>& members, const SchoolEdits& before,
+                                    const SchoolEdits& edits)
+{
+    const SchoolEdits shipped = SchoolEdits::of(SchoolPlan{});
+    const auto has = [&](std::string_view name) { return hasMember(members, name); };
     std::vector<Written> written;
     const auto edit = [&](std::string_view name, bool changed, bool isShipped, std::string text) {
         if (!changed && has(name)) return;  // the original's bytes stay
@@ -189,14 +195,21 @@ std::string writeSchoolFile(std::string_view original, const SchoolEdits& edits)
     edit("Mail", edits.mail != before.mail, edits.mail == shipped.mail, jsonString(edits.mail));
     edit("FreeDays", edits.freeDays != before.freeDays, edits.freeDays.empty(),
          freeDaysText(edits.freeDays));
+    return written;
+}
 
+// The object's members in the order of schoolMemberOrder(), one line each:
+// a written member's new text, any other's original bytes. The comments
+// before the first member lead; each other one follows the member it
+// followed.
+std::vector<std::string> memberLines(const std::vector<Member>& members,
+                                     const std::vector<Written>& written)
+{
     const auto writtenOf = [&](std::string_view name) -> const Written* {
         for (const Written& w : written)
             if (w.name == name) return &w;
         return nullptr;
     };
-    // The comments before the first member lead; each other one follows the
-    // member it followed.
     std::vector<std::string> lines;
     const auto commentsAfter = [&](std::optional<std::size_t> index) {
         for (std::size_t i = index ? *index + 1 : 0; i < members.size(); ++i) {
@@ -216,6 +229,18 @@ std::string writeSchoolFile(std::string_view original, const SchoolEdits& edits)
         }
         if (it != members.end()) commentsAfter(static_cast<std::size_t>(it - members.begin()));
     }
+    return lines;
+}
+
+}  // namespace
+
+std::string writeSchoolFile(std::string_view original, const SchoolEdits& edits)
+{
+    const std::vector<Member> members = membersOf(original);
+    const SchoolDecode decoded = decodeSchool(original.empty() ? std::string_view("{}") : original);
+    const SchoolEdits before = SchoolEdits::of(decoded.ok() ? decoded.plan : SchoolPlan{});
+    const std::vector<std::string> lines =
+        memberLines(members, writtenMembers(members, before, edits));
     std::string out = "{";
     for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ",\n  " : "\n  ") + lines[i];
     return out + (lines.empty() ? "}\n" : "\n}\n");

@@ -39,80 +39,114 @@ bool looksLikeSommerferien(const std::string& name)
     return squeezed == icu::UnicodeString(u"sommerferien");
 }
 
-}  // namespace
+using Kind = CalendarWarning::Kind;
 
-std::vector<CalendarWarning> calendarWarnings(const std::vector<Holiday>& holidays,
-                                              const SchoolPlan& plan)
+void append(std::vector<CalendarWarning>& out, std::optional<CalendarWarning> w)
 {
-    using Kind = CalendarWarning::Kind;
-    std::vector<CalendarWarning> out;
-    std::vector<bool> valid(holidays.size());
-    std::optional<std::size_t> previous;  // last entry with good dates
+    if (w) out.push_back(std::move(*w));
+}
 
-    for (std::size_t i = 0; i < holidays.size(); ++i) {
-        const Holiday& h = holidays[i];
-        bool good = true;
-        for (const auto& [what, date] :
-             {std::pair{"Beginn", &h.Start}, std::pair{"Ende", &h.End}}) {
-            if (isDayKey(*date)) continue;
-            good = false;
-            out.push_back({Kind::BadDate, i,
-                           entryRef(i, h) + ": " + what + " " + inQuotes(*date) +
-                               " ist kein gültiges Datum der Form JJJJ-MM-TT; es wird als Text "
-                               "verglichen und trifft falsche oder keine Tage."});
-        }
-        if (good) {
-            valid[i] = true;
-            if (h.End < h.Start)
-                out.push_back({Kind::EndBeforeStart, i,
-                               entryRef(i, h) + ": Ende " + dotted(h.End) +
-                                   " liegt vor dem Beginn " + dotted(h.Start) +
-                                   "; der Eintrag gilt für keinen Tag."});
-            if (previous && h.Start < holidays[*previous].Start)
-                out.push_back({Kind::OutOfOrder, i,
-                               entryRef(i, h) + " beginnt am " + dotted(h.Start) + ", vor " +
-                                   entryRef(*previous, holidays[*previous]) + " (" +
-                                   dotted(holidays[*previous].Start) +
-                                   "); nicht nach Datum geordnet, der Kalenderhinweis nennt dann "
-                                   "womöglich nicht die nächsten Ferien."});
-            previous = i;
-        }
-        if (h.Name != "Sommerferien" && looksLikeSommerferien(h.Name))
-            out.push_back({Kind::SummerName, i,
+void append(std::vector<CalendarWarning>& out, std::vector<CalendarWarning> more)
+{
+    for (CalendarWarning& w : more) out.push_back(std::move(w));
+}
+
+// Per entry: whether both its dates are real days; the others take part in
+// no comparison.
+std::vector<bool> goodDates(const std::vector<Holiday>& holidays)
+{
+    std::vector<bool> good(holidays.size());
+    for (std::size_t i = 0; i < holidays.size(); ++i)
+        good[i] = isDayKey(holidays[i].Start) && isDayKey(holidays[i].End);
+    return good;
+}
+
+// Start, then End, when it is no real date.
+std::vector<CalendarWarning> badDates(std::size_t i, const Holiday& h)
+{
+    std::vector<CalendarWarning> out;
+    for (const auto& [what, date] : {std::pair{"Beginn", &h.Start}, std::pair{"Ende", &h.End}}) {
+        if (isDayKey(*date)) continue;
+        out.push_back({Kind::BadDate, i,
+                       entryRef(i, h) + ": " + what + " " + inQuotes(*date) +
+                           " ist kein gültiges Datum der Form JJJJ-MM-TT; es wird als Text "
+                           "verglichen und trifft falsche oder keine Tage."});
+    }
+    return out;
+}
+
+std::optional<CalendarWarning> endBeforeStart(std::size_t i, const Holiday& h)
+{
+    if (h.Start <= h.End) return std::nullopt;
+    return CalendarWarning{Kind::EndBeforeStart, i,
+                           entryRef(i, h) + ": Ende " + dotted(h.End) + " liegt vor dem Beginn " +
+                               dotted(h.Start) + "; der Eintrag gilt für keinen Tag."};
+}
+
+// Entry i against `previous`, the last entry above it with good dates.
+std::optional<CalendarWarning> outOfOrder(const std::vector<Holiday>& holidays, std::size_t i,
+                                          std::optional<std::size_t> previous)
+{
+    const Holiday& h = holidays[i];
+    if (!previous || h.Start >= holidays[*previous].Start) return std::nullopt;
+    return CalendarWarning{Kind::OutOfOrder, i,
+                           entryRef(i, h) + " beginnt am " + dotted(h.Start) + ", vor " +
+                               entryRef(*previous, holidays[*previous]) + " (" +
+                               dotted(holidays[*previous].Start) +
+                               "); nicht nach Datum geordnet, der Kalenderhinweis nennt dann "
+                               "womöglich nicht die nächsten Ferien."};
+}
+
+std::optional<CalendarWarning> summerName(std::size_t i, const Holiday& h)
+{
+    if (h.Name == "Sommerferien" || !looksLikeSommerferien(h.Name)) return std::nullopt;
+    return CalendarWarning{Kind::SummerName, i,
                            entryRef(i, h) +
                                " heißt nicht genau „Sommerferien“ (Groß- und "
                                "Kleinschreibung, Leerzeichen); der Tag davor wird nicht "
-                               "verkürzt."});
-    }
+                               "verkürzt."};
+}
 
-    // Overlaps in one sweep over the entries ordered by start: an entry
-    // overlaps when it starts on or before the latest end seen so far.
+// Overlaps in one sweep over the entries ordered by start: an entry
+// overlaps when it starts on or before the latest end seen so far. Each
+// pair once, at its later entry in file order.
+std::vector<CalendarWarning> overlaps(const std::vector<Holiday>& holidays,
+                                      const std::vector<bool>& good)
+{
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < holidays.size(); ++i)
-        if (valid[i] && holidays[i].Start <= holidays[i].End) order.push_back(i);
+        if (good[i] && holidays[i].Start <= holidays[i].End) order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return holidays[a].Start < holidays[b].Start;
     });
-    std::vector<std::pair<std::size_t, std::size_t>> overlaps;  // (earlier, later) in file order
-    std::optional<std::size_t> reach;                           // entry with the latest end so far
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (earlier, later) in file order
+    std::optional<std::size_t> reach;                        // entry with the latest end so far
     for (std::size_t i : order) {
         if (reach && holidays[i].Start <= holidays[*reach].End)
-            overlaps.emplace_back(std::min(i, *reach), std::max(i, *reach));
+            pairs.emplace_back(std::min(i, *reach), std::max(i, *reach));
         if (!reach || holidays[i].End > holidays[*reach].End) reach = i;
     }
-    std::sort(overlaps.begin(), overlaps.end(), [](const auto& a, const auto& b) {
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
         return std::pair(a.second, a.first) < std::pair(b.second, b.first);
     });
-    for (const auto& [earlier, later] : overlaps)
+    std::vector<CalendarWarning> out;
+    out.reserve(pairs.size());
+    for (const auto& [earlier, later] : pairs)
         out.push_back({Kind::Overlap, later,
                        entryRef(later, holidays[later]) + ", " + span(holidays[later]) +
                            ", überschneidet sich mit " + entryRef(earlier, holidays[earlier]) +
                            ", " + span(holidays[earlier]) +
                            "; an gemeinsamen Tagen gilt der frühere Eintrag."});
+    return out;
+}
 
+std::vector<CalendarWarning> outsideCoverage(const std::vector<Holiday>& holidays,
+                                             const std::vector<bool>& good, const SchoolPlan& plan)
+{
+    std::vector<CalendarWarning> out;
     for (std::size_t i = 0; i < holidays.size(); ++i) {
         const Holiday& h = holidays[i];
-        if (!valid[i] || h.Start > h.End) continue;
+        if (!good[i] || h.Start > h.End) continue;
         if (h.End < plan.coverageStart || h.Start > plan.coverageEnd)
             out.push_back({Kind::OutsideCoverage, i,
                            entryRef(i, h) + ", " + span(h) +
@@ -120,33 +154,70 @@ std::vector<CalendarWarning> calendarWarnings(const std::vector<Holiday>& holida
                                dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) +
                                "; das Programm nennt diese Tage „nicht abgedeckt“."});
     }
+    return out;
+}
 
+// The summer of `year` without exactly one entry "Sommerferien" starting in it.
+std::optional<CalendarWarning> summerCount(const std::vector<Holiday>& holidays,
+                                           const std::vector<bool>& good, int year)
+{
+    const std::string prefix = std::to_string(year) + "-";
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < holidays.size(); ++i)
+        if (good[i] && holidays[i].Name == "Sommerferien" && holidays[i].Start.starts_with(prefix))
+            found.push_back(i);
+    if (found.size() == 1) return std::nullopt;
+    std::string text = "Sommer " + std::to_string(year) + ": ";
+    if (found.empty()) {
+        text +=
+            "kein Eintrag mit dem Namen genau „Sommerferien“; der Tag vor den Sommerferien "
+            "wird "
+            "nicht verkürzt.";
+    } else {
+        text += std::to_string(found.size()) + " Einträge mit dem Namen „Sommerferien“ (";
+        for (std::size_t k = 0; k < found.size(); ++k)
+            text += (k ? ", " : "") + std::to_string(found[k] + 1);
+        text += "); erwartet genau einen.";
+    }
+    return CalendarWarning{Kind::SummerCount, std::nullopt, text};
+}
+
+// Each summer of the coverage: one counts when its 1 August lies in it.
+std::vector<CalendarWarning> summerCounts(const std::vector<Holiday>& holidays,
+                                          const std::vector<bool>& good, const SchoolPlan& plan)
+{
+    std::vector<CalendarWarning> out;
     const int firstYear = std::stoi(plan.coverageStart.substr(0, 4));
     const int lastYear = std::stoi(plan.coverageEnd.substr(0, 4));
     for (int year = firstYear; year <= lastYear; ++year) {
-        const std::string prefix = std::to_string(year) + "-";
-        const std::string august = prefix + "08-01";
+        const std::string august = std::to_string(year) + "-08-01";
         if (august < plan.coverageStart || august > plan.coverageEnd) continue;
-        std::vector<std::size_t> found;
-        for (std::size_t i = 0; i < holidays.size(); ++i)
-            if (valid[i] && holidays[i].Name == "Sommerferien" &&
-                holidays[i].Start.starts_with(prefix))
-                found.push_back(i);
-        if (found.size() == 1) continue;
-        std::string text = "Sommer " + std::to_string(year) + ": ";
-        if (found.empty()) {
-            text +=
-                "kein Eintrag mit dem Namen genau „Sommerferien“; der Tag vor den Sommerferien "
-                "wird "
-                "nicht verkürzt.";
-        } else {
-            text += std::to_string(found.size()) + " Einträge mit dem Namen „Sommerferien“ (";
-            for (std::size_t k = 0; k < found.size(); ++k)
-                text += (k ? ", " : "") + std::to_string(found[k] + 1);
-            text += "); erwartet genau einen.";
-        }
-        out.push_back({Kind::SummerCount, std::nullopt, text});
+        append(out, summerCount(holidays, good, year));
     }
+    return out;
+}
+
+}  // namespace
+
+std::vector<CalendarWarning> calendarWarnings(const std::vector<Holiday>& holidays,
+                                              const SchoolPlan& plan)
+{
+    std::vector<CalendarWarning> out;
+    const std::vector<bool> good = goodDates(holidays);
+    // Entry by entry first, in file order.
+    std::optional<std::size_t> previous;  // last entry with good dates
+    for (std::size_t i = 0; i < holidays.size(); ++i) {
+        append(out, badDates(i, holidays[i]));
+        if (good[i]) {
+            append(out, endBeforeStart(i, holidays[i]));
+            append(out, outOfOrder(holidays, i, previous));
+            previous = i;
+        }
+        append(out, summerName(i, holidays[i]));
+    }
+    append(out, overlaps(holidays, good));
+    append(out, outsideCoverage(holidays, good, plan));
+    append(out, summerCounts(holidays, good, plan));
     return out;
 }
 

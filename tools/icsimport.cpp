@@ -94,57 +94,86 @@ struct Layout {
     std::string error;
 };
 
+// The logical lines of a file, one after another: BEGIN and END pair up
+// and nest no deeper than kMaxDepth, and nothing stands outside the
+// calendar.
+class StructureCheck {
+public:
+    // Line `number` (unfolded); false at the first fault, which the layout's
+    // error then tells.
+    bool line(std::string_view logical, unsigned long number)
+    {
+        const std::string_view line = trimmed(logical);
+        if (line.empty()) return true;
+        if (!seenCalendar_) {
+            if (upperName(line) != "BEGIN:VCALENDAR")
+                return failWith("ist keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
+            seenCalendar_ = true;
+        }
+        const std::string where = "Zeile " + std::to_string(number);
+        if (startsWithNoCase(line, "BEGIN:"))
+            return begin(upperName(line.substr(6)), where, number);
+        if (startsWithNoCase(line, "END:")) return end(upperName(line.substr(4)), where);
+        if (open_.empty())
+            return failWith(where + ": Text außerhalb von BEGIN:VCALENDAR … END:VCALENDAR");
+        return true;
+    }
+
+    // After the last line: a calendar was there, and everything is closed.
+    void finish()
+    {
+        if (!seenCalendar_) {
+            layout_.error = "ist keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)";
+        } else if (!open_.empty()) {
+            layout_.error = "BEGIN:" + open_.back().first + " in Zeile " +
+                            std::to_string(open_.back().second) +
+                            " wird nicht beendet (END:" + open_.back().first + " fehlt)";
+        }
+    }
+
+    Layout layout() && { return std::move(layout_); }
+
+private:
+    bool failWith(std::string error)
+    {
+        layout_.error = std::move(error);
+        return false;
+    }
+
+    bool begin(std::string name, const std::string& where, unsigned long number)
+    {
+        if (open_.empty() && name != "VCALENDAR")
+            return failWith(where + ": BEGIN:" + name + " außerhalb von BEGIN:VCALENDAR");
+        if (open_.size() >= kMaxDepth)
+            return failWith(where + ": mehr als " + std::to_string(kMaxDepth) +
+                            " Ebenen ineinander (BEGIN:" + name + ")");
+        if (!open_.empty()) layout_.components.emplace_back(name, number);
+        open_.emplace_back(std::move(name), number);
+        return true;
+    }
+
+    bool end(const std::string& name, const std::string& where)
+    {
+        if (open_.empty()) return failWith(where + ": END:" + name + " ohne BEGIN:" + name);
+        if (open_.back().first != name)
+            return failWith(where + ": END:" + name + ", aber BEGIN:" + open_.back().first +
+                            " aus Zeile " + std::to_string(open_.back().second) +
+                            " ist nicht beendet (END:" + open_.back().first + " fehlt)");
+        open_.pop_back();
+        return true;
+    }
+
+    Layout layout_;
+    std::vector<std::pair<std::string, unsigned long>> open_;  // name, line
+    bool seenCalendar_ = false;
+};
+
 Layout checkStructure(std::string_view text)
 {
-    Layout layout;
-    std::vector<std::pair<std::string, unsigned long>> open;
-    bool seenCalendar = false;
+    StructureCheck check;
     unsigned long number = 0;
     std::string logical;
     unsigned long logicalLine = 0;
-    const auto take = [&]() -> bool {
-        const std::string_view line = trimmed(logical);
-        if (line.empty()) return true;
-        if (!seenCalendar) {
-            if (upperName(line) != "BEGIN:VCALENDAR") {
-                layout.error = "ist keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)";
-                return false;
-            }
-            seenCalendar = true;
-        }
-        const std::string where = "Zeile " + std::to_string(logicalLine);
-        if (startsWithNoCase(line, "BEGIN:")) {
-            std::string name = upperName(line.substr(6));
-            if (open.empty() && name != "VCALENDAR") {
-                layout.error = where + ": BEGIN:" + name + " außerhalb von BEGIN:VCALENDAR";
-                return false;
-            }
-            if (open.size() >= kMaxDepth) {
-                layout.error = where + ": mehr als " + std::to_string(kMaxDepth) +
-                               " Ebenen ineinander (BEGIN:" + name + ")";
-                return false;
-            }
-            if (!open.empty()) layout.components.emplace_back(name, logicalLine);
-            open.emplace_back(std::move(name), logicalLine);
-        } else if (startsWithNoCase(line, "END:")) {
-            const std::string name = upperName(line.substr(4));
-            if (open.empty()) {
-                layout.error = where + ": END:" + name + " ohne BEGIN:" + name;
-                return false;
-            }
-            if (open.back().first != name) {
-                layout.error = where + ": END:" + name + ", aber BEGIN:" + open.back().first +
-                               " aus Zeile " + std::to_string(open.back().second) +
-                               " ist nicht beendet (END:" + open.back().first + " fehlt)";
-                return false;
-            }
-            open.pop_back();
-        } else if (open.empty()) {
-            layout.error = where + ": Text außerhalb von BEGIN:VCALENDAR … END:VCALENDAR";
-            return false;
-        }
-        return true;
-    };
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
@@ -158,19 +187,12 @@ Layout checkStructure(std::string_view text)
             logical.append(line.substr(1));
             continue;
         }
-        if (!take()) return layout;
+        if (!check.line(logical, logicalLine)) return std::move(check).layout();
         logical.assign(line);
         logicalLine = number;
     }
-    if (!take()) return layout;
-    if (!seenCalendar) {
-        layout.error = "ist keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)";
-    } else if (!open.empty()) {
-        layout.error = "BEGIN:" + open.back().first + " in Zeile " +
-                       std::to_string(open.back().second) +
-                       " wird nicht beendet (END:" + open.back().first + " fehlt)";
-    }
-    return layout;
+    if (check.line(logical, logicalLine)) check.finish();
+    return std::move(check).layout();
 }
 
 // ---- libical ------------------------------------------------------------
@@ -376,102 +398,158 @@ private:
         }
     }
 
+    // Warns that the event is left out, and why.
+    void skip(const std::string& label, const std::string& why)
+    {
+        warnings_.push_back(label + ": " + why + "; übersprungen.");
+    }
+    std::nullopt_t skipped(const std::string& label, const std::string& why)
+    {
+        skip(label, why);
+        return std::nullopt;
+    }
+
     void event(icalcomponent* c, std::optional<unsigned long> line)
     {
-        const std::string summary = text(icalcomponent_get_summary(c));
-        const std::string uid = text(icalcomponent_get_uid(c));
-        const std::string name = cleanName(summary);
-        std::string label = name.empty() ? "Termin ohne SUMMARY" : "Termin " + inQuotes(name);
-        if (line)
-            label += " (Zeile " + std::to_string(*line) + ")";
-        else if (!uid.empty())
-            label += " (UID " + inQuotes(cleanName(uid)) + ")";
-        const auto skip = [&](const std::string& why) {
-            warnings_.push_back(label + ": " + why + "; übersprungen.");
-        };
+        const std::string name = cleanName(text(icalcomponent_get_summary(c)));
+        const std::string label = eventLabel(c, name, line);
+        if (!takesPlace(c, label)) return;
+        const std::optional<icaltimetype> start = allDayStart(c, label);
+        if (!start) return;
+        const Day first = toDay(*start);
+        const std::optional<Day> last = lastDay(c, first, label);
+        if (!last) return;
+        const std::chrono::days span = *last - first;
 
-        static constexpr std::array<std::string_view, 7> kDateProperties{
-            "DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE", "RDATE", "RECURRENCE-ID"};
-        for (const ParseError& e : parseErrors(c)) {
-            if (std::find(kDateProperties.begin(), kDateProperties.end(), e.property) !=
-                kDateProperties.end())
-                return skip(e.text);
-            warnings_.push_back(label + ": " + e.text + "; Zeile übergangen.");
-        }
-        if (icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED)
-            return skip("abgesagt (STATUS:CANCELLED)");
-
-        icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
-        if (!dtstart) return skip("kein Datum (DTSTART fehlt)");
-        const icaltimetype start = icalproperty_get_dtstart(dtstart);
-        if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start))
-            return skip("kein Datum (DTSTART fehlt)");
-        if (!start.is_date) return skip("mit Uhrzeit, kein ganztägiger Termin");
-
-        const Day first = toDay(start);
-        Day last = first;
-        if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
-            const icaltimetype end = icalproperty_get_dtend(dtend);
-            if (!end.is_date) return skip("Ende (DTEND) mit Uhrzeit zu einem ganztägigen Beginn");
-            const Day exclusive = toDay(end);
-            if (exclusive < first) return skip("Ende (DTEND) vor dem Beginn");
-            // DTEND is the day after; some exports write the day itself for one day.
-            if (exclusive > first) last = exclusive - std::chrono::days(1);
-        } else if (icalproperty* dur =
-                       icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
-            const icaldurationtype d = icalproperty_get_duration(dur);
-            if (d.is_neg || d.hours || d.minutes || d.seconds)
-                return skip("Dauer (DURATION) nicht in ganzen Tagen");
-            const long days = static_cast<long>(d.weeks) * 7 + d.days;
-            if (days > 3660) return skip("Dauer (DURATION) länger als zehn Jahre");
-            if (days > 0) last = first + std::chrono::days(days - 1);
-        }
-        const std::chrono::days span = last - first;
-
-        if (name.empty()) return skip("ohne Namen (SUMMARY fehlt oder ist leer)");
-        std::string entryName = holidayKind(name);
-        if (characterCount(entryName) > maxNameCharacters) {
-            entryName = cutToCharacters(entryName, maxNameCharacters);
-            warnings_.push_back(label + ": Name länger als " + std::to_string(maxNameCharacters) +
-                                " Zeichen, gekürzt.");
-        }
+        if (name.empty()) return skip(label, "ohne Namen (SUMMARY fehlt oder ist leer)");
+        const std::string entryName = shortName(name, label);
 
         std::vector<Day> starts;
         const bool recurring = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY) ||
                                icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
         if (!recurring) {
             starts.push_back(first);
-        } else if (!expand(c, start, span, label, starts, skip)) {
+        } else if (!expand(c, *start, span, label, starts)) {
             return;
         }
+        keepInRange(starts, span, entryName, label, recurring);
+    }
 
+    // "Termin „Sommerferien“ (Zeile 12)"; the UID where the line is unknown.
+    static std::string eventLabel(icalcomponent* c, const std::string& name,
+                                  std::optional<unsigned long> line)
+    {
+        const std::string uid = text(icalcomponent_get_uid(c));
+        std::string label = name.empty() ? "Termin ohne SUMMARY" : "Termin " + inQuotes(name);
+        if (line)
+            label += " (Zeile " + std::to_string(*line) + ")";
+        else if (!uid.empty())
+            label += " (UID " + inQuotes(cleanName(uid)) + ")";
+        return label;
+    }
+
+    // Whether the event's dates could be read and it is not called off; a
+    // warning for each other line libical could not read.
+    bool takesPlace(icalcomponent* c, const std::string& label)
+    {
+        static constexpr std::array<std::string_view, 7> kDateProperties{
+            "DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE", "RDATE", "RECURRENCE-ID"};
+        for (const ParseError& e : parseErrors(c)) {
+            if (std::find(kDateProperties.begin(), kDateProperties.end(), e.property) !=
+                kDateProperties.end()) {
+                skip(label, e.text);
+                return false;
+            }
+            warnings_.push_back(label + ": " + e.text + "; Zeile übergangen.");
+        }
+        if (icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED) {
+            skip(label, "abgesagt (STATUS:CANCELLED)");
+            return false;
+        }
+        return true;
+    }
+
+    // DTSTART, a day without a time.
+    std::optional<icaltimetype> allDayStart(icalcomponent* c, const std::string& label)
+    {
+        icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+        if (!dtstart) return skipped(label, "kein Datum (DTSTART fehlt)");
+        const icaltimetype start = icalproperty_get_dtstart(dtstart);
+        if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start))
+            return skipped(label, "kein Datum (DTSTART fehlt)");
+        if (!start.is_date) return skipped(label, "mit Uhrzeit, kein ganztägiger Termin");
+        return start;
+    }
+
+    // The event's last day, from DTEND or DURATION in whole days; `first`
+    // without either.
+    std::optional<Day> lastDay(icalcomponent* c, Day first, const std::string& label)
+    {
+        if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
+            const icaltimetype end = icalproperty_get_dtend(dtend);
+            if (!end.is_date)
+                return skipped(label, "Ende (DTEND) mit Uhrzeit zu einem ganztägigen Beginn");
+            const Day exclusive = toDay(end);
+            if (exclusive < first) return skipped(label, "Ende (DTEND) vor dem Beginn");
+            // DTEND is the day after; some exports write the day itself for one day.
+            return exclusive > first ? exclusive - std::chrono::days(1) : first;
+        }
+        if (icalproperty* dur = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
+            const icaldurationtype d = icalproperty_get_duration(dur);
+            if (d.is_neg || d.hours || d.minutes || d.seconds)
+                return skipped(label, "Dauer (DURATION) nicht in ganzen Tagen");
+            const long days = static_cast<long>(d.weeks) * 7 + d.days;
+            if (days > 3660) return skipped(label, "Dauer (DURATION) länger als zehn Jahre");
+            return days > 0 ? first + std::chrono::days(days - 1) : first;
+        }
+        return first;
+    }
+
+    // The entry's name: the kind of holiday the summary names, cut to the
+    // length a name may have (with a warning).
+    std::string shortName(const std::string& name, const std::string& label)
+    {
+        std::string entryName = holidayKind(name);
+        if (characterCount(entryName) > maxNameCharacters) {
+            entryName = cutToCharacters(entryName, maxNameCharacters);
+            warnings_.push_back(label + ": Name länger als " + std::to_string(maxNameCharacters) +
+                                " Zeichen, gekürzt.");
+        }
+        return entryName;
+    }
+
+    // An entry for each start whose days touch the range.
+    void keepInRange(const std::vector<Day>& starts, std::chrono::days span,
+                     const std::string& entryName, const std::string& label, bool recurring)
+    {
         bool inRange = false;
         for (const Day s : starts) {
             const Day e = s + span;
             if ((from_ && e < *from_) || (to_ && s > *to_)) continue;
             inRange = true;
             if (!writable(s) || !writable(e)) {
-                skip("Tag außerhalb der Jahre 0001 bis 9999");
+                skip(label, "Tag außerhalb der Jahre 0001 bis 9999");
                 continue;
             }
             found_.push_back({Holiday{entryName, dayKey(s), dayKey(e)}, order_++});
         }
         if (!inRange)
-            skip(recurring ? "keine Wiederholung im Zeitraum" : "außerhalb des Zeitraums");
+            skip(label, recurring ? "keine Wiederholung im Zeitraum" : "außerhalb des Zeitraums");
     }
+
+    // The days of a series' starts that the range can keep: [lo, hi], open
+    // where unset.
+    struct Window {
+        std::optional<Day> lo;
+        std::optional<Day> hi;
+    };
 
     // The starting days of a series within the range (or the rule's own end),
     // without the days in EXDATE and those moved to events of their own.
-    template <class Skip>
     bool expand(icalcomponent* c, const icaltimetype& start, std::chrono::days span,
-                const std::string& label, std::vector<Day>& starts, const Skip& skip)
+                const std::string& label, std::vector<Day>& starts)
     {
-        std::set<Day> excluded;
-        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
-            const icaltimetype t = icalproperty_get_exdate(p);
-            if (icaltime_is_valid_time(t) && !icaltime_is_null_time(t)) excluded.insert(toDay(t));
-        }
+        const std::set<Day> excluded = excludedDays(c);
         const std::string uid = text(icalcomponent_get_uid(c));
         const bool moved = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
         std::set<Day> kept;
@@ -485,43 +563,75 @@ private:
         icalproperty* rrule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
         if (rrule && icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY))
             warnings_.push_back(label + ": mehrere RRULE, nur die erste gilt.");
-        std::optional<Day> lo = from_;
-        std::optional<Day> hi = to_;
-        if (rrule) {
-            const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
-            switch (rule.freq) {
-                case ICAL_YEARLY_RECURRENCE:
-                case ICAL_MONTHLY_RECURRENCE:
-                case ICAL_WEEKLY_RECURRENCE:
-                case ICAL_DAILY_RECURRENCE:
-                    break;
-                default:
-                    skip("Wiederholung in Stunden, Minuten oder Sekunden");
-                    return false;
-            }
-            if (icaltime_is_null_time(rule.until) && rule.count == 0) {
-                if (!lo) lo = parseDayKey(std::string(icsOpenRecurrenceFrom));
-                if (!hi) hi = parseDayKey(std::string(icsOpenRecurrenceTo));
-            }
-            const std::unique_ptr<icalrecur_iterator, IteratorFree> it(
-                icalrecur_iterator_new(rule, start));
-            if (!it) {
-                skip("Wiederholung (RRULE), die libical nicht auswerten kann");
-                return false;
-            }
-            for (icaltimetype t = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(t);
-                 t = icalrecur_iterator_next(it.get())) {
-                if (--budget_ < 0) {
-                    warnings_.push_back(label + ": zu viele Wiederholungen; nach " +
-                                        std::to_string(kStepBudget) + " abgebrochen.");
-                    break;
-                }
-                const Day d = toDay(t);
-                if (hi && d > *hi) break;
-                if (lo && d + span < *lo) continue;
-                keep(d);
-            }
+        Window window{from_, to_};
+        if (rrule && !ruleDays(icalproperty_get_rrule(rrule), start, span, label, window, keep))
+            return false;
+        extraDays(c, span, label, window, keep);
+        std::sort(starts.begin(), starts.end());
+        // The first day itself counts only where the range keeps it.
+        std::erase_if(starts, [&](Day d) {
+            return (window.lo && d + span < *window.lo) || (window.hi && d > *window.hi);
+        });
+        return true;
+    }
+
+    static std::set<Day> excludedDays(icalcomponent* c)
+    {
+        std::set<Day> excluded;
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+            const icaltimetype t = icalproperty_get_exdate(p);
+            if (icaltime_is_valid_time(t) && !icaltime_is_null_time(t)) excluded.insert(toDay(t));
         }
+        return excluded;
+    }
+
+    // The days of the RRULE through `keep`; a rule without end fills an open
+    // side of the window with the default years. False after a skip.
+    template <class Keep>
+    bool ruleDays(const icalrecurrencetype& rule, const icaltimetype& start, std::chrono::days span,
+                  const std::string& label, Window& window, const Keep& keep)
+    {
+        switch (rule.freq) {
+            case ICAL_YEARLY_RECURRENCE:
+            case ICAL_MONTHLY_RECURRENCE:
+            case ICAL_WEEKLY_RECURRENCE:
+            case ICAL_DAILY_RECURRENCE:
+                break;
+            default:
+                skip(label, "Wiederholung in Stunden, Minuten oder Sekunden");
+                return false;
+        }
+        if (icaltime_is_null_time(rule.until) && rule.count == 0) {
+            if (!window.lo) window.lo = parseDayKey(std::string(icsOpenRecurrenceFrom));
+            if (!window.hi) window.hi = parseDayKey(std::string(icsOpenRecurrenceTo));
+        }
+        const std::unique_ptr<icalrecur_iterator, IteratorFree> it(
+            icalrecur_iterator_new(rule, start));
+        if (!it) {
+            skip(label, "Wiederholung (RRULE), die libical nicht auswerten kann");
+            return false;
+        }
+        for (icaltimetype t = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(t);
+             t = icalrecur_iterator_next(it.get())) {
+            if (--budget_ < 0) {
+                warnings_.push_back(label + ": zu viele Wiederholungen; nach " +
+                                    std::to_string(kStepBudget) + " abgebrochen.");
+                break;
+            }
+            const Day d = toDay(t);
+            if (window.hi && d > *window.hi) break;
+            if (window.lo && d + span < *window.lo) continue;
+            keep(d);
+        }
+        return true;
+    }
+
+    // The days of RDATE within the window through `keep`.
+    template <class Keep>
+    void extraDays(icalcomponent* c, std::chrono::days span, const std::string& label,
+                   const Window& window, const Keep& keep)
+    {
         for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
             const icaldatetimeperiodtype r = icalproperty_get_rdate(p);
@@ -530,12 +640,8 @@ private:
                 continue;
             }
             const Day d = toDay(r.time);
-            if ((!lo || d + span >= *lo) && (!hi || d <= *hi)) keep(d);
+            if ((!window.lo || d + span >= *window.lo) && (!window.hi || d <= *window.hi)) keep(d);
         }
-        std::sort(starts.begin(), starts.end());
-        // The first day itself counts only where the range keeps it.
-        std::erase_if(starts, [&](Day d) { return (lo && d + span < *lo) || (hi && d > *hi); });
-        return true;
     }
 
     const Layout& layout_;

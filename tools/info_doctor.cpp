@@ -215,107 +215,131 @@ const char* mark(bool ok)
     return ok ? "OK    " : "FEHLER";
 }
 
-}  // namespace
+// Everything the doctor looked at.
+struct Findings {
+    FilesCheck files;
+    std::optional<SyncReport> sync;  // absent: not asked, the proxy being unknown
+    SyncOutcome outcome;             // the sync's; empty when there is none
+    std::optional<std::string> detail;
+    WakeCheck wake;
+    SoundCheck sound;
+    bool allWell = false;
+};
 
-int runDoctor(int argc, char** argv)
+Findings examine(ClockModel::Options options, const std::string& today)
 {
-    std::optional<QCoreApplication> app;
-    ServiceCall call = readServiceCall(argc, argv, "doctor", help, app);
-    if (call.exitNow) return *call.exitNow;
-    ClockModel::Options& options = call.options;
-    const bool json = call.json;
-    std::string todayError;
-    const std::string today = infoToday(todayError);
-    if (today.empty()) {
-        std::fprintf(stderr, "klingelwerk-info: %s\n", escapeControls(todayError).c_str());
-        return 2;
-    }
-    const FilesCheck files = checkFiles(today);
-    const bool schoolOk = files.schoolOk;
+    Findings f;
+    f.files = checkFiles(today);
     // Without a plan in force its proxy is unknown: the check would go
     // another way than the window, so it is not made.
-    std::optional<SyncReport> sync;
-    if (files.proxyKnown) {
-        if (files.plan.proxy) options.configuredProxy = QString::fromStdString(*files.plan.proxy);
-        sync = synchronizeOnce(options);
+    if (f.files.proxyKnown) {
+        if (f.files.plan.proxy)
+            options.configuredProxy = QString::fromStdString(*f.files.plan.proxy);
+        f.sync = synchronizeOnce(options);
     }
-    const SyncOutcome outcome = sync ? sync->outcome : SyncOutcome{};
-    const std::optional<std::string> detail =
-        sync ? certificateDetail(outcome, QDateTime::currentDateTimeUtc()) : std::nullopt;
-    const WakeCheck wake = checkWake();
+    if (f.sync) {
+        f.outcome = f.sync->outcome;
+        f.detail = certificateDetail(f.outcome, QDateTime::currentDateTimeUtc());
+    }
+    f.wake = checkWake();
     // A room without loudspeakers is no fault: the signal is an option.
-    const SoundCheck sound = checkSound();
-    const bool allWell =
-        sync && outcome.ok() && wake.ok() && files.calendarOk && schoolOk && files.warnings.empty();
+    f.sound = checkSound();
+    f.allWell = f.sync && f.outcome.ok() && f.wake.ok() && f.files.calendarOk && f.files.schoolOk &&
+                f.files.warnings.empty();
+    return f;
+}
 
-    if (json) {
-        using nlohmann::json;
-        nlohmann::ordered_json service;
-        service["ok"] = sync && outcome.ok();
-        service["checked"] = sync.has_value();
-        service["url"] = sync ? json(sync->url) : json();
-        service["proxy"] = outcome.proxy.isEmpty() ? json() : json(outcome.proxy.toStdString());
-        service["reason"] =
-            outcome.failure ? json(std::string(failureCode(*outcome.failure))) : json();
-        if (detail) service["detail"] = *detail;
-        service["rttMs"] = outcome.roundTrip ? json(roundedMs(*outcome.roundTrip)) : json();
-        service["offsetMs"] = outcome.offset ? json(roundedMs(*outcome.offset)) : json();
-        nlohmann::ordered_json out;
-        out["ok"] = allWell;
-        out["timeService"] = service;
-        out["systemBus"] = wake.bus;
-        out["wakeDetection"] = wake.ok();
-        out["sound"] = {{"checked", sound.checked}, {"ok", sound.ok}, {"detail", sound.detail}};
-        nlohmann::ordered_json cal;
-        cal["path"] = files.calendar.string();
-        cal["shown"] = files.calendarShown;
-        cal["ok"] = files.calendarOk;
-        cal["error"] = files.calendarError.empty() ? json() : json(files.calendarError);
-        cal["coverageEnd"] = files.coverageEnd();
-        out["calendar"] = cal;
-        out["schoolFile"] = files.school.empty() ? json() : json(files.school.string());
-        out["schoolError"] = schoolOk ? json() : json(files.schoolError);
-        out["bellOffset"] = files.plan.bellOffset;
-        nlohmann::ordered_json fallbacks = nlohmann::ordered_json::array();
-        for (const ConfigFallback& f : files.fallbacks)
-            fallbacks.push_back(nlohmann::ordered_json{{"role", roleName(f.role)},
-                                                       {"file", f.file.string()},
-                                                       {"error", f.error},
-                                                       {"keptOn", f.keptOn}});
-        out["fallbacks"] = fallbacks;
-        nlohmann::ordered_json freeDays = nlohmann::ordered_json::array();
-        for (const Holiday& h : files.plan.freeDays)
-            freeDays.push_back(
-                nlohmann::ordered_json{{"Name", h.Name}, {"Start", h.Start}, {"End", h.End}});
-        out["freeDays"] = freeDays;
-        out["warnings"] = files.warnings;
-        std::printf("%s\n", out.dump().c_str());
-        return allWell ? 0 : 1;
-    }
+nlohmann::ordered_json serviceJson(const Findings& f)
+{
+    const SyncOutcome& outcome = f.outcome;
+    nlohmann::ordered_json service;
+    service["ok"] = f.sync && outcome.ok();
+    service["checked"] = f.sync.has_value();
+    service["url"] = f.sync ? nlohmann::json(f.sync->url) : nlohmann::json();
+    service["proxy"] = proxyJson(outcome);
+    service["reason"] = reasonJson(outcome);
+    if (f.detail) service["detail"] = *f.detail;
+    service["rttMs"] = msJson(outcome.roundTrip);
+    service["offsetMs"] = msJson(outcome.offset);
+    return service;
+}
 
+nlohmann::ordered_json calendarJson(const FilesCheck& files)
+{
+    nlohmann::ordered_json cal;
+    cal["path"] = files.calendar.string();
+    cal["shown"] = files.calendarShown;
+    cal["ok"] = files.calendarOk;
+    cal["error"] =
+        files.calendarError.empty() ? nlohmann::json() : nlohmann::json(files.calendarError);
+    cal["coverageEnd"] = files.coverageEnd();
+    return cal;
+}
+
+nlohmann::ordered_json fallbacksJson(const std::vector<ConfigFallback>& fallbacks)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const ConfigFallback& f : fallbacks)
+        list.push_back(nlohmann::ordered_json{{"role", roleName(f.role)},
+                                              {"file", f.file.string()},
+                                              {"error", f.error},
+                                              {"keptOn", f.keptOn}});
+    return list;
+}
+
+nlohmann::ordered_json freeDaysJson(const std::vector<Holiday>& freeDays)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Holiday& h : freeDays)
+        list.push_back(
+            nlohmann::ordered_json{{"Name", h.Name}, {"Start", h.Start}, {"End", h.End}});
+    return list;
+}
+
+void printJson(const Findings& f)
+{
+    using nlohmann::json;
+    const FilesCheck& files = f.files;
+    nlohmann::ordered_json out;
+    out["ok"] = f.allWell;
+    out["timeService"] = serviceJson(f);
+    out["systemBus"] = f.wake.bus;
+    out["wakeDetection"] = f.wake.ok();
+    out["sound"] = {{"checked", f.sound.checked}, {"ok", f.sound.ok}, {"detail", f.sound.detail}};
+    out["calendar"] = calendarJson(files);
+    out["schoolFile"] = files.school.empty() ? json() : json(files.school.string());
+    out["schoolError"] = files.schoolOk ? json() : json(files.schoolError);
+    out["bellOffset"] = files.plan.bellOffset;
+    out["fallbacks"] = fallbacksJson(files.fallbacks);
+    out["freeDays"] = freeDaysJson(files.plan.freeDays);
+    out["warnings"] = files.warnings;
+    std::printf("%s\n", out.dump().c_str());
+}
+
+void printService(const Findings& f)
+{
+    const SyncOutcome& outcome = f.outcome;
     const std::string via =
         outcome.proxy.isEmpty() ? "direkt" : "über den Proxy " + outcome.proxy.toStdString();
-    if (!sync) {
+    if (!f.sync) {
         std::printf("%s Zeitdienst: nicht geprüft, weil die Schuldatei nicht lesbar ist\n",
                     mark(false));
     } else if (outcome.ok()) {
         std::printf("%s Zeitdienst: erreichbar (%s, %s), Umlaufzeit %s ms\n", mark(true),
-                    sync->url.c_str(), via.c_str(),
+                    f.sync->url.c_str(), via.c_str(),
                     formatMs(roundedMs(*outcome.roundTrip)).c_str());
-        const double offset = roundedMs(*outcome.offset);
-        if (offset > 0)
-            std::printf("       Gerätezeit: geht %s ms vor\n", formatMs(offset).c_str());
-        else if (offset < 0)
-            std::printf("       Gerätezeit: geht %s ms nach\n", formatMs(-offset).c_str());
-        else
-            std::printf("       Gerätezeit: geht genau\n");
+        std::printf("       Gerätezeit: %s\n", driftText(roundedMs(*outcome.offset)).c_str());
     } else {
-        std::printf("%s Zeitdienst: nicht erreichbar (%s, %s)\n", mark(false), sync->url.c_str(),
+        std::printf("%s Zeitdienst: nicht erreichbar (%s, %s)\n", mark(false), f.sync->url.c_str(),
                     via.c_str());
         std::printf("       Grund: %s\n", std::string(failureText(*outcome.failure)).c_str());
-        if (detail) std::printf("       %s.\n", detail->c_str());
+        if (f.detail) std::printf("       %s.\n", f.detail->c_str());
         std::printf("       Gerätezeit: unbekannt, ohne Zeitdienst nicht messbar\n");
     }
+}
+
+void printWake(const WakeCheck& wake)
+{
     std::printf("%s Systembus: %s\n", mark(wake.bus), wake.bus ? "erreichbar" : "nicht erreichbar");
     if (wake.ok())
         std::printf("%s Aufwachen: wird erkannt (logind, PrepareForSleep)\n", mark(true));
@@ -324,6 +348,10 @@ int runDoctor(int argc, char** argv)
             "%s Aufwachen: wird nicht erkannt (%s); die Uhr zählt trotzdem richtig "
             "weiter, gleicht aber erst beim nächsten Abgleich neu ab\n",
             mark(false), !wake.bus ? "kein Systembus" : "logind fehlt");
+}
+
+void printSound(const SoundCheck& sound)
+{
     if (!sound.checked)
         std::printf(
             "       Ton: nicht geprüft, ohne Benutzersitzung (%s) würde erst ein "
@@ -337,6 +365,10 @@ int runDoctor(int argc, char** argv)
             "       Ton: kein Gerät für das „Signal zum Stundenende“ (%s); die Uhr "
             "läuft ohne\n",
             escapeControls(sound.detail).c_str());
+}
+
+void printCalendar(const FilesCheck& files)
+{
     if (files.calendarOk) {
         // A shipped calendar is named by its state, and its file follows.
         const std::string file = files.calendar.string();
@@ -350,14 +382,24 @@ int runDoctor(int argc, char** argv)
                     escapeControls(files.calendarError).c_str());
         printFallback(fallbackFor(files, ConfigFallback::Role::Calendar));
     }
+}
+
+void printSchool(const FilesCheck& files)
+{
     if (files.school.empty()) {
         std::printf("       Schuldatei: keine, es gilt der eingebaute Klingelplan\n");
-    } else if (schoolOk) {
+    } else if (files.schoolOk) {
         std::printf("       Schuldatei: %s\n", escapeControls(files.school.string()).c_str());
     } else {
         std::printf("%s Schuldatei: %s\n", mark(false), escapeControls(files.schoolError).c_str());
         printFallback(fallbackFor(files, ConfigFallback::Role::School));
     }
+}
+
+// What the school file says beyond the findings: the bell's offset, its own
+// free days, the coverage of a kept copy in force, and the warnings.
+void printSchoolNotes(const FilesCheck& files)
+{
     // A bell on the official time is no finding.
     if (const int offset = files.plan.bellOffset; offset != 0)
         std::printf("       Klingel: geht %d s %s (BellOffset der Schuldatei)\n",
@@ -378,6 +420,36 @@ int runDoctor(int argc, char** argv)
                     dotted(files.coverageEnd()).c_str());
     for (const std::string& w : files.warnings)
         std::printf("       Warnung: %s\n", escapeControls(w).c_str());
-    std::printf(allWell ? "Alles in Ordnung.\n" : "Nicht alles in Ordnung.\n");
-    return allWell ? 0 : 1;
+}
+
+void printText(const Findings& f)
+{
+    printService(f);
+    printWake(f.wake);
+    printSound(f.sound);
+    printCalendar(f.files);
+    printSchool(f.files);
+    printSchoolNotes(f.files);
+    std::printf(f.allWell ? "Alles in Ordnung.\n" : "Nicht alles in Ordnung.\n");
+}
+
+}  // namespace
+
+int runDoctor(int argc, char** argv)
+{
+    std::optional<QCoreApplication> app;
+    const ServiceCall call = readServiceCall(argc, argv, "doctor", help, app);
+    if (call.exitNow) return *call.exitNow;
+    std::string todayError;
+    const std::string today = infoToday(todayError);
+    if (today.empty()) {
+        std::fprintf(stderr, "klingelwerk-info: %s\n", escapeControls(todayError).c_str());
+        return 2;
+    }
+    const Findings findings = examine(call.options, today);
+    if (call.json)
+        printJson(findings);
+    else
+        printText(findings);
+    return findings.allWell ? 0 : 1;
 }

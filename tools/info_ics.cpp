@@ -58,72 +58,105 @@ void complain(const std::filesystem::path& file, const std::string& why)
     std::fprintf(stderr, "klingelwerk-info: %s\n", escapeControls(text).c_str());
 }
 
-}  // namespace
-
-int runImportIcs(int argc, char** argv)
-{
+// What import-ics is called with: FILE [--from DATE] [--to DATE]
+// [--free-days] [--strict], "--" ending the options.
+struct ImportCall {
     std::optional<std::filesystem::path> file;
     IcsRange range;
     bool freeDays = false;
     bool strict = false;
+    std::optional<int> exitNow;  // after --help or a wrong call: end with this status
+};
+
+// --from DATE or --to DATE (also --from=DATE) at argv[i], its day taken (and
+// i moved past it); the exit status of a wrong use, else nothing.
+std::optional<int> readDayOption(int argc, char** argv, int& i, IcsRange& range)
+{
+    const std::string_view arg = argv[i];
+    const bool isFrom = arg.starts_with("--from");
+    const std::string_view option = isFrom ? "--from" : "--to";
+    std::optional<std::string>& into = isFrom ? range.from : range.to;
+    std::string value;
+    if (arg.size() > option.size() && arg[option.size()] == '=') {
+        value = std::string(arg.substr(option.size() + 1));
+    } else if (arg.size() > option.size()) {
+        return usage("unbekannte Option " + escapeControls(inQuotes(arg)));
+    } else if (i + 1 < argc) {
+        value = argv[++i];
+    } else {
+        return usage("nach " + std::string(option) + " fehlt das Datum");
+    }
+    if (into) return usage(std::string(option) + " nur einmal");
+    if (!isDayKey(value))
+        return usage(std::string(option) + " " + escapeControls(inQuotes(value)) +
+                     " ist kein Datum der Form JJJJ-MM-TT");
+    into = std::move(value);
+    return std::nullopt;
+}
+
+// The file named on the command line; the exit status of a second one or
+// an empty name, else nothing.
+std::optional<int> readFileName(std::string_view arg, ImportCall& call)
+{
+    if (call.file) return usage("nur eine Datei");
+    if (arg.empty()) return usage("der Dateiname ist leer");
+    call.file = std::string(arg);
+    return std::nullopt;
+}
+
+ImportCall readImportCall(int argc, char** argv)
+{
+    ImportCall call;
     bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && !call.exitNow; ++i) {
         const std::string_view arg = argv[i];
         if (optionsDone || arg == "-" || !arg.starts_with("-")) {
-            if (file) return usage("nur eine Datei");
-            if (arg.empty()) return usage("der Dateiname ist leer");
-            file = std::string(arg);
+            call.exitNow = readFileName(arg, call);
         } else if (arg == "--") {
             optionsDone = true;
         } else if (arg == "--free-days") {
-            freeDays = true;
+            call.freeDays = true;
         } else if (arg == "--strict") {
-            strict = true;
+            call.strict = true;
         } else if (arg.starts_with("--from") || arg.starts_with("--to")) {
-            const bool isFrom = arg.starts_with("--from");
-            const std::string_view option = isFrom ? "--from" : "--to";
-            std::optional<std::string>& into = isFrom ? range.from : range.to;
-            std::string value;
-            if (arg.size() > option.size() && arg[option.size()] == '=') {
-                value = std::string(arg.substr(option.size() + 1));
-            } else if (arg.size() > option.size()) {
-                return usage("unbekannte Option " + escapeControls(inQuotes(arg)));
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                return usage("nach " + std::string(option) + " fehlt das Datum");
-            }
-            if (into) return usage(std::string(option) + " nur einmal");
-            if (!isDayKey(value))
-                return usage(std::string(option) + " " + escapeControls(inQuotes(value)) +
-                             " ist kein Datum der Form JJJJ-MM-TT");
-            into = std::move(value);
+            call.exitNow = readDayOption(argc, argv, i, call.range);
         } else if (arg == "-h" || arg == "--help") {
             std::printf("%s\n(mehr mit klingelwerk-info --help und in man klingelwerk-info)\n",
                         kImportIcsUsage);
-            return 0;
+            call.exitNow = 0;
         } else {
-            return usage("unbekannte Option " + escapeControls(inQuotes(arg)));
+            call.exitNow = usage("unbekannte Option " + escapeControls(inQuotes(arg)));
         }
     }
-    if (!file) return usage("die Datei fehlt");
-    if (range.from && range.to && *range.to < *range.from)
-        return usage("--to " + *range.to + " liegt vor --from " + *range.from);
+    if (call.exitNow) return call;
+    if (!call.file) {
+        call.exitNow = usage("die Datei fehlt");
+    } else if (call.range.from && call.range.to && *call.range.to < *call.range.from) {
+        call.exitNow = usage("--to " + *call.range.to + " liegt vor --from " + *call.range.from);
+    }
+    return call;
+}
 
-    const FileBytes bytes = readConfigFile(*file, kRole);
+}  // namespace
+
+int runImportIcs(int argc, char** argv)
+{
+    const ImportCall call = readImportCall(argc, argv);
+    if (call.exitNow) return *call.exitNow;
+    const FileBytes bytes = readConfigFile(*call.file, kRole);
     if (!bytes.ok()) {
-        complain(*file, bytes.missing ? "Die Datei gibt es nicht." : bytes.error);
+        complain(*call.file, bytes.missing ? "Die Datei gibt es nicht." : bytes.error);
         return 1;
     }
-    const IcsImport imported = importIcs(bytes.bytes, range);
+    const IcsImport imported = importIcs(bytes.bytes, call.range);
     if (!imported.ok()) {
-        complain(*file, imported.error);
+        complain(*call.file, imported.error);
         return 1;
     }
     for (const std::string& w : imported.warnings)
         std::fprintf(stderr, "Warnung: %s\n", escapeControls(w).c_str());
     std::fflush(stderr);
-    if (!writeOut(freeDays ? freeDaysJson(imported.entries) : calendarJson(imported.entries)))
+    if (!writeOut(call.freeDays ? freeDaysJson(imported.entries) : calendarJson(imported.entries)))
         return 1;
-    return strict && !imported.warnings.empty() ? 2 : 0;
+    return call.strict && !imported.warnings.empty() ? 2 : 0;
 }

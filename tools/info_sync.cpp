@@ -91,6 +91,29 @@ std::string formatMs(double ms)
     return text;
 }
 
+std::string driftText(double offsetMs)
+{
+    if (offsetMs > 0) return "geht " + formatMs(offsetMs) + " ms vor";
+    if (offsetMs < 0) return "geht " + formatMs(-offsetMs) + " ms nach";
+    return "geht genau";
+}
+
+nlohmann::json msJson(const std::optional<Seconds>& span)
+{
+    return span ? nlohmann::json(roundedMs(*span)) : nlohmann::json();
+}
+
+nlohmann::json reasonJson(const SyncOutcome& outcome)
+{
+    return outcome.failure ? nlohmann::json(std::string(failureCode(*outcome.failure)))
+                           : nlohmann::json();
+}
+
+nlohmann::json proxyJson(const SyncOutcome& outcome)
+{
+    return outcome.proxy.isEmpty() ? nlohmann::json() : nlohmann::json(outcome.proxy.toStdString());
+}
+
 std::optional<std::string> certificateDetail(const SyncOutcome& outcome,
                                              const QDateTime& deviceTime)
 {
@@ -118,73 +141,147 @@ SyncReport synchronizeOnce(ClockModel::Options options)
             model.url().toDisplayString().toStdString()};
 }
 
-ServiceCall readServiceCall(int argc, char** argv, std::string_view command, const char* help,
-                            std::optional<QCoreApplication>& app)
+namespace {
+
+// A wrong call of sync or doctor: the message and the usage line on stderr,
+// and the exit status.
+int wrongCall(std::string_view command, const std::string& message)
 {
-    ServiceCall call;
-    auto wrong = [&](const std::string& message) {
-        const std::string name(command);
-        std::fprintf(stderr,
-                     "klingelwerk-info %s: %s\nAufruf: klingelwerk-info %s [--url URL] "
-                     "[--ca-file PEM] [--json]\n",
-                     name.c_str(), message.c_str(), name.c_str());
-        call.exitNow = 2;
-        return call;
-    };
-    QString urlText;
+    const std::string name(command);
+    std::fprintf(stderr,
+                 "klingelwerk-info %s: %s\nAufruf: klingelwerk-info %s [--url URL] "
+                 "[--ca-file PEM] [--json]\n",
+                 name.c_str(), message.c_str(), name.c_str());
+    return 2;
+}
+
+// "--url" or "--url=…" for `name` "--url".
+bool isOption(std::string_view arg, std::string_view name)
+{
+    return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+                           arg[name.size()] == '=');
+}
+
+// The value of the option `name` at argv[i], the next argument (i moved
+// past it) or after its "="; nothing when it has none.
+std::optional<QString> optionValue(int argc, char** argv, int& i, std::string_view name)
+{
+    if (std::string_view(argv[i]) == name) {
+        if (i + 1 >= argc) return std::nullopt;
+        return QString::fromLocal8Bit(argv[++i]);
+    }
+    return QString::fromLocal8Bit(argv[i] + name.size() + 1);  // --name=value
+}
+
+// The values of --url and --ca-file as given.
+struct ServiceArgs {
+    QString url;
     QString caFile;
+};
+
+// The command line into `call` and `args`, --help answered; a wrong call's
+// message, or nothing.
+std::optional<std::string> readServiceArgs(int argc, char** argv, const char* help,
+                                           ServiceCall& call, ServiceArgs& args)
+{
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        auto value = [&](std::string_view name) -> std::optional<QString> {
-            if (arg == name) {
-                if (i + 1 >= argc) return std::nullopt;
-                return QString::fromLocal8Bit(argv[++i]);
-            }
-            return QString::fromLocal8Bit(argv[i] + name.size() + 1);  // --name=value
-        };
-        auto is = [&](std::string_view name) {
-            return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-                                   arg[name.size()] == '=');
-        };
         if (arg == "--json") {
             call.json = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(help, stdout);
             call.exitNow = 0;
-            return call;
-        } else if (is("--url")) {
-            const auto v = value("--url");
-            if (!v) return wrong("--url braucht eine Adresse.");
-            urlText = *v;
-        } else if (is("--ca-file")) {
-            const auto v = value("--ca-file");
-            if (!v) return wrong("--ca-file braucht eine Datei.");
-            caFile = *v;
+            return std::nullopt;
+        } else if (isOption(arg, "--url")) {
+            const auto v = optionValue(argc, argv, i, "--url");
+            if (!v) return "--url braucht eine Adresse.";
+            args.url = *v;
+        } else if (isOption(arg, "--ca-file")) {
+            const auto v = optionValue(argc, argv, i, "--ca-file");
+            if (!v) return "--ca-file braucht eine Datei.";
+            args.caFile = *v;
         } else {
-            return wrong("unbekanntes Argument „" + std::string(arg) + "“.");
+            return "unbekanntes Argument „" + std::string(arg) + "“.";
         }
     }
+    return std::nullopt;
+}
 
+// The service's address and the extra certificates into `options`; what is
+// wrong with them, or nothing.
+std::optional<std::string> applyServiceArgs(const ServiceArgs& args, ClockModel::Options& options)
+{
+    if (!args.url.isEmpty()) {
+        options.url = QUrl(args.url, QUrl::StrictMode);
+        if (!options.url.isValid() || options.url.scheme() != QLatin1String("wss") ||
+            options.url.host().isEmpty())
+            return "„" + args.url.toStdString() + "“ ist keine wss://-Adresse.";
+    }
+    if (!args.caFile.isEmpty()) {
+        options.extraCaCerts = QSslCertificate::fromPath(
+            args.caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        if (options.extraCaCerts.isEmpty())
+            return "keine Zertifikate in „" + args.caFile.toStdString() + "“ gefunden.";
+    }
+    return std::nullopt;
+}
+
+void printSyncJson(const SyncReport& report, const std::optional<std::string>& detail)
+{
+    const SyncOutcome& outcome = report.outcome;
+    nlohmann::ordered_json out;
+    out["ok"] = outcome.ok();
+    out["source"] = report.source;
+    out["rttMs"] = msJson(outcome.roundTrip);
+    out["offsetMs"] = msJson(outcome.offset);
+    out["reason"] = reasonJson(outcome);
+    out["proxy"] = proxyJson(outcome);
+    if (detail) out["detail"] = *detail;
+    std::printf("%s\n", out.dump().c_str());
+}
+
+void printSyncText(const SyncReport& report, const std::optional<std::string>& detail)
+{
+    const SyncOutcome& outcome = report.outcome;
+    const std::string& source = report.source;
+    const std::string& url = report.url;
+    if (outcome.ok()) {
+        std::printf("Amtliche Zeit erreichbar über %s\n", url.c_str());
+        if (!outcome.proxy.isEmpty())
+            std::printf("Proxy: %s\n", outcome.proxy.toStdString().c_str());
+        std::printf("Anzeige im Fenster: %s\n", source.c_str());
+        std::printf("Umlaufzeit: %s ms\n", formatMs(roundedMs(*outcome.roundTrip)).c_str());
+        std::printf("Die Uhr dieses PCs %s.\n", driftText(roundedMs(*outcome.offset)).c_str());
+    } else {
+        std::printf("Amtliche Zeit nicht erreichbar über %s\n", url.c_str());
+        if (!outcome.proxy.isEmpty())
+            std::printf("Proxy: %s\n", outcome.proxy.toStdString().c_str());
+        std::printf("Grund: %s\n", std::string(failureText(*outcome.failure)).c_str());
+        if (detail) std::printf("%s.\n", detail->c_str());
+        std::printf("Anzeige im Fenster: %s\n", source.c_str());
+    }
+}
+
+}  // namespace
+
+ServiceCall readServiceCall(int argc, char** argv, std::string_view command, const char* help,
+                            std::optional<QCoreApplication>& app)
+{
+    ServiceCall call;
+    ServiceArgs args;
+    if (const auto wrong = readServiceArgs(argc, argv, help, call, args)) {
+        call.exitNow = wrongCall(command, *wrong);
+        return call;
+    }
+    if (call.exitNow) return call;
     // Before anything touches TLS: loading certificates sets up Qt's TLS
     // backend, which wants the application object to exist already. Its
     // arguments must outlive it.
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
     if (!QCoreApplication::instance()) app.emplace(qtArgc, qtArgv);
-
-    ClockModel::Options& options = call.options;
-    if (!urlText.isEmpty()) {
-        options.url = QUrl(urlText, QUrl::StrictMode);
-        if (!options.url.isValid() || options.url.scheme() != QLatin1String("wss") ||
-            options.url.host().isEmpty())
-            return wrong("„" + urlText.toStdString() + "“ ist keine wss://-Adresse.");
-    }
-    if (!caFile.isEmpty()) {
-        options.extraCaCerts = QSslCertificate::fromPath(
-            caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-        if (options.extraCaCerts.isEmpty())
-            return wrong("keine Zertifikate in „" + caFile.toStdString() + "“ gefunden.");
-    }
+    if (const auto wrong = applyServiceArgs(args, call.options))
+        call.exitNow = wrongCall(command, *wrong);
     return call;
 }
 
@@ -194,51 +291,14 @@ int runSync(int argc, char** argv, const std::optional<QString>& configuredProxy
     ServiceCall call = readServiceCall(argc, argv, "sync", help, app);
     if (call.exitNow) return *call.exitNow;
     ClockModel::Options& options = call.options;
-    const bool json = call.json;
     options.configuredProxy = configuredProxy;
 
     const SyncReport report = synchronizeOnce(options);
-    const SyncOutcome& outcome = report.outcome;
     const std::optional<std::string> detail =
-        certificateDetail(outcome, QDateTime::currentDateTimeUtc());
-    const std::string& source = report.source;
-    if (json) {
-        nlohmann::ordered_json out;
-        out["ok"] = outcome.ok();
-        out["source"] = source;
-        out["rttMs"] =
-            outcome.roundTrip ? nlohmann::json(roundedMs(*outcome.roundTrip)) : nlohmann::json();
-        out["offsetMs"] =
-            outcome.offset ? nlohmann::json(roundedMs(*outcome.offset)) : nlohmann::json();
-        out["reason"] = outcome.failure ? nlohmann::json(std::string(failureCode(*outcome.failure)))
-                                        : nlohmann::json();
-        out["proxy"] = outcome.proxy.isEmpty() ? nlohmann::json()
-                                               : nlohmann::json(outcome.proxy.toStdString());
-        if (detail) out["detail"] = *detail;
-        std::printf("%s\n", out.dump().c_str());
-    } else {
-        const std::string& url = report.url;
-        if (outcome.ok()) {
-            const double offset = roundedMs(*outcome.offset);
-            std::printf("Amtliche Zeit erreichbar über %s\n", url.c_str());
-            if (!outcome.proxy.isEmpty())
-                std::printf("Proxy: %s\n", outcome.proxy.toStdString().c_str());
-            std::printf("Anzeige im Fenster: %s\n", source.c_str());
-            std::printf("Umlaufzeit: %s ms\n", formatMs(roundedMs(*outcome.roundTrip)).c_str());
-            if (offset > 0)
-                std::printf("Die Uhr dieses PCs geht %s ms vor.\n", formatMs(offset).c_str());
-            else if (offset < 0)
-                std::printf("Die Uhr dieses PCs geht %s ms nach.\n", formatMs(-offset).c_str());
-            else
-                std::printf("Die Uhr dieses PCs geht genau.\n");
-        } else {
-            std::printf("Amtliche Zeit nicht erreichbar über %s\n", url.c_str());
-            if (!outcome.proxy.isEmpty())
-                std::printf("Proxy: %s\n", outcome.proxy.toStdString().c_str());
-            std::printf("Grund: %s\n", std::string(failureText(*outcome.failure)).c_str());
-            if (detail) std::printf("%s.\n", detail->c_str());
-            std::printf("Anzeige im Fenster: %s\n", source.c_str());
-        }
-    }
-    return outcome.ok() ? 0 : 1;
+        certificateDetail(report.outcome, QDateTime::currentDateTimeUtc());
+    if (call.json)
+        printSyncJson(report, detail);
+    else
+        printSyncText(report, detail);
+    return report.outcome.ok() ? 0 : 1;
 }

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include "clockmodel.h"
 
 // `klingelwerk-info sync [--url URL] [--ca-file PEM] [--json]`: one
@@ -41,6 +43,16 @@ SyncReport synchronizeOnce(ClockModel::Options options);
 // Milliseconds to 0.1 ms, and written with a German decimal comma.
 double roundedMs(Seconds span);
 std::string formatMs(double ms);
+
+// How the device clock runs against the official time, from the offset in
+// milliseconds: "geht 12,5 ms vor", "geht 3,0 ms nach" or "geht genau".
+std::string driftText(double offsetMs);
+
+// The outcome's values for --json: a span in milliseconds to 0.1 ms, the
+// failure's code, the proxy used; null where there is none.
+nlohmann::json msJson(const std::optional<Seconds>& span);
+nlohmann::json reasonJson(const SyncOutcome& outcome);
+nlohmann::json proxyJson(const SyncOutcome& outcome);
 
 // German sentence for a failure, ending with a full stop.
 std::string_view failureText(SyncFailure failure);

@@ -104,6 +104,18 @@ ParsedInstant fromSeconds(long long whole, long long ns)
     return {Instant(duration_cast<Instant::duration>(seconds(whole) + nanoseconds(ns))), {}};
 }
 
+ParsedInstant garbage()
+{
+    return failure(std::string("Kein Zeitpunkt – ") + kForms + ".");
+}
+
+// A fraction of seconds Cursor::fraction() found bad: too long or empty.
+ParsedInstant badFraction(long long ns)
+{
+    return failure(ns < 0 ? "Mehr als 9 Nachkommastellen; genauer als Nanosekunden geht es nicht."
+                          : std::string("Nach dem Komma fehlen Ziffern – ") + kForms + ".");
+}
+
 ParsedInstant parseUnix(std::string_view body)
 {
     Cursor c(body);
@@ -119,11 +131,8 @@ ParsedInstant parseUnix(std::string_view body)
     c.skip(n);
     bool bad = false;
     const long long ns = c.fraction(bad);
-    if (bad)
-        return failure(ns < 0
-                           ? "Mehr als 9 Nachkommastellen; genauer als Nanosekunden geht es nicht."
-                           : std::string("Nach dem Komma fehlen Ziffern – ") + kForms + ".");
-    if (!c.done()) return failure(std::string("Kein Zeitpunkt – ") + kForms + ".");
+    if (bad) return badFraction(ns);
+    if (!c.done()) return garbage();
     if (!negative) return fromSeconds(whole, ns);
     // -1.25 s is 2 s before the epoch plus 0.75 s.
     return ns == 0 ? fromSeconds(-whole, 0) : fromSeconds(-whole - 1, 1'000'000'000 - ns);
@@ -199,78 +208,129 @@ ParsedInstant berlinLocal(long long localSeconds, long long ns, const std::strin
         offsetText(static_cast<int>(localSeconds - hits[1])) + " für die zweite.");
 }
 
-ParsedInstant parseIso(std::string_view text)
+// The fields of ISO 8601 text as written, not yet checked against the calendar.
+struct IsoFields {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    long long ns = 0;
+    std::optional<int> offset;  // seconds east of UTC; absent: Berlin local time
+
+    std::chrono::year_month_day date() const
+    {
+        return {std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
+    }
+    // "01.07.2026"
+    std::string dateShown() const
+    {
+        return printf2("%02d.%02d.", day, month) + std::to_string(year);
+    }
+};
+
+// What reading a part of an instant failed with; nothing when it was read.
+using Fault = std::optional<ParsedInstant>;
+
+// yyyy-MM-dd
+Fault readDate(Cursor& c, IsoFields& f)
 {
-    Cursor c(text);
-    const auto garbage = [] { return failure(std::string("Kein Zeitpunkt – ") + kForms + "."); };
     const auto y = c.number(4);
     if (!y || !c.eat('-')) return garbage();
     const auto mo = c.number(2);
     if (!mo || !c.eat('-')) return garbage();
     const auto d = c.number(2);
     if (!d || c.digitRun() > 0) return garbage();
+    f.year = *y;
+    f.month = *mo;
+    f.day = *d;
+    return std::nullopt;
+}
+
+// THH:mm[:ss[.fraction]], also after 't' or a space.
+Fault readTime(Cursor& c, IsoFields& f)
+{
     if (c.done()) return failure("Die Uhrzeit fehlt, z. B. 2026-07-01T10:29:59 (Ortszeit Berlin).");
     if (!c.eat('T') && !c.eat('t') && !c.eat(' ')) return garbage();
     const auto h = c.number(2);
     if (!h || !c.eat(':')) return garbage();
     const auto mi = c.number(2);
     if (!mi) return garbage();
-    int s = 0;
-    long long ns = 0;
+    f.hour = *h;
+    f.minute = *mi;
     bool bad = false;
     if (c.eat(':')) {
         const auto sec = c.number(2);
         if (!sec) return garbage();
-        s = *sec;
-        ns = c.fraction(bad);  // only seconds take a fraction here
+        f.second = *sec;
+        f.ns = c.fraction(bad);  // only seconds take a fraction here
     }
-    if (bad)
-        return failure(ns < 0
-                           ? "Mehr als 9 Nachkommastellen; genauer als Nanosekunden geht es nicht."
-                           : std::string("Nach dem Komma fehlen Ziffern – ") + kForms + ".");
+    if (bad) return badFraction(f.ns);
     if (c.digitRun() > 0) return garbage();
+    return std::nullopt;
+}
 
-    std::optional<int> offset;  // seconds east of UTC; absent: Berlin local time
+// Z, ±HH:MM or ±HHMM (or ±HH) to the end of the text; none for Berlin's time.
+Fault readZone(Cursor& c, IsoFields& f)
+{
     const std::string zoneText(c.rest());
     if (c.eat('Z') || c.eat('z')) {
-        offset = 0;
-    } else if (c.peek() == '+' || c.peek() == '-') {
-        const int sign = c.peek() == '-' ? -1 : 1;
-        c.skip(1);
-        const auto oh = c.number(2);
-        if (!oh) return garbage();
-        int om = 0;
-        if (!c.done()) {
-            c.eat(':');  // +02:00 and +0200 alike
-            const auto m = c.number(2);
-            if (!m) return garbage();
-            om = *m;
-        }
-        if (!c.done()) return garbage();
-        if (*oh > 23 || om > 59)
-            return failure("Die Zeitzone „" + zoneText +
-                           "“ gibt es nicht; erlaubt sind Z und ±HH:MM bis ±23:59.");
-        offset = sign * (*oh * 3600 + om * 60);
+        f.offset = 0;
+        return std::nullopt;
+    }
+    if (c.peek() != '+' && c.peek() != '-') return std::nullopt;
+    const int sign = c.peek() == '-' ? -1 : 1;
+    c.skip(1);
+    const auto oh = c.number(2);
+    if (!oh) return garbage();
+    int om = 0;
+    if (!c.done()) {
+        c.eat(':');  // +02:00 and +0200 alike
+        const auto m = c.number(2);
+        if (!m) return garbage();
+        om = *m;
     }
     if (!c.done()) return garbage();
+    if (*oh > 23 || om > 59)
+        return failure("Die Zeitzone „" + zoneText +
+                       "“ gibt es nicht; erlaubt sind Z und ±HH:MM bis ±23:59.");
+    f.offset = sign * (*oh * 3600 + om * 60);
+    return std::nullopt;
+}
 
-    if (*mo < 1 || *mo > 12) return failure("Den Monat " + std::to_string(*mo) + " gibt es nicht.");
-    const std::chrono::year_month_day ymd{std::chrono::year(*y), std::chrono::month(*mo),
-                                          std::chrono::day(*d)};
-    const std::string dateShown = printf2("%02d.%02d.", *d, *mo) + std::to_string(*y);
-    if (!ymd.ok()) return failure("Den " + dateShown + " gibt es nicht.");
-    if (*h > 23) return failure("Die Stunde " + std::to_string(*h) + " gibt es nicht (00 bis 23).");
-    if (*mi > 59)
-        return failure("Die Minute " + std::to_string(*mi) + " gibt es nicht (00 bis 59).");
-    if (s > 59)
-        return failure("Die Sekunde " + std::to_string(s) +
+// A day of the calendar and a time of the day.
+Fault checkFields(const IsoFields& f)
+{
+    if (f.month < 1 || f.month > 12)
+        return failure("Den Monat " + std::to_string(f.month) + " gibt es nicht.");
+    if (!f.date().ok()) return failure("Den " + f.dateShown() + " gibt es nicht.");
+    if (f.hour > 23)
+        return failure("Die Stunde " + std::to_string(f.hour) + " gibt es nicht (00 bis 23).");
+    if (f.minute > 59)
+        return failure("Die Minute " + std::to_string(f.minute) + " gibt es nicht (00 bis 59).");
+    if (f.second > 59)
+        return failure("Die Sekunde " + std::to_string(f.second) +
                        " gibt es nicht (00 bis 59; Schaltsekunden werden nicht gezählt).");
+    return std::nullopt;
+}
 
-    const long long days = std::chrono::sys_days(ymd).time_since_epoch().count();
-    const long long civil = days * 86400 + *h * 3600 + *mi * 60 + s;
-    if (offset) return fromSeconds(civil - *offset, ns);
-    return berlinLocal(civil, ns,
-                       dateShown + ", " + printf2("%02d:%02d", *h, *mi) + ":" + twoDigits(s));
+ParsedInstant parseIso(std::string_view text)
+{
+    Cursor c(text);
+    IsoFields f;
+    if (Fault bad = readDate(c, f)) return *bad;
+    if (Fault bad = readTime(c, f)) return *bad;
+    if (Fault bad = readZone(c, f)) return *bad;
+    if (!c.done()) return garbage();
+    if (Fault bad = checkFields(f)) return *bad;
+
+    const long long days = std::chrono::sys_days(f.date()).time_since_epoch().count();
+    const long long civil = days * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
+    if (f.offset) return fromSeconds(civil - *f.offset, f.ns);
+    return berlinLocal(
+        civil, f.ns,
+        f.dateShown() + ", " + printf2("%02d:%02d", f.hour, f.minute) + ":" + twoDigits(f.second));
 }
 
 }  // namespace

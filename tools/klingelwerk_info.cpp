@@ -265,20 +265,44 @@ bool readFileOption(int argc, char** argv, int& i, const char* usageLine, FileOp
     return true;
 }
 
+// The school file and the calendar a command runs on, found (or named) and
+// read as the program reads them.
+struct LoadedFiles {
+    std::filesystem::path school;  // empty: none found, the shipped plan
+    std::filesystem::path calendar;
+    SchoolPlan plan;  // a shipped calendar's coverage followed
+    std::vector<Holiday> holidays;
+    bool shipped = false;  // the calendar is a shipped one
+};
+
+// Both files, or nothing after a German message on stderr. The school
+// file's warnings go to `warnings` when asked for.
+std::optional<LoadedFiles> loadFiles(const FileOptions& files,
+                                     std::vector<std::string>* warnings = nullptr)
+{
+    LoadedFiles loaded;
+    loaded.school = files.school.value_or(findSchoolFile(dataDir()));
+    auto plan = loadPlan(loaded.school, files.school.has_value(), warnings);
+    if (!plan) return std::nullopt;
+    // Without a calendar named the school's state picks the shipped one.
+    loaded.calendar = files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
+    auto holidays = loadCalendar(loaded.calendar, files.calendar.has_value());
+    if (!holidays) return std::nullopt;
+    loaded.shipped = isShippedCalendar(loaded.calendar);
+    if (loaded.shipped) followShippedCoverage(*plan, *holidays);
+    loaded.plan = std::move(*plan);
+    loaded.holidays = std::move(*holidays);
+    return loaded;
+}
+
 // The rules as the window runs them: the school file and the calendar found
 // (or named), the shipped calendar's coverage followed; or nothing, after a
 // German message on stderr.
 std::optional<SchoolClock> loadClock(const FileOptions& files)
 {
-    auto plan =
-        loadPlan(files.school.value_or(findSchoolFile(dataDir())), files.school.has_value());
-    if (!plan) return std::nullopt;
-    const std::filesystem::path calendar =
-        files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
-    const auto holidays = loadCalendar(calendar, files.calendar.has_value());
-    if (!holidays) return std::nullopt;
-    if (isShippedCalendar(calendar)) followShippedCoverage(*plan, *holidays);
-    return SchoolClock(*holidays, *plan);
+    std::optional<LoadedFiles> loaded = loadFiles(files);
+    if (!loaded) return std::nullopt;
+    return SchoolClock(std::move(loaded->holidays), std::move(loaded->plan));
 }
 
 int help()
@@ -406,46 +430,68 @@ std::optional<int> parseBellOffset(std::string_view text)
     return value;
 }
 
-int runState(int argc, char** argv)
-{
+// What state is called with: [--json] [--bell-offset SECONDS] [--school FILE]
+// [--calendar FILE] [INSTANT … | -], "--" ending the options.
+struct StateCall {
     bool json = false;
     std::optional<int> bellOffset;  // given on the command line
     FileOptions files;
     std::vector<std::string> items;  // instants in order, "-" for standard input
+    std::optional<int> exitNow;      // after --help or a wrong call: end with this status
+};
+
+// --bell-offset SECONDS (also --bell-offset=SECONDS) at argv[i], its value
+// taken (and i moved past it); the exit status of a wrong use, else nothing.
+std::optional<int> readBellOffset(int argc, char** argv, int& i, std::optional<int>& bellOffset)
+{
+    const std::string_view arg = argv[i];
+    // The value may be negative: the next argument is taken as it is.
+    std::string_view value;
+    if (arg.size() > 13)
+        value = arg.substr(14);
+    else if (i + 1 < argc)
+        value = argv[++i];
+    else
+        return usage(kStateUsage, "nach --bell-offset fehlen die Sekunden");
+    if (bellOffset) return usage(kStateUsage, "--bell-offset nur einmal");
+    bellOffset = parseBellOffset(value);
+    if (!bellOffset)
+        return usage(kStateUsage, "--bell-offset " + inQuotes(value) +
+                                      ": keine ganze Zahl von Sekunden von -600 bis 600");
+    return std::nullopt;
+}
+
+StateCall readStateCall(int argc, char** argv)
+{
+    StateCall call;
     bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && !call.exitNow; ++i) {
         const std::string_view arg = argv[i];
         if (optionsDone || arg == "-" || !arg.starts_with("-")) {
-            items.emplace_back(arg);
+            call.items.emplace_back(arg);
         } else if (arg == "--") {
             optionsDone = true;
         } else if (arg == "--json") {
-            json = true;
+            call.json = true;
         } else if (arg == "--bell-offset" || arg.starts_with("--bell-offset=")) {
-            // The value may be negative: the next argument is taken as it is.
-            std::string_view value;
-            if (arg.size() > 13)
-                value = arg.substr(14);
-            else if (i + 1 < argc)
-                value = argv[++i];
-            else
-                return usage(kStateUsage, "nach --bell-offset fehlen die Sekunden");
-            if (bellOffset) return usage(kStateUsage, "--bell-offset nur einmal");
-            bellOffset = parseBellOffset(value);
-            if (!bellOffset)
-                return usage(kStateUsage, "--bell-offset " + inQuotes(value) +
-                                              ": keine ganze Zahl von Sekunden von -600 bis 600");
-        } else if (std::optional<int> exitNow;
-                   readFileOption(argc, argv, i, kStateUsage, files, exitNow)) {
-            if (exitNow) return *exitNow;
+            call.exitNow = readBellOffset(argc, argv, i, call.bellOffset);
+        } else if (readFileOption(argc, argv, i, kStateUsage, call.files, call.exitNow)) {
+            // taken, or its wrong use is in exitNow
         } else if (arg == "-h" || arg == "--help") {
-            return help();
+            call.exitNow = help();
         } else {
-            return usage(kStateUsage, "unbekannte Option " + inQuotes(arg));
+            call.exitNow = usage(kStateUsage, "unbekannte Option " + inQuotes(arg));
         }
     }
+    return call;
+}
 
-    // Every instant of the command line is checked before anything is shown.
+// Every instant of the command line, checked before anything is shown; "-"
+// (standard input) has none of its own. Nothing when one is bad, after a
+// message on stderr for each.
+std::optional<std::vector<std::optional<Instant>>> commandLineInstants(
+    const std::vector<std::string>& items)
+{
     std::vector<std::optional<Instant>> instants;
     bool bad = false;
     for (const std::string& item : items) {
@@ -461,79 +507,137 @@ int runState(int argc, char** argv)
         }
         instants.push_back(parsed.instant);
     }
-    if (bad) return 2;
+    if (bad) return std::nullopt;
+    return instants;
+}
 
-    if (const std::string problem = berlinZoneProblem(); !problem.empty()) {
-        std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
-        return 1;
+// Whether the rules have Berlin's time zone; if not, a message on stderr.
+bool berlinZoneReady()
+{
+    const std::string problem = berlinZoneProblem();
+    if (problem.empty()) return true;
+    std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
+    return false;
+}
+
+// The states of instants one after another, as the window shows them: the
+// school day by the bell, the time by the instant.
+class StatePrinter {
+public:
+    StatePrinter(const SchoolClock& clock, const StateCall& call, Output& out)
+        : clock_(clock),
+          out_(out),
+          json_(call.json),
+          offsetGiven_(call.bellOffset.has_value()),
+          schoolOffset_(clock.plan().bellOffset),
+          offset_(call.bellOffset.value_or(schoolOffset_))
+    {
     }
-    const std::optional<SchoolClock> loaded = loadClock(files);
-    if (!loaded) return 1;
-    const SchoolClock& clock = *loaded;
 
-    Output out;
-    bool first = true;
-    // As in the window: the school day by the bell, the time by the instant.
-    const int schoolOffset = clock.plan().bellOffset;
-    const int offset = bellOffset.value_or(schoolOffset);
-    const auto show = [&](std::string_view input, Instant instant) {
-        ClockState state = clock.evaluate(instant + std::chrono::seconds(offset));
-        if (offset != 0) state.time = clock.evaluate(instant).time;
-        if (json) {
+    bool json() const { return json_; }
+
+    void show(std::string_view input, Instant instant)
+    {
+        ClockState state = clock_.evaluate(instant + std::chrono::seconds(offset_));
+        if (offset_ != 0) state.time = clock_.evaluate(instant).time;
+        if (json_) {
             // A school on the official time reads as always.
-            out.add(schoolOffset != 0 || bellOffset ? stateJson(input, state, schoolOffset)
-                                                    : stateJson(input, state));
-            out.add("\n");
+            out_.add(schoolOffset_ != 0 || offsetGiven_ ? stateJson(input, state, schoolOffset_)
+                                                        : stateJson(input, state));
+            out_.add("\n");
         } else {
-            if (!first) out.add("\n");
-            out.add(stateText(input, instant, state, clock));
+            if (!first_) out_.add("\n");
+            out_.add(stateText(input, instant, state, clock_));
         }
-        first = false;
-    };
-
-    if (items.empty()) {
-        const Instant now = std::chrono::system_clock::now();
-        show(formatInstantUtc(now), now);
-        return 0;
+        first_ = false;
     }
 
+    // Line `number` of standard input, which holds no instant: a line of
+    // JSON in the output, or a message on stderr.
+    void badLine(unsigned long number, const std::string& line, const std::string& error)
+    {
+        if (json_) {
+            out_.add(errorJson(line, error));
+            out_.add("\n");
+        } else {
+            out_.flush();
+            std::fprintf(stderr, "klingelwerk-info: Zeile %lu: Ungültiger Zeitpunkt %s: %s\n",
+                         number, escapeControls(inQuotes(line)).c_str(), error.c_str());
+        }
+    }
+
+private:
+    const SchoolClock& clock_;
+    Output& out_;
+    bool json_;
+    bool offsetGiven_;
+    int schoolOffset_;
+    int offset_;
+    bool first_ = true;
+};
+
+// The instants of standard input, a line each, to its end: 1 when a line
+// holds none or the input cannot be read, else 0.
+int showStandardInput(StatePrinter& printer, Output& out)
+{
     int status = 0;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        if (items[k] != "-") {
-            show(items[k], *instants[k]);
+    LineReader reader(out);
+    std::string line;
+    bool tooLong = false;
+    for (unsigned long number = 1; outputError == 0 && reader.next(line, tooLong); ++number) {
+        const std::string_view text = trimmed(line);
+        if (text.empty() && !tooLong) continue;
+        const ParsedInstant parsed =
+            tooLong ? ParsedInstant{std::nullopt, "Zeile zu lang, kein Zeitpunkt."}
+                    : parseInstant(text);
+        if (parsed.ok()) {
+            printer.show(printer.json() ? std::string_view(line) : text, *parsed.instant);
             continue;
         }
-        LineReader reader(out);
-        std::string line;
-        bool tooLong = false;
-        for (unsigned long number = 1; outputError == 0 && reader.next(line, tooLong); ++number) {
-            const std::string_view text = trimmed(line);
-            if (text.empty() && !tooLong) continue;
-            const ParsedInstant parsed =
-                tooLong ? ParsedInstant{std::nullopt, "Zeile zu lang, kein Zeitpunkt."}
-                        : parseInstant(text);
-            if (parsed.ok()) {
-                show(json ? std::string_view(line) : text, *parsed.instant);
-                continue;
-            }
-            status = 1;
-            if (json) {
-                out.add(errorJson(line, parsed.error));
-                out.add("\n");
-            } else {
-                out.flush();
-                std::fprintf(stderr, "klingelwerk-info: Zeile %lu: Ungültiger Zeitpunkt %s: %s\n",
-                             number, escapeControls(inQuotes(line)).c_str(), parsed.error.c_str());
-            }
-        }
-        if (reader.failed()) {
-            out.flush();
-            std::fprintf(stderr, "klingelwerk-info: Standardeingabe nicht lesbar: %s\n",
-                         std::strerror(errno));
-            status = 1;
-        }
+        status = 1;
+        printer.badLine(number, line, parsed.error);
+    }
+    if (reader.failed()) {
+        out.flush();
+        std::fprintf(stderr, "klingelwerk-info: Standardeingabe nicht lesbar: %s\n",
+                     std::strerror(errno));
+        status = 1;
     }
     return status;
+}
+
+// The state at each instant of the call in order, standard input's where
+// "-" stands, now without any.
+int showStates(const StateCall& call, const std::vector<std::optional<Instant>>& instants,
+               const SchoolClock& clock)
+{
+    Output out;
+    StatePrinter printer(clock, call, out);
+    if (call.items.empty()) {
+        const Instant now = std::chrono::system_clock::now();
+        printer.show(formatInstantUtc(now), now);
+        return 0;
+    }
+    int status = 0;
+    for (std::size_t k = 0; k < call.items.size(); ++k) {
+        if (call.items[k] != "-")
+            printer.show(call.items[k], *instants[k]);
+        else if (showStandardInput(printer, out) != 0)
+            status = 1;
+    }
+    return status;
+}
+
+int runState(int argc, char** argv)
+{
+    const StateCall call = readStateCall(argc, argv);
+    if (call.exitNow) return *call.exitNow;
+    const auto instants = commandLineInstants(call.items);
+    if (!instants) return 2;
+    if (!berlinZoneReady()) return 1;
+    const std::optional<SchoolClock> clock = loadClock(call.files);
+    if (!clock) return 1;
+    return showStates(call, *instants, *clock);
 }
 
 // What check-calendar and check-school are called with: [--strict]
@@ -631,29 +735,24 @@ int runCheckCalendar(int argc, char** argv)
     if (call.exitNow) return *call.exitNow;
     const auto today = checkToday();
     if (!today) return 2;
-    // The coverage the warnings judge by is the school's, and without a
-    // calendar named its state picks the shipped one.
-    const std::filesystem::path school = call.files.school.value_or(findSchoolFile(dataDir()));
-    auto plan = loadPlan(school, call.files.school.has_value());
-    if (!plan) return 1;
-    const std::filesystem::path path =
-        call.files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
-    const auto holidays = loadCalendar(path, call.files.calendar.has_value());
-    if (!holidays) return 1;
-    const bool shipped = isShippedCalendar(path);
-    if (shipped) followShippedCoverage(*plan, *holidays);
+    // The coverage the warnings judge by is the school's.
+    const std::optional<LoadedFiles> loaded = loadFiles(call.files);
+    if (!loaded) return 1;
+    const std::filesystem::path& path = loaded->calendar;
+    const std::vector<Holiday>& holidays = loaded->holidays;
 
     Output out;
     out.add("Ferienkalender " + escapeControls(inQuotes(path.string())) + ": " +
-            std::to_string(holidays->size()) +
-            (holidays->size() == 1 ? " Zeitraum\n" : " Zeiträume\n"));
-    if (!call.files.calendar && shipped)
-        out.add("Ferienkalender in Gebrauch: " + escapeControls(calendarShown(path, *holidays)) +
+            std::to_string(holidays.size()) +
+            (holidays.size() == 1 ? " Zeitraum\n" : " Zeiträume\n"));
+    if (!call.files.calendar && loaded->shipped)
+        out.add("Ferienkalender in Gebrauch: " + escapeControls(calendarShown(path, holidays)) +
                 "\n");
-    out.add(periodList(*holidays));
+    out.add(periodList(holidays));
     std::vector<std::string> warnings;
-    for (const CalendarWarning& w : calendarWarnings(*holidays, *plan)) warnings.push_back(w.text);
-    addFileWarnings(warnings, school, path, *plan, *today);
+    for (const CalendarWarning& w : calendarWarnings(holidays, loaded->plan))
+        warnings.push_back(w.text);
+    addFileWarnings(warnings, loaded->school, path, loaded->plan, *today);
     return reportWarnings(out, warnings, call.strict);
 }
 
@@ -663,16 +762,14 @@ int runCheckSchool(int argc, char** argv)
     if (call.exitNow) return *call.exitNow;
     const auto today = checkToday();
     if (!today) return 2;
-    const std::filesystem::path path = call.files.school.value_or(findSchoolFile(dataDir()));
     std::vector<std::string> warnings;
-    auto plan = loadPlan(path, call.files.school.has_value(), &warnings);
-    if (!plan) return 1;
-    const std::filesystem::path calendar =
-        call.files.calendar.value_or(findCalendarFile(dataDir(), plan->state));
-    const auto holidays = loadCalendar(calendar, call.files.calendar.has_value());
-    if (!holidays) return 1;
-    const bool shipped = isShippedCalendar(calendar);
-    if (shipped) followShippedCoverage(*plan, *holidays);
+    const std::optional<LoadedFiles> loaded = loadFiles(call.files, &warnings);
+    if (!loaded) return 1;
+    const std::filesystem::path& path = loaded->school;
+    const std::filesystem::path& calendar = loaded->calendar;
+    const SchoolPlan& plan = loaded->plan;
+    const std::vector<Holiday>& holidays = loaded->holidays;
+    const bool shipped = loaded->shipped;
 
     Output out;
     if (path.empty()) {
@@ -683,15 +780,14 @@ int runCheckSchool(int argc, char** argv)
     } else {
         out.add("Schuldatei " + escapeControls(inQuotes(path.string())) + "\n");
     }
-    out.add(escapeControls(planSummary(*plan), true));
-    out.add("Ferienkalender: " + escapeControls(calendarShown(calendar, *holidays)) + "\n");
-    if (auto w = unsetCoverageWarning(*plan, shipped)) warnings.push_back(std::move(*w));
-    for (std::string& w : schoolWarnings(*plan, *holidays, shipped))
-        warnings.push_back(std::move(w));
-    addFileWarnings(warnings, path, calendar, *plan, *today);
+    out.add(escapeControls(planSummary(plan), true));
+    out.add("Ferienkalender: " + escapeControls(calendarShown(calendar, holidays)) + "\n");
+    if (auto w = unsetCoverageWarning(plan, shipped)) warnings.push_back(std::move(*w));
+    for (std::string& w : schoolWarnings(plan, holidays, shipped)) warnings.push_back(std::move(w));
+    addFileWarnings(warnings, path, calendar, plan, *today);
     // An end that is no lesson's end leaves the day without a last lesson to
     // count down to: the window cannot run such a day.
-    const std::vector<std::string> errors = SchoolClock(*holidays, *plan).endTimeProblems();
+    const std::vector<std::string> errors = SchoolClock(holidays, plan).endTimeProblems();
     return reportWarnings(out, warnings, call.strict, errors);
 }
 
@@ -729,10 +825,7 @@ int runPlan(int argc, char** argv)
     } else {
         return 2;
     }
-    if (const std::string problem = berlinZoneProblem(); !problem.empty()) {
-        std::fprintf(stderr, "klingelwerk-info: %s\n", problem.c_str());
-        return 1;
-    }
+    if (!berlinZoneReady()) return 1;
     const ParsedDay day = parseDay(key);
     if (!day.noon) {
         std::fprintf(stderr, "klingelwerk-info: Ungültiges Datum %s: %s\n",

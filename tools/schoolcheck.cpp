@@ -100,9 +100,62 @@ void eveEntryWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holida
     }
 }
 
+// A special day beyond the coverage never shows.
+std::optional<std::string> outsideCoverage(const std::string& ref, const SpecialDay& d,
+                                           const SchoolPlan& plan)
+{
+    if (d.end >= plan.coverageStart && d.start <= plan.coverageEnd) return std::nullopt;
+    return ref + " liegt außerhalb der abgedeckten Zeit " + dotted(plan.coverageStart) + " – " +
+           dotted(plan.coverageEnd) +
+           "; dort zeigt die Uhr „Ferienkalender nicht abgedeckt – bitte Termine prüfen.“";
+}
+
+// The first calendar entry, else the first free day of the school's own,
+// that shares days with the special day.
+std::optional<std::string> inFreeTime(const std::string& ref, const SpecialDay& d,
+                                      const SchoolPlan& plan, const std::vector<Holiday>& holidays)
+{
+    const auto judge = [&](const Holiday& h, std::string_view from) {
+        std::string text = ref;
+        const bool inside = h.Start <= d.start && d.end <= h.End;
+        text += inside ? " liegt in " : " überschneidet sich mit ";
+        text += inQuotes(h.Name) + " (" + dotted(h.Start) + " – " + dotted(h.End) + ")";
+        text += from;
+        text +=
+            inside ? "; dort ändert er nichts." : "; an den gemeinsamen Tagen ändert er nichts.";
+        return text;
+    };
+    for (const Holiday& h : holidays)
+        if (overlaps(h, d)) return judge(h, "");
+    for (const Holiday& h : plan.freeDays)
+        if (overlaps(h, d)) return judge(h, " aus „FreeDays“");
+    return std::nullopt;
+}
+
+// The first public holiday of the special day's stretch, walked day by day;
+// one longer than a year is cut there, as no school plans a special time
+// that long.
+std::optional<std::string> onPublicHoliday(const std::string& ref, const SpecialDay& d,
+                                           const SchoolClock& clock)
+{
+    ParsedDay first = parseDay(d.start);
+    if (!first.noon) return std::nullopt;
+    Instant day = *first.noon;
+    for (int n = 0; n < 366 && clock.key(day) <= d.end; ++n, day = clock.add(day, 1)) {
+        const auto holiday = clock.publicHoliday(day);
+        if (!holiday) continue;
+        return d.start == d.end ? ref + " fällt auf den Feiertag " + inQuotes(*holiday) +
+                                      "; dort ändert er nichts."
+                                : ref + " enthält den Feiertag " + inQuotes(*holiday) + " (" +
+                                      dotted(clock.key(day)) + "); an dem Tag ändert er nichts.";
+    }
+    return std::nullopt;
+}
+
 // A special day only changes school days: on a public holiday, in the
 // holidays or on a free day of the school's own it changes nothing, which
 // the admin most likely did not mean; beyond the coverage it never shows.
+// One warning per special day at the most.
 void specialDayWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holidays,
                         std::vector<std::string>& out)
 {
@@ -112,46 +165,10 @@ void specialDayWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holi
         const SpecialDay& d = plan.specialDays[i];
         const std::string ref = "„SpecialDays“, Eintrag " + std::to_string(i + 1) + " (" +
                                 inQuotes(d.name) + ", " + daySpan(d) + ")";
-        if (d.end < plan.coverageStart || d.start > plan.coverageEnd) {
-            out.push_back(ref + " liegt außerhalb der abgedeckten Zeit " +
-                          dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) +
-                          "; dort zeigt die Uhr „Ferienkalender nicht abgedeckt – bitte Termine "
-                          "prüfen.“");
-            continue;
-        }
-        std::optional<std::string> free;
-        const auto judge = [&](const Holiday& h, std::string_view from) {
-            if (free || !overlaps(h, d)) return;
-            std::string text = ref;
-            const bool inside = h.Start <= d.start && d.end <= h.End;
-            text += inside ? " liegt in " : " überschneidet sich mit ";
-            text += inQuotes(h.Name) + " (" + dotted(h.Start) + " – " + dotted(h.End) + ")";
-            text += from;
-            text += inside ? "; dort ändert er nichts."
-                           : "; an den gemeinsamen Tagen ändert er nichts.";
-            free = std::move(text);
-        };
-        for (const Holiday& h : holidays) judge(h, "");
-        for (const Holiday& h : plan.freeDays) judge(h, " aus „FreeDays“");
-        if (free) {
-            out.push_back(*free);
-            continue;
-        }
-        // Day by day through the stretch; one longer than a year is cut
-        // there, as no school plans a special time that long.
-        ParsedDay first = parseDay(d.start);
-        if (!first.noon) continue;
-        Instant day = *first.noon;
-        for (int n = 0; n < 366 && clock.key(day) <= d.end; ++n, day = clock.add(day, 1)) {
-            const auto holiday = clock.publicHoliday(day);
-            if (!holiday) continue;
-            out.push_back(d.start == d.end
-                              ? ref + " fällt auf den Feiertag " + inQuotes(*holiday) +
-                                    "; dort ändert er nichts."
-                              : ref + " enthält den Feiertag " + inQuotes(*holiday) + " (" +
-                                    dotted(clock.key(day)) + "); an dem Tag ändert er nichts.");
-            break;
-        }
+        std::optional<std::string> w = outsideCoverage(ref, d, plan);
+        if (!w) w = inFreeTime(ref, d, plan, holidays);
+        if (!w) w = onPublicHoliday(ref, d, clock);
+        if (w) out.push_back(std::move(*w));
     }
 }
 
@@ -166,22 +183,23 @@ std::optional<std::chrono::sys_days> dayOf(std::string_view key)
                                  std::chrono::day(static_cast<unsigned>(number(8, 2))));
 }
 
-}  // namespace
-
-std::string planSummary(const SchoolPlan& plan)
+// "Wochentage: Mo: …, Di: …" when the school has plans of its own or names
+// a weekday's plan; else nothing.
+std::string weekdayLine(const SchoolPlan& plan)
 {
-    std::string out = "Bundesland: " + plan.state + "\n";
-    out += periodLines(plan.periods);
-    for (const NamedPlan& p : plan.plans)
-        out += "Plan " + inQuotes(p.name) + ":\n" + periodLines(p.periods);
-    if (!plan.plans.empty() || std::any_of(plan.weekdays.begin(), plan.weekdays.end(),
-                                           [](const std::string& w) { return !w.empty(); })) {
-        std::string week;
-        for (std::size_t i = 0; i < plan.weekdays.size(); ++i)
-            week += std::string(i == 0 ? "" : ", ") + kWeekdays[i] + ": " +
-                    planLabel(plan.weekdays[i].empty() ? "Periods" : plan.weekdays[i]);
-        out += "Wochentage: " + week + "\n";
-    }
+    if (plan.plans.empty() && std::all_of(plan.weekdays.begin(), plan.weekdays.end(),
+                                          [](const std::string& w) { return w.empty(); }))
+        return {};
+    std::string week;
+    for (std::size_t i = 0; i < plan.weekdays.size(); ++i)
+        week += std::string(i == 0 ? "" : ", ") + kWeekdays[i] + ": " +
+                planLabel(plan.weekdays[i].empty() ? "Periods" : plan.weekdays[i]);
+    return "Wochentage: " + week + "\n";
+}
+
+std::string eveEndLines(const SchoolPlan& plan)
+{
+    std::string out;
     for (const EveEnd& e : plan.eveEnds) {
         out += "Vor " + beforeEntry(e.entry) + ": Schluss ";
         // The regular plan names the lesson; a day of another plan ends at
@@ -191,28 +209,28 @@ std::string planSummary(const SchoolPlan& plan)
         else
             out += "um " + SchoolClock::hm(e.end) + " Uhr\n";
     }
-    if (!plan.specialDays.empty()) {
-        out += "Sondertage:\n";
-        for (std::size_t i = 0; i < plan.specialDays.size(); ++i) {
-            const SpecialDay& d = plan.specialDays[i];
-            char num[32];
-            std::snprintf(num, sizeof num, "%3zu. ", i + 1);
-            out += num + d.name + ": " + daySpan(d);
-            if (d.plan) out += ", Plan " + planLabel(*d.plan);
-            if (d.endAfter) out += ", Schluss um " + SchoolClock::hm(*d.endAfter) + " Uhr";
-            out += "\n";
-        }
-    }
-    out += "Abgedeckt: " + dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) + "\n";
-    if (!plan.freeDays.empty()) out += "Eigene freie Tage:\n" + periodList(plan.freeDays);
-    if (plan.proxy) out += "Proxy: " + proxyForDisplay(*plan.proxy) + "\n";  // no password shown
     return out;
 }
 
-std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
-                                        const std::vector<Holiday>& holidays, bool calendarShipped)
+std::string specialDayLines(const std::vector<SpecialDay>& days)
 {
-    std::vector<std::string> out;
+    if (days.empty()) return {};
+    std::string out = "Sondertage:\n";
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const SpecialDay& d = days[i];
+        char num[32];
+        std::snprintf(num, sizeof num, "%3zu. ", i + 1);
+        out += num + d.name + ": " + daySpan(d);
+        if (d.plan) out += ", Plan " + planLabel(*d.plan);
+        if (d.endAfter) out += ", Schluss um " + SchoolClock::hm(*d.endAfter) + " Uhr";
+        out += "\n";
+    }
+    return out;
+}
+
+// A period name used twice: the display mixes them up.
+void duplicateNameWarnings(const SchoolPlan& plan, std::vector<std::string>& out)
+{
     for (std::size_t i = 0; i < plan.periods.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (plan.periods[i].name == plan.periods[j].name) {
@@ -221,6 +239,11 @@ std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
                               std::to_string(j + 1) + "; die Anzeige verwechselt sie.");
                 break;
             }
+}
+
+// An early end at or after the last lesson's end shortens nothing.
+void eveEndLengthWarnings(const SchoolPlan& plan, std::vector<std::string>& out)
+{
     int lastLessonEnd = 0;
     for (const Slot& s : plan.periods)
         if (!s.pause) lastLessonEnd = s.end;
@@ -233,6 +256,13 @@ std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
                       " ist das Ende der letzten Stunde; der Tag vor " + beforeEntry(e.entry) +
                       " wird nicht verkürzt.");
     }
+}
+
+// The calendar against the coverage: per entry and summer for a calendar of
+// the school's own, one line for the shipped one.
+void calendarFitWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holidays,
+                         bool calendarShipped, std::vector<std::string>& out)
+{
     std::size_t outside = 0;
     std::size_t summers = 0;
     for (const CalendarWarning& w : calendarWarnings(holidays, plan)) {
@@ -243,17 +273,42 @@ std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
         else
             ++(fit ? outside : summers);
     }
-    if (outside + summers > 0) {
-        std::string parts;
-        if (outside > 0) parts = counted(outside, "Eintrag", "Einträge") + " außerhalb";
-        if (summers > 0)
-            parts += (parts.empty() ? "" : ", ") + counted(summers, "Sommer", "Sommer") +
-                     " ohne genau einen Eintrag „Sommerferien“";
-        out.push_back("Ferienkalender: der mitgelieferte passt nicht zur abgedeckten Zeit " +
-                      dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) + " (" + parts +
-                      "); bitte „Coverage“ an die mitgelieferten Ferien anpassen oder eine eigene "
-                      "calendar.json mit den Ferien der Schule anlegen.");
-    }
+    if (outside + summers == 0) return;
+    std::string parts;
+    if (outside > 0) parts = counted(outside, "Eintrag", "Einträge") + " außerhalb";
+    if (summers > 0)
+        parts += (parts.empty() ? "" : ", ") + counted(summers, "Sommer", "Sommer") +
+                 " ohne genau einen Eintrag „Sommerferien“";
+    out.push_back("Ferienkalender: der mitgelieferte passt nicht zur abgedeckten Zeit " +
+                  dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) + " (" + parts +
+                  "); bitte „Coverage“ an die mitgelieferten Ferien anpassen oder eine eigene "
+                  "calendar.json mit den Ferien der Schule anlegen.");
+}
+
+}  // namespace
+
+std::string planSummary(const SchoolPlan& plan)
+{
+    std::string out = "Bundesland: " + plan.state + "\n";
+    out += periodLines(plan.periods);
+    for (const NamedPlan& p : plan.plans)
+        out += "Plan " + inQuotes(p.name) + ":\n" + periodLines(p.periods);
+    out += weekdayLine(plan);
+    out += eveEndLines(plan);
+    out += specialDayLines(plan.specialDays);
+    out += "Abgedeckt: " + dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) + "\n";
+    if (!plan.freeDays.empty()) out += "Eigene freie Tage:\n" + periodList(plan.freeDays);
+    if (plan.proxy) out += "Proxy: " + proxyForDisplay(*plan.proxy) + "\n";  // no password shown
+    return out;
+}
+
+std::vector<std::string> schoolWarnings(const SchoolPlan& plan,
+                                        const std::vector<Holiday>& holidays, bool calendarShipped)
+{
+    std::vector<std::string> out;
+    duplicateNameWarnings(plan, out);
+    eveEndLengthWarnings(plan, out);
+    calendarFitWarnings(plan, holidays, calendarShipped, out);
     freeDayWarnings(plan, holidays, out);
     eveEntryWarnings(plan, holidays, out);
     specialDayWarnings(plan, holidays, out);

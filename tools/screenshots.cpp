@@ -251,60 +251,200 @@ QPixmap shootSetup(const std::filesystem::path& data, const std::vector<Holiday>
     return dialog.grab();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    QString scaleArg = QStringLiteral("1");
+// What the program is called with: --scale 1|2 and the folder to write to.
+struct Call {
+    QString scale = QStringLiteral("1");
     QString outDir;
+};
+
+Call readCall(int argc, char** argv)
+{
+    Call call;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--scale") && i + 1 < argc)
-            scaleArg = QString::fromLocal8Bit(argv[++i]);
-        else if (outDir.isEmpty() && !arg.startsWith(QLatin1Char('-')))
-            outDir = arg;
+            call.scale = QString::fromLocal8Bit(argv[++i]);
+        else if (call.outDir.isEmpty() && !arg.startsWith(QLatin1Char('-')))
+            call.outDir = arg;
         else
             fail("usage: klingelwerk-screenshots [--scale 1|2] OUTDIR");
     }
-    if (outDir.isEmpty() || (scaleArg != QLatin1String("1") && scaleArg != QLatin1String("2")))
+    if (call.outDir.isEmpty() ||
+        (call.scale != QLatin1String("1") && call.scale != QLatin1String("2")))
         fail("usage: klingelwerk-screenshots [--scale 1|2] OUTDIR");
-    const int scale = scaleArg.toInt();
+    return call;
+}
 
-    // The same pictures whatever the session: no display, no scaling but the
-    // one asked for, Qt's own style.
+// The same pictures whatever the session: no display, no scaling but the
+// one asked for, Qt's own style.
+void pinEnvironment(const QString& scale, const QTemporaryDir& temp)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", scaleArg.toLatin1());
+    qputenv("QT_SCALE_FACTOR", scale.toLatin1());
     for (const char* name : {"QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                              "QT_ENABLE_HIGHDPI_SCALING", "QT_STYLE_OVERRIDE"})
         qunsetenv(name);
-    QTemporaryDir temp;
-    if (!temp.isValid()) fail("cannot make a temporary folder");
     // Outside a desktop session (a build machine) Qt wants a runtime folder of
     // its own; the temporary one is private to this user.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temp.path()));
-    // The projector screens for the full-screen pictures, the first by name
-    // being the primary one.
-    {
-        QFile screens(temp.filePath(QStringLiteral("screens.json")));
-        QString list;
-        int x = 0;
-        for (const QSize size : projectorScreens) {
-            if (!list.isEmpty()) list += QLatin1Char(',');
-            list +=
-                QStringLiteral(
-                    R"({"name": "%1", "x": %2, "y": 0, "width": %3, "height": %4, "dpi": 96, "dpr": 1})")
-                    .arg(screenName(size))
-                    .arg(x)
-                    .arg(size.width())
-                    .arg(size.height());
-            x += size.width();
-        }
-        if (!screens.open(QIODevice::WriteOnly) ||
-            screens.write(QStringLiteral(R"({"screens": [%1]})").arg(list).toUtf8()) < 0)
-            fail("cannot write the screen list");
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+}
+
+// The projector screens for the full-screen pictures, the first by name
+// being the primary one, as the offscreen platform's screen list.
+void configureScreens(const QTemporaryDir& temp)
+{
+    QFile screens(temp.filePath(QStringLiteral("screens.json")));
+    QString list;
+    int x = 0;
+    for (const QSize size : projectorScreens) {
+        if (!list.isEmpty()) list += QLatin1Char(',');
+        list +=
+            QStringLiteral(
+                R"({"name": "%1", "x": %2, "y": 0, "width": %3, "height": %4, "dpi": 96, "dpr": 1})")
+                .arg(screenName(size))
+                .arg(x)
+                .arg(size.width())
+                .arg(size.height());
+        x += size.width();
     }
+    if (!screens.open(QIODevice::WriteOnly) ||
+        screens.write(QStringLiteral(R"({"screens": [%1]})").arg(list).toUtf8()) < 0)
+        fail("cannot write the screen list");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+}
+
+// What every picture is made with, and where it goes.
+struct Studio {
+    const SchoolClock& school;
+    DesktopPreferences* desktop;
+    std::filesystem::path data;
+    QString dataDir;  // `data` as text
+    QString settingsFile;
+    QString outDir;
+    int scale;
+
+    // "@2x" at scale 2, nothing at scale 1.
+    QString scaleSuffix() const
+    {
+        return scale != 1 ? QStringLiteral("@%1x").arg(scale) : QString();
+    }
+};
+
+// A view's picture, its size checked, as <layout>-<scheme>[-<scene>][@2x].png.
+void shootView(const Studio& studio, const Scene& scene, bool full, bool dark)
+{
+    const QPixmap shot = shoot(studio.school, scene, full ? ViewLayout::Full : ViewLayout::Compact,
+                               dark, studio.desktop, studio.dataDir, studio.settingsFile);
+    const QSize logical = full ? QSize(1080, 880) : QSize(680, 362);
+    if (shot.size() != logical * studio.scale || shot.devicePixelRatio() != studio.scale)
+        fail("picture is not " + std::to_string(logical.width() * studio.scale) + " × " +
+             std::to_string(logical.height() * studio.scale) + " pixels");
+    QString name = QString::fromLatin1(full ? "full" : "compact") + QLatin1Char('-') +
+                   QString::fromLatin1(dark ? "dark" : "light");
+    if (*scene.name) name += QLatin1Char('-') + QString::fromLatin1(scene.name);
+    save(shot, studio.outDir, name + studio.scaleSuffix() + QStringLiteral(".png"));
+}
+
+// Both layouts in both schemes for each scene.
+int shootViews(const Studio& studio)
+{
+    int written = 0;
+    for (const Scene& scene : scenes()) {
+        for (const bool full : {false, true}) {
+            for (const bool dark : {false, true}) {
+                shootView(studio, scene, full, dark);
+                ++written;
+            }
+        }
+    }
+    return written;
+}
+
+// The strip is the same yellow in both schemes: one picture per scene,
+// strip[-<scene>][@2x].png, of a lesson and of a day without one.
+int shootStrips(const Studio& studio)
+{
+    int written = 0;
+    for (const Scene& scene : scenes()) {
+        const std::string name = scene.name;
+        if (!name.empty() && name != "samstag") continue;
+        const QPixmap shot = shoot(studio.school, scene, ViewLayout::Strip, false, studio.desktop,
+                                   studio.dataDir, studio.settingsFile);
+        if (shot.size() != ClockView::contentSize(ViewLayout::Strip) * studio.scale)
+            fail("the strip's picture is not 420 × 56 points");
+        QString file = QStringLiteral("strip");
+        if (!name.empty()) file += QLatin1Char('-') + QString::fromStdString(name);
+        save(shot, studio.outDir, file + studio.scaleSuffix() + QStringLiteral(".png"));
+        ++written;
+    }
+    return written;
+}
+
+// The window's own pictures: full screen on every projector screen in both
+// variants and schemes, the Saturday, and the compact layout at zoom 2.
+std::vector<Shot> windowShots()
+{
+    std::vector<Shot> shots;
+    for (const QSize screen : projectorScreens)
+        for (const char* variant : {"countdown", "schultag"})
+            for (const bool dark : {false, true}) shots.push_back({variant, 0, screen, dark});
+    const Scene* saturday = &scenes()[2];
+    shots.push_back({"countdown", 0, projectorScreens.front(), false, saturday});
+    shots.push_back({"compact", 2, {}});
+    return shots;
+}
+
+QString windowShotName(const Shot& shot)
+{
+    QString name =
+        shot.zoom > 0
+            ? QStringLiteral("%1-light-zoom%2").arg(shot.layout).arg(shot.zoom)
+            : QStringLiteral("projector-%1-%2-%3")
+                  .arg(shot.layout, shot.dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                       screenName(shot.screen));
+    if (shot.scene) name += QLatin1Char('-') + QString::fromLatin1(shot.scene->name);
+    return name + QStringLiteral(".png");
+}
+
+// The window's own sizes are pictures of whole screens already; the scaled
+// layout is drawn at the screen's pixels, so no @2x copies.
+int shootWindows(const Studio& studio)
+{
+    if (studio.scale != 1) return 0;
+    int written = 0;
+    for (const Shot& shot : windowShots()) {
+        const QPixmap picture =
+            shootWindow(studio.school, shot, studio.desktop, studio.dataDir, studio.settingsFile);
+        save(picture, studio.outDir, windowShotName(shot));
+        ++written;
+    }
+    return written;
+}
+
+// The setup dialog in both schemes, setup-<scheme>[@2x].png.
+int shootSetups(const Studio& studio)
+{
+    int written = 0;
+    for (const bool dark : {false, true}) {
+        const QString name =
+            QStringLiteral("setup-%1").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        save(shootSetup(studio.data, studio.school.holidays(), dark), studio.outDir,
+             name + studio.scaleSuffix() + QStringLiteral(".png"));
+        ++written;
+    }
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Call call = readCall(argc, argv);
+    QTemporaryDir temp;
+    if (!temp.isValid()) fail("cannot make a temporary folder");
+    pinEnvironment(call.scale, temp);
+    configureScreens(temp);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Klingelwerk"));
     QApplication::setApplicationName(QStringLiteral("Klingelwerk"));
@@ -314,79 +454,19 @@ int main(int argc, char** argv)
     if (!calendar.ok()) fail(calendar.error);
     const SchoolClock school(std::move(calendar.holidays));
 
-    if (!QDir().mkpath(outDir)) fail("cannot make " + outDir.toStdString());
-    const QString settingsFile = temp.filePath(QStringLiteral("Klingelwerk.conf"));
+    if (!QDir().mkpath(call.outDir)) fail("cannot make " + call.outDir.toStdString());
     DesktopPreferences desktop{QDBusConnection(QStringLiteral("klingelwerk-screenshots-no-bus"))};
-    const QString dataDirText = QString::fromStdString(data.string());
-
-    int written = 0;
-    for (const Scene& scene : scenes()) {
-        for (const bool full : {false, true}) {
-            for (const bool dark : {false, true}) {
-                const QPixmap shot =
-                    shoot(school, scene, full ? ViewLayout::Full : ViewLayout::Compact, dark,
-                          &desktop, dataDirText, settingsFile);
-                const QSize logical = full ? QSize(1080, 880) : QSize(680, 362);
-                if (shot.size() != logical * scale || shot.devicePixelRatio() != scale)
-                    fail("picture is not " + std::to_string(logical.width() * scale) + " × " +
-                         std::to_string(logical.height() * scale) + " pixels");
-                QString name = QString::fromLatin1(full ? "full" : "compact") + QLatin1Char('-') +
-                               QString::fromLatin1(dark ? "dark" : "light");
-                if (*scene.name) name += QLatin1Char('-') + QString::fromLatin1(scene.name);
-                if (scale != 1) name += QStringLiteral("@%1x").arg(scale);
-                name += QStringLiteral(".png");
-                save(shot, outDir, name);
-                ++written;
-            }
-        }
-    }
-    // The strip is the same yellow in both schemes: one picture per scene,
-    // strip[-<scene>][@2x].png, of a lesson and of a day without one.
-    for (const Scene& scene : scenes()) {
-        const std::string name = scene.name;
-        if (!name.empty() && name != "samstag") continue;
-        const QPixmap shot =
-            shoot(school, scene, ViewLayout::Strip, false, &desktop, dataDirText, settingsFile);
-        if (shot.size() != ClockView::contentSize(ViewLayout::Strip) * scale)
-            fail("the strip's picture is not 420 × 56 points");
-        QString file = QStringLiteral("strip");
-        if (!name.empty()) file += QLatin1Char('-') + QString::fromStdString(name);
-        if (scale != 1) file += QStringLiteral("@%1x").arg(scale);
-        save(shot, outDir, file + QStringLiteral(".png"));
-        ++written;
-    }
-    // The window's own sizes are pictures of whole screens already; the
-    // scaled layout is drawn at the screen's pixels, so no @2x copies.
-    if (scale == 1) {
-        std::vector<Shot> shots;
-        for (const QSize screen : projectorScreens)
-            for (const char* variant : {"countdown", "schultag"})
-                for (const bool dark : {false, true}) shots.push_back({variant, 0, screen, dark});
-        const Scene* saturday = &scenes()[2];
-        shots.push_back({"countdown", 0, projectorScreens.front(), false, saturday});
-        shots.push_back({"compact", 2, {}});
-        for (const Shot& shot : shots) {
-            const QPixmap picture = shootWindow(school, shot, &desktop, dataDirText, settingsFile);
-            QString name =
-                shot.zoom > 0
-                    ? QStringLiteral("%1-light-zoom%2").arg(shot.layout).arg(shot.zoom)
-                    : QStringLiteral("projector-%1-%2-%3")
-                          .arg(shot.layout,
-                               shot.dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                               screenName(shot.screen));
-            if (shot.scene) name += QLatin1Char('-') + QString::fromLatin1(shot.scene->name);
-            name += QStringLiteral(".png");
-            save(picture, outDir, name);
-            ++written;
-        }
-    }
-    for (const bool dark : {false, true}) {
-        QString name =
-            QStringLiteral("setup-%1").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        if (scale != 1) name += QStringLiteral("@%1x").arg(scale);
-        save(shootSetup(data, school.holidays(), dark), outDir, name + QStringLiteral(".png"));
-        ++written;
-    }
-    std::printf("%d pictures at scale %d\n", written, scale);
+    const Studio studio{school,
+                        &desktop,
+                        data,
+                        QString::fromStdString(data.string()),
+                        temp.filePath(QStringLiteral("Klingelwerk.conf")),
+                        call.outDir,
+                        call.scale.toInt()};
+    int written = shootViews(studio);
+    written += shootStrips(studio);
+    written += shootWindows(studio);
+    written += shootSetups(studio);
+    std::printf("%d pictures at scale %d\n", written, studio.scale);
     return 0;
 }

@@ -17,12 +17,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +55,8 @@ bool named(Display* display, Window window, const std::string& title)
 // client window into a frame of its own.
 std::optional<Window> findViewable(Display* display, Window parent, const std::string& title)
 {
-    Window root = 0, up = 0;
+    Window root = 0;
+    Window up = 0;
     Window* children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, parent, &root, &up, &children, &count)) return std::nullopt;
@@ -121,13 +122,17 @@ bool showsColour(Display* display, Window window, unsigned long rgb)
     std::exit(2);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
+// What the bench is called with; `program` is the index of PROGRAM in argv.
+struct Call {
     std::string title = "Klingelwerk";
     unsigned long rgb = 0xf5d600;  // the countdown panel's yellow, 245/214/0
     double timeout = 20;
+    int program = 0;
+};
+
+Call readCall(int argc, char** argv)
+{
+    Call call;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -137,25 +142,66 @@ int main(int argc, char** argv)
         }
         if (i + 1 >= argc) usage();
         if (arg == "--name")
-            title = argv[++i];
+            call.title = argv[++i];
         else if (arg == "--rgb")
-            rgb = std::strtoul(argv[++i], nullptr, 16);
+            call.rgb = std::strtoul(argv[++i], nullptr, 16);
         else if (arg == "--timeout")
-            timeout = std::atof(argv[++i]);
+            call.timeout = std::atof(argv[++i]);
         else
             usage();
     }
     if (i >= argc) usage();
+    call.program = i;
+    return call;
+}
 
+// When the window was mapped and first showed the colour, in ms from
+// `start`; `ended` when the program ended before.
+struct Frames {
+    std::optional<double> mapped;
+    std::optional<double> painted;
+    bool ended = false;
+};
+
+// Polls every millisecond until the colour shows, the program ends or the
+// time is up.
+Frames watch(Display* display, const Call& call, pid_t child, Clock::time_point start)
+{
+    const Window root = DefaultRootWindow(display);
+    auto ms = [start] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    Frames frames;
+    std::optional<Window> window;
+    while (!frames.painted && ms() < call.timeout * 1000) {
+        if (!window) window = findViewable(display, root, call.title);
+        if (window) {
+            if (!frames.mapped) frames.mapped = ms();
+            if (showsColour(display, *window, call.rgb)) frames.painted = ms();
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            frames.ended = true;
+            return frames;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Call call = readCall(argc, argv);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "bench_firstframe: cannot open the display\n");
         return 2;
     }
     XSetErrorHandler(ignoreErrors);
-    const Window root = DefaultRootWindow(display);
-    if (findViewable(display, root, title)) {
-        std::fprintf(stderr, "bench_firstframe: a window \"%s\" is already shown\n", title.c_str());
+    if (findViewable(display, DefaultRootWindow(display), call.title)) {
+        std::fprintf(stderr, "bench_firstframe: a window \"%s\" is already shown\n",
+                     call.title.c_str());
         return 2;
     }
 
@@ -163,35 +209,22 @@ int main(int argc, char** argv)
     const pid_t child = fork();
     if (child < 0) return 2;
     if (child == 0) {
-        execvp(argv[i], argv + i);
+        execvp(argv[call.program], argv + call.program);
         std::perror("bench_firstframe: exec");
         _exit(127);
     }
-
-    auto ms = [start] {
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
-    std::optional<double> mapped, painted;
-    std::optional<Window> window;
-    while (!painted && ms() < timeout * 1000) {
-        if (!window) window = findViewable(display, root, title);
-        if (window) {
-            if (!mapped) mapped = ms();
-            if (showsColour(display, *window, rgb)) painted = ms();
-        }
-        if (waitpid(child, nullptr, WNOHANG) == child) {
-            std::fprintf(stderr, "bench_firstframe: the program ended before its first frame\n");
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const Frames frames = watch(display, call, child, start);
+    if (frames.ended) {
+        std::fprintf(stderr, "bench_firstframe: the program ended before its first frame\n");
+        return 1;
     }
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
-    if (!painted) {
-        std::fprintf(stderr, "bench_firstframe: no frame within %.0f s\n", timeout);
+    if (!frames.painted) {
+        std::fprintf(stderr, "bench_firstframe: no frame within %.0f s\n", call.timeout);
         return 1;
     }
-    std::printf("mapped_ms=%.1f painted_ms=%.1f\n", *mapped, *painted);
+    std::printf("mapped_ms=%.1f painted_ms=%.1f\n", *frames.mapped, *frames.painted);
     return 0;
 }

@@ -253,6 +253,17 @@ const std::string notADay = " ist kein Datum der Form JJJJ-MM-TT.";
 
 class StrictDates : public ::testing::TestWithParam<DatesCase> {};
 
+// The case read with dates as text, against its strict reading.
+void expectAsText(const DatesCase& c, const CalendarDecode& strict)
+{
+    const CalendarDecode asText = decodeCalendar(c.bytes, CalendarDates::AsText);
+    EXPECT_EQ(asText.error, c.asText);
+    EXPECT_EQ(decodeCalendar(c.bytes).error, asText.error) << "AsText is the default";
+    if (c.strict.empty()) {
+        EXPECT_EQ(strict.holidays, asText.holidays);
+    }
+}
+
 TEST_P(StrictDates, InBothModes)
 {
     const DatesCase& c = GetParam();
@@ -261,12 +272,7 @@ TEST_P(StrictDates, InBothModes)
     if (!c.strict.empty()) {
         EXPECT_TRUE(strict.holidays.empty()) << "never a partial list";
     }
-    const CalendarDecode asText = decodeCalendar(c.bytes, CalendarDates::AsText);
-    EXPECT_EQ(asText.error, c.asText);
-    EXPECT_EQ(decodeCalendar(c.bytes).error, asText.error) << "AsText is the default";
-    if (c.strict.empty()) {
-        EXPECT_EQ(strict.holidays, asText.holidays);
-    }
+    expectAsText(c, strict);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,15 +318,18 @@ INSTANTIATE_TEST_SUITE_P(
                   syntax + "Zeile 1, Spalte 42: unerwartetes „]“."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Decode, BigInputsEndInAResult)
+// Deep nesting stops at the limit.
+void expectNestingStops(std::size_t size)
 {
-    // 10 MB each: deep nesting stops at the limit, long valid files decode.
-    const std::size_t size = 10u << 20;
     EXPECT_EQ(decodeCalendar(std::string(size, '[')).error,
               "Ferienkalender ist zu tief verschachtelt (mehr als 64 Ebenen).");
     EXPECT_FALSE(decodeCalendar(std::string(size, '{')).ok());
     EXPECT_FALSE(decodeCalendar("[" + std::string(size, '1') + "]").ok());
+}
 
+// A long valid file decodes.
+void expectManyEntriesDecode(std::size_t size)
+{
     std::string many = "[";
     std::size_t count = 0;
     while (many.size() < size) {
@@ -330,8 +339,11 @@ TEST(Decode, BigInputsEndInAResult)
     const CalendarDecode d = decodeCalendar(many);
     ASSERT_TRUE(d.ok()) << d.error;
     EXPECT_EQ(d.holidays.size(), count);
+}
 
-    // Names are counted in characters: 200 two-byte letters still fit.
+// Names are counted in characters: 200 two-byte letters still fit.
+void expectNamesCountedInCharacters(std::size_t size)
+{
     const auto named = [](const std::string& name) {
         return decodeCalendar(R"([{"Name": ")" + name + R"(", "Start": "a", "End": "b"}])");
     };
@@ -343,6 +355,15 @@ TEST(Decode, BigInputsEndInAResult)
     const std::string tooLong = "Ferienkalender, Eintrag 1: „Name“ ist länger als 200 Zeichen.";
     EXPECT_EQ(named(longest + "x").error, tooLong);
     EXPECT_EQ(named(std::string(size, 'x')).error, tooLong);
+}
+
+TEST(Decode, BigInputsEndInAResult)
+{
+    // 10 MB each: deep nesting stops at the limit, long valid files decode.
+    const std::size_t size = 10u << 20;
+    expectNestingStops(size);
+    expectManyEntriesDecode(size);
+    expectNamesCountedInCharacters(size);
 }
 
 TEST(Decode, SkippedWhitespaceKeepsPositions)
@@ -422,16 +443,22 @@ TEST_F(LoadFile, DecodesContents)
     EXPECT_FALSE(bad.missing);
 }
 
+// Entry i of a calendar ends after it starts, and starts after the one before ends.
+void expectInOrder(const std::vector<Holiday>& list, std::size_t i)
+{
+    EXPECT_LE(list[i].Start, list[i].End) << i;
+    if (i > 0) {
+        EXPECT_LT(list[i - 1].End, list[i].Start) << "date order, no overlap: " << i;
+    }
+}
+
 TEST(ShippedCalendar, CoversTheWindow)
 {
     const auto& list = shippedCalendar();
     ASSERT_EQ(list.size(), 37u);
     int summers = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        EXPECT_LE(list[i].Start, list[i].End) << i;
-        if (i > 0) {
-            EXPECT_LT(list[i - 1].End, list[i].Start) << "date order, no overlap: " << i;
-        }
+        expectInOrder(list, i);
         summers += list[i].Name == "Sommerferien";
     }
     EXPECT_EQ(summers, 5);  // 2026 … 2030

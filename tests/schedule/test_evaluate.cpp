@@ -575,6 +575,39 @@ TEST(Evaluate, FractionsOfASecondAreDropped)
     EXPECT_EQ(s.status, "Guten Morgen");
 }
 
+namespace {
+
+// Second t of a school day during a period: remaining counts down to the
+// period's end, progress in [0, 1), the index one up from `lastIndex` when it
+// changes.
+void expectTeachingSecond(const ClockState& s, int t, std::optional<int>& lastIndex)
+{
+    const Slot& slot = SchoolClock::slots()[static_cast<std::size_t>(*s.index)];
+    ASSERT_EQ(*s.remaining, slot.end * 60 - t) << t;
+    ASSERT_GE(s.progress, 0.0);
+    ASSERT_LT(s.progress, 1.0);
+    if (lastIndex && *s.index != *lastIndex) {
+        ASSERT_EQ(*s.index, *lastIndex + 1) << t;
+    }
+    lastIndex = s.index;
+}
+
+// Second t of a school day: a period from 07:55:00 to 16:34:59, the
+// greeting before and after.
+void expectSecond(const ClockState& s, int t, std::optional<int>& lastIndex)
+{
+    const bool teaching = t >= 28500 && t < 995 * 60;
+    ASSERT_EQ(s.index.has_value(), teaching) << t;
+    if (teaching) {
+        expectTeachingSecond(s, t, lastIndex);
+    } else {
+        ASSERT_EQ(s.progress, 0.0) << t;
+        ASSERT_EQ(s.status, t < 28500 ? "Guten Morgen" : "Feierabend") << t;
+    }
+}
+
+}  // namespace
+
 TEST(Evaluate, EverySecondOfASchoolDayHasOneCase)
 {
     // Walks the whole of 15 June 2026: a period runs at every second from
@@ -583,22 +616,8 @@ TEST(Evaluate, EverySecondOfASchoolDayHasOneCase)
     const Instant midnight = berlinAt(2026, 6, 15, 0, 0, 0);
     std::optional<int> lastIndex;
     for (int t = 0; t < 86400; ++t) {
-        const ClockState s = clock.evaluate(midnight + std::chrono::seconds(t));
-        const bool teaching = t >= 28500 && t < 995 * 60;
-        ASSERT_EQ(s.index.has_value(), teaching) << t;
-        if (teaching) {
-            const Slot& slot = SchoolClock::slots()[static_cast<std::size_t>(*s.index)];
-            ASSERT_EQ(*s.remaining, slot.end * 60 - t) << t;
-            ASSERT_GE(s.progress, 0.0);
-            ASSERT_LT(s.progress, 1.0);
-            if (lastIndex && *s.index != *lastIndex) {
-                ASSERT_EQ(*s.index, *lastIndex + 1) << t;
-            }
-            lastIndex = s.index;
-        } else {
-            ASSERT_EQ(s.progress, 0.0) << t;
-            ASSERT_EQ(s.status, t < 28500 ? "Guten Morgen" : "Feierabend") << t;
-        }
+        expectSecond(clock.evaluate(midnight + std::chrono::seconds(t)), t, lastIndex);
+        if (HasFatalFailure()) return;
     }
     EXPECT_EQ(lastIndex, 13);
 }

@@ -19,25 +19,46 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The whole public surface at one instant, against the reference.
-void expectSame(const SchoolClock& clock, Instant date, bool withDays = true)
+// The state, the day's key and time, and the public holiday.
+void expectSameMoment(const SchoolClock& clock, Instant date)
 {
     const auto& list = clock.holidays();
-    SCOPED_TRACE(reference::format(date, "yyyy-MM-dd HH:mm:ss zzzz") + " (" + reference::key(date) +
-                 ")");
     ASSERT_EQ(clock.evaluate(date), reference::evaluate(list, date));
     ASSERT_EQ(clock.key(date), reference::key(date));
     ASSERT_EQ(clock.format(date, "HHmm"), reference::format(date, "HHmm"));
     ASSERT_EQ(clock.publicHoliday(date), reference::publicHoliday(date));
+}
+
+// The calendar's answers: the entry, why the day is off, the notice.
+void expectSameCalendar(const SchoolClock& clock, Instant date)
+{
+    const auto& list = clock.holidays();
     ASSERT_EQ(clock.holiday(date), reference::holiday(list, date));
     ASSERT_EQ(clock.off(date), reference::off(list, date));
     ASSERT_EQ(clock.calendarNotice(date), reference::calendarNotice(list, date));
-    if (withDays) {
-        ASSERT_EQ(clock.summerEve(date), reference::summerEve(list, date));
-        ASSERT_EQ(clock.nextStart(date), reference::nextStart(list, date));
-        ASSERT_EQ(clock.add(date, 1), reference::add(date, 1));
-        ASSERT_EQ(clock.add(date, 40), reference::add(date, 40));
-    }
+}
+
+// The answers that walk days: the summer's eve, the next start, adding days.
+void expectSameDays(const SchoolClock& clock, Instant date)
+{
+    const auto& list = clock.holidays();
+    ASSERT_EQ(clock.summerEve(date), reference::summerEve(list, date));
+    ASSERT_EQ(clock.nextStart(date), reference::nextStart(list, date));
+    ASSERT_EQ(clock.add(date, 1), reference::add(date, 1));
+    ASSERT_EQ(clock.add(date, 40), reference::add(date, 40));
+}
+
+// The whole public surface at one instant, against the reference; the first
+// difference ends the comparison.
+void expectSame(const SchoolClock& clock, Instant date, bool withDays = true)
+{
+    SCOPED_TRACE(reference::format(date, "yyyy-MM-dd HH:mm:ss zzzz") + " (" + reference::key(date) +
+                 ")");
+    expectSameMoment(clock, date);
+    if (testing::Test::HasFatalFailure()) return;
+    expectSameCalendar(clock, date);
+    if (testing::Test::HasFatalFailure()) return;
+    if (withDays) expectSameDays(clock, date);
 }
 
 // Sundays of the spring and autumn clock changes (last Sunday of March and
@@ -244,12 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Sommerferien", "2026-03-25", "2026-03-24"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A hostile calendar: 20,000 entries with random overlaps, backwards ones and
-// texts that are no dates, checked against the linear pass on a few thousand
-// days.
-TEST(FastPath, LargeGeneratedCalendar)
+namespace {
+
+// 20,000 entries with random overlaps, backwards ones and texts that are no
+// dates.
+std::vector<Holiday> generatedCalendar(std::mt19937& rng)
 {
-    std::mt19937 rng(424242);
     std::uniform_int_distribution<int> dayIn(
         static_cast<int>(
             std::chrono::sys_days(std::chrono::year(2000) / 1 / 1).time_since_epoch().count()),
@@ -280,7 +301,13 @@ TEST(FastPath, LargeGeneratedCalendar)
             h.End += "x";
         list.push_back(std::move(h));
     }
-    const SchoolClock clock(list);
+    return list;
+}
+
+// The calendar's answers against the linear pass on 3,000 days, each at a
+// random hour.
+void expectSameOnDays(const SchoolClock& clock, const std::vector<Holiday>& list, std::mt19937& rng)
+{
     std::uniform_int_distribution<int> hour(0, 23);
     Instant day = berlinAt(2025, 12, 1, 12);
     for (int i = 0; i < 3000; ++i, day = reference::add(day, 1)) {
@@ -291,6 +318,20 @@ TEST(FastPath, LargeGeneratedCalendar)
         ASSERT_EQ(clock.summerEve(at), reference::summerEve(list, at));
         ASSERT_EQ(clock.off(at), reference::off(list, at));
     }
+}
+
+}  // namespace
+
+// A hostile calendar: 20,000 entries with random overlaps, backwards ones and
+// texts that are no dates, checked against the linear pass on a few thousand
+// days.
+TEST(FastPath, LargeGeneratedCalendar)
+{
+    std::mt19937 rng(424242);
+    const std::vector<Holiday> list = generatedCalendar(rng);
+    const SchoolClock clock(list);
+    expectSameOnDays(clock, list, rng);
+    if (HasFatalFailure()) return;
     // The whole evaluation on a few days; the reference's next school day
     // is a slow linear walk.
     for (Instant at : {berlinAt(2026, 3, 2, 9), berlinAt(2027, 7, 1, 16, 40),

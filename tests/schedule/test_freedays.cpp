@@ -347,6 +347,23 @@ TEST(FreeDayRules, OtherDaysAsWithout)
         EXPECT_EQ(with.evaluate(at), without.evaluate(at));
 }
 
+// One day against the literal rule: `merged` is the calendar with the free
+// days appended, the notice and summerEve() follow the calendar alone.
+void expectLikeMerged(const SchoolClock& clock, const std::vector<Holiday>& merged, Instant day)
+{
+    SCOPED_TRACE(reference::key(day));
+    ClockState want = reference::evaluate(merged, day);
+    const bool eve = reference::summerEve(shippedCalendar(), day);
+    if (!reference::lastDayBeforeSummer(merged, day))
+        want.calendar = reference::calendarNotice(shippedCalendar(), day);
+    ASSERT_EQ(clock.evaluate(day), want);
+    ASSERT_EQ(clock.holiday(day), reference::holiday(merged, day));
+    ASSERT_EQ(clock.off(day), reference::off(merged, day));
+    ASSERT_EQ(clock.nextStart(day), reference::nextStart(merged, day));
+    ASSERT_EQ(clock.calendarNotice(day), reference::calendarNotice(shippedCalendar(), day));
+    ASSERT_EQ(clock.summerEve(day), eve);
+}
+
 // The free days' search against the literal rule: the calendar with the free
 // days appended, in the notice and summerEve() the calendar alone. Free
 // days that overlap each other and the calendar, a backwards pair of days
@@ -369,17 +386,8 @@ TEST(FreeDayRules, AnswerLikeTheCalendarWithTheFreeDaysAppended)
     merged.insert(merged.end(), plan.freeDays.begin(), plan.freeDays.end());
     for (Instant day = berlinAt(2026, 6, 1, 10, 0); day < berlinAt(2027, 1, 15, 10, 0);
          day = reference::add(day, 1)) {
-        SCOPED_TRACE(reference::key(day));
-        ClockState want = reference::evaluate(merged, day);
-        const bool eve = reference::summerEve(shippedCalendar(), day);
-        if (!reference::lastDayBeforeSummer(merged, day))
-            want.calendar = reference::calendarNotice(shippedCalendar(), day);
-        ASSERT_EQ(clock.evaluate(day), want);
-        ASSERT_EQ(clock.holiday(day), reference::holiday(merged, day));
-        ASSERT_EQ(clock.off(day), reference::off(merged, day));
-        ASSERT_EQ(clock.nextStart(day), reference::nextStart(merged, day));
-        ASSERT_EQ(clock.calendarNotice(day), reference::calendarNotice(shippedCalendar(), day));
-        ASSERT_EQ(clock.summerEve(day), eve);
+        expectLikeMerged(clock, merged, day);
+        if (HasFatalFailure()) return;
     }
 }
 

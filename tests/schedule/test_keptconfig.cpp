@@ -166,6 +166,17 @@ struct KeepCase {
     std::optional<std::string> calendar;  // likewise; absent: the shipped one
 };
 
+// The kept copy of a case's files, as read back.
+void expectReadsBack(const KeepCase& c)
+{
+    const std::optional<KeptConfiguration> k = readKeptConfiguration();
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->keptOn, "2026-09-12");
+    EXPECT_EQ(k->school, c.school);
+    EXPECT_EQ(k->calendar, c.calendar.value_or(shippedCalendar));
+    EXPECT_EQ(k->calendarShipped, !c.calendar);
+}
+
 TEST_F(KeptTest, KeptCopyReadsBackAsItLoaded)
 {
     const std::vector<KeepCase> cases = {
@@ -181,18 +192,36 @@ TEST_F(KeptTest, KeptCopyReadsBackAsItLoaded)
         if (c.school) write(configured("school.json"), *c.school);
         if (c.calendar) write(configured("calendar.json"), *c.calendar);
         keepGood("2026-09-12");
-
-        const std::optional<KeptConfiguration> k = readKeptConfiguration();
-        ASSERT_TRUE(k);
-        EXPECT_EQ(k->keptOn, "2026-09-12");
-        EXPECT_EQ(k->school, c.school);
-        EXPECT_EQ(k->calendar, c.calendar.value_or(shippedCalendar));
-        EXPECT_EQ(k->calendarShipped, !c.calendar);
+        expectReadsBack(c);
+        if (HasFatalFailure()) return;
     }
     // Only the user may enter the folder; XDG asks that of the state folder.
     struct stat st {};
     ASSERT_EQ(::stat(kept().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+using Inodes = std::vector<std::pair<std::string, ino_t>>;
+
+// After a keep on a new day: the same files, only the record of the date new.
+void expectOnlyTheDateRewritten(const Inodes& now, const Inodes& first)
+{
+    ASSERT_EQ(now.size(), 3u);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        EXPECT_EQ(now[i].first, first[i].first);
+        EXPECT_EQ(now[i].second != first[i].second, now[i].first == "kept.json") << now[i].first;
+    }
+}
+
+// After a keep with a new calendar: its copy `calendarCopy` replaced the old
+// one, the school file's copy stayed.
+void expectCalendarReplaced(const Inodes& now, const std::pair<std::string, ino_t>& schoolCopy,
+                            const fs::path& calendarCopy)
+{
+    EXPECT_EQ(now.size(), 3u);
+    EXPECT_NE(std::find(now.begin(), now.end(), schoolCopy), now.end());
+    EXPECT_EQ(read(calendarCopy), otherCalendar);
+    EXPECT_EQ(readKeptConfiguration()->calendar, otherCalendar);
 }
 
 TEST_F(KeptTest, RewritesOnlyWhatChanged)
@@ -210,11 +239,8 @@ TEST_F(KeptTest, RewritesOnlyWhatChanged)
     // A new day: only the record of the date.
     keepGood("2026-09-13");
     auto now = files();
-    ASSERT_EQ(now.size(), 3u);
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        EXPECT_EQ(now[i].first, first[i].first);
-        EXPECT_EQ(now[i].second != first[i].second, now[i].first == "kept.json") << now[i].first;
-    }
+    expectOnlyTheDateRewritten(now, first);
+    if (HasFatalFailure()) return;
 
     // A new calendar replaces the old copy, which goes; the school file's stays.
     const auto schoolCopy = *std::find_if(
@@ -222,10 +248,7 @@ TEST_F(KeptTest, RewritesOnlyWhatChanged)
     write(configured("calendar.json"), otherCalendar);
     keepGood("2026-09-13");
     now = files();
-    EXPECT_EQ(now.size(), 3u);
-    EXPECT_NE(std::find(now.begin(), now.end(), schoolCopy), now.end());
-    EXPECT_EQ(read(keptFile("calendar-")), otherCalendar);
-    EXPECT_EQ(readKeptConfiguration()->calendar, otherCalendar);
+    expectCalendarReplaced(now, schoolCopy, keptFile("calendar-"));
 
     // No school file any more: its copy goes too.
     fs::remove(configured("school.json"));
@@ -262,6 +285,15 @@ struct DamageCase {
     const char* name;
     void (*damage)(const fs::path& folder, const fs::path& school, const fs::path& calendar);
 };
+
+// With the school file broken, the start stands on the admin's error.
+void expectErrorStands(const fs::path& data)
+{
+    const Configuration in = loadConfigurationInForce(data);
+    EXPECT_EQ(in.error, loadConfiguration(data).error);
+    EXPECT_FALSE(in.ok());
+    EXPECT_TRUE(in.fallbacks.empty());
+}
 
 TEST_F(KeptTest, BrokenOrPartialKeptCopyIsIgnored)
 {
@@ -320,10 +352,7 @@ TEST_F(KeptTest, BrokenOrPartialKeptCopyIsIgnored)
 
         // And the start then stands on the admin's error.
         write(configured("school.json"), brokenSchool);
-        const Configuration in = loadConfigurationInForce(data);
-        EXPECT_EQ(in.error, loadConfiguration(data).error);
-        EXPECT_FALSE(in.ok());
-        EXPECT_TRUE(in.fallbacks.empty());
+        expectErrorStands(data);
     }
 }
 
@@ -358,6 +387,58 @@ struct InForceCase {
     std::vector<ConfigFallback::Role> fallbacks = {};
     bool fails = false;  // the error stands
 };
+
+// A case whose error stands: as the plain load gives it, no fallback.
+void expectStandingError(const Configuration& in, const Configuration& plain, const InForceCase& c)
+{
+    EXPECT_EQ(in.error, plain.error);
+    EXPECT_EQ(in.errorInConfigFolders, plain.errorInConfigFolders);
+    EXPECT_EQ(in.errorInConfigFolders, !c.shippedCalendarGone || c.school == brokenSchool);
+    EXPECT_TRUE(in.fallbacks.empty());
+}
+
+// The error a fallback names is the one the plain load gives for that file.
+void expectPlainError(const ConfigFallback& f, bool school, const Configuration& plain)
+{
+    if (school || !plain.error.starts_with("Schuldatei")) {
+        EXPECT_EQ(f.error, plain.error);
+    } else {
+        EXPECT_TRUE(f.error.starts_with("Ferienkalender „" + f.file.string() + "“")) << f.error;
+    }
+}
+
+// A fallback of the role expected, for its file in the configuration
+// folder `folder`.
+void expectFallback(const ConfigFallback& f, ConfigFallback::Role role, const fs::path& folder,
+                    const Configuration& plain)
+{
+    EXPECT_EQ(f.role, role);
+    EXPECT_EQ(f.keptOn, "2026-09-12");
+    const bool school = f.role == ConfigFallback::Role::School;
+    EXPECT_EQ(f.file, folder / (school ? "school.json" : "calendar.json"));
+    expectPlainError(f, school, plain);
+}
+
+// Without a fallback the configuration in force is the plain one.
+void expectAsPlain(const Configuration& in, const Configuration& plain)
+{
+    EXPECT_EQ(in.plan.state, plain.plan.state);
+    EXPECT_EQ(in.holidays, plain.holidays);
+}
+
+// A case that starts: the plan and calendar expected, and its fallbacks.
+void expectInForce(const Configuration& in, const Configuration& plain, const InForceCase& c,
+                   const fs::path& folder)
+{
+    ASSERT_TRUE(in.ok()) << in.error;
+    EXPECT_EQ(in.plan.state, c.state);
+    ASSERT_FALSE(in.holidays.empty());
+    EXPECT_EQ(in.holidays.front().Name, c.firstHoliday);
+    ASSERT_EQ(in.fallbacks.size(), c.fallbacks.size());
+    for (std::size_t i = 0; i < c.fallbacks.size(); ++i)
+        expectFallback(in.fallbacks[i], c.fallbacks[i], folder, plain);
+    if (c.fallbacks.empty()) expectAsPlain(in, plain);
+}
 
 TEST_F(KeptTest, InForceReplacesOnlyTheBrokenAdminFile)
 {
@@ -446,35 +527,11 @@ TEST_F(KeptTest, InForceReplacesOnlyTheBrokenAdminFile)
         const Configuration plain = loadConfiguration(data);
         const Configuration in = loadConfigurationInForce(data);
         if (c.fails) {
-            EXPECT_EQ(in.error, plain.error);
-            EXPECT_EQ(in.errorInConfigFolders, plain.errorInConfigFolders);
-            EXPECT_EQ(in.errorInConfigFolders, !c.shippedCalendarGone || c.school == brokenSchool);
-            EXPECT_TRUE(in.fallbacks.empty());
+            expectStandingError(in, plain, c);
             continue;
         }
-        ASSERT_TRUE(in.ok()) << in.error;
-        EXPECT_EQ(in.plan.state, c.state);
-        ASSERT_FALSE(in.holidays.empty());
-        EXPECT_EQ(in.holidays.front().Name, c.firstHoliday);
-        ASSERT_EQ(in.fallbacks.size(), c.fallbacks.size());
-        for (std::size_t i = 0; i < c.fallbacks.size(); ++i) {
-            const ConfigFallback& f = in.fallbacks[i];
-            EXPECT_EQ(f.role, c.fallbacks[i]);
-            EXPECT_EQ(f.keptOn, "2026-09-12");
-            const bool school = f.role == Role::School;
-            EXPECT_EQ(f.file, configured(school ? "school.json" : "calendar.json"));
-            // The error is the one the plain load gives for that file.
-            if (school || !plain.error.starts_with("Schuldatei")) {
-                EXPECT_EQ(f.error, plain.error);
-            } else {
-                EXPECT_TRUE(f.error.starts_with("Ferienkalender „" + f.file.string() + "“"))
-                    << f.error;
-            }
-        }
-        if (c.fallbacks.empty()) {
-            EXPECT_EQ(in.plan.state, plain.plan.state);
-            EXPECT_EQ(in.holidays, plain.holidays);
-        }
+        expectInForce(in, plain, c, configured("school.json").parent_path());
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -63,15 +63,21 @@ protected:
     fs::path dir;
 };
 
+// A case with a limit of its own, read without decoding.
+void expectReadRefused(const fs::path& file, const HostileCase& c)
+{
+    const FileBytes r = readConfigFile(file, "Ferienkalender", c.limit);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_TRUE(r.bytes.empty());
+}
+
 TEST_P(HostileFiles, EndInAMessage)
 {
     std::string skip;
     const fs::path file = GetParam().make(dir, skip);
     if (file.empty()) GTEST_SKIP() << skip;
     if (GetParam().limit != maxConfigFileBytes) {
-        const FileBytes r = readConfigFile(file, "Ferienkalender", GetParam().limit);
-        EXPECT_EQ(r.error, GetParam().error);
-        EXPECT_TRUE(r.bytes.empty());
+        expectReadRefused(file, GetParam());
         return;
     }
     const CalendarDecode d = loadCalendarFile(file);

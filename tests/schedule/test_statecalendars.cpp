@@ -136,6 +136,19 @@ struct CoverageRow {
     bool shipped;
 };
 
+// A row's configuration as loaded: its coverage, whose calendar, and the
+// warning about an unset coverage.
+void expectCoverage(const Configuration& c, const CoverageRow& row)
+{
+    ASSERT_TRUE(c.ok()) << row.name << ": " << c.error;
+    EXPECT_EQ(c.plan.coverageStart, row.start) << row.name;
+    EXPECT_EQ(c.plan.coverageEnd, row.end) << row.name;
+    EXPECT_EQ(c.calendarShipped, row.shipped) << row.name;
+    EXPECT_EQ(unsetCoverageWarning(c.plan, c.calendarShipped).has_value(),
+              !row.shipped && !c.plan.coverageConfigured)
+        << row.name;
+}
+
 TEST_F(StateTest, CoverageFollowsTheShippedDataUnlessSet)
 {
     const std::string own =
@@ -159,14 +172,8 @@ TEST_F(StateTest, CoverageFollowsTheShippedDataUnlessSet)
         fs::remove_all(root / "xdg", ec);
         if (!row.school.empty()) configure("school.json", row.school);
         if (row.calendar) configure("calendar.json", *row.calendar);
-        const Configuration c = load();
-        ASSERT_TRUE(c.ok()) << row.name << ": " << c.error;
-        EXPECT_EQ(c.plan.coverageStart, row.start) << row.name;
-        EXPECT_EQ(c.plan.coverageEnd, row.end) << row.name;
-        EXPECT_EQ(c.calendarShipped, row.shipped) << row.name;
-        EXPECT_EQ(unsetCoverageWarning(c.plan, c.calendarShipped).has_value(),
-                  !row.shipped && !c.plan.coverageConfigured)
-            << row.name;
+        expectCoverage(load(), row);
+        if (HasFatalFailure()) return;
     }
 }
 

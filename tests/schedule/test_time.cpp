@@ -31,17 +31,24 @@ TEST(Slots, TableOfTheSchoolDay)
     EXPECT_EQ(&SchoolClock::slots(), &SchoolClock::slots());
 }
 
+namespace {
+
+// "HH:MM – HH:MM"
+void expectRangeText(const std::string& r)
+{
+    EXPECT_EQ(r.size(), 5 + 5 + 5u) << r;  // "HH:MM", " – " (dash is 3 bytes), "HH:MM"
+    EXPECT_EQ(r.find(" – "), 5u) << r;
+    EXPECT_EQ(r.find(" – ", 6), std::string::npos) << r;
+}
+
+}  // namespace
+
 TEST(Slots, Range)
 {
     EXPECT_EQ(SchoolClock::slots()[0].range(), "07:55 – 08:40");
     EXPECT_EQ(SchoolClock::slots()[5].range(), "11:15 – 11:45");
     EXPECT_EQ(SchoolClock::slots()[13].range(), "15:50 – 16:35");
-    for (const Slot& s : SchoolClock::slots()) {
-        const std::string r = s.range();
-        EXPECT_EQ(r.size(), 5 + 5 + 5u) << r;  // "HH:MM", " – " (dash is 3 bytes), "HH:MM"
-        EXPECT_EQ(r.find(" – "), 5u) << r;
-        EXPECT_EQ(r.find(" – ", 6), std::string::npos) << r;
-    }
+    for (const Slot& s : SchoolClock::slots()) expectRangeText(s.range());
 }
 
 TEST(Hm, MinutesAsClockText)

@@ -52,6 +52,25 @@ protected:
 
     ClockModel& model() { return *clocks.model; }
 
+    // The server saw `count` connections, all closed by now.
+    void expectConnections(int count)
+    {
+        ASSERT_TRUE(server.waitAllDisconnected());
+        EXPECT_EQ(server.seen.size(), count);
+    }
+
+    // The next exchange meets a wake while it runs, which shows device time
+    // at once; the server then answers a second after newYear.
+    void wakeDuringTheExchange()
+    {
+        server.reply = [this](const QString&) -> std::optional<TimeServer::Message> {
+            model().handleWake();
+            EXPECT_FALSE(model().anchor());
+            EXPECT_EQ(model().source(), "GERÄTEZEIT");
+            return TimeServer::goodReply(newYearMs + 1000);
+        };
+    }
+
     TimeServer server;
     HandClockModel clocks;
 };
@@ -207,8 +226,7 @@ TEST_F(ClockModelTest, TriggerDuringRunIsDropped)
     ASSERT_TRUE(clocks.sync());
     EXPECT_TRUE(model().lastOutcome().ok());
     EXPECT_FALSE(model().syncing());
-    ASSERT_TRUE(server.waitAllDisconnected());
-    EXPECT_EQ(server.seen.size(), 1);
+    expectConnections(1);
 }
 
 TEST_F(ClockModelTest, WakeDropsTheAnchorAndTheRunningExchangeDecides)
@@ -216,18 +234,12 @@ TEST_F(ClockModelTest, WakeDropsTheAnchorAndTheRunningExchangeDecides)
     syncOk();
     QStringList sources;
     QObject::connect(&model(), &ClockModel::changed, [&] { sources.append(model().source()); });
-    server.reply = [this](const QString&) -> std::optional<TimeServer::Message> {
-        model().handleWake();  // a wake while the second exchange runs
-        EXPECT_FALSE(model().anchor());
-        EXPECT_EQ(model().source(), "GERÄTEZEIT");
-        return TimeServer::goodReply(newYearMs + 1000);
-    };
+    wakeDuringTheExchange();  // the second exchange
     ASSERT_TRUE(clocks.sync());
     EXPECT_TRUE(sources.contains("GERÄTEZEIT"));
     EXPECT_EQ(model().source(), "PTB-ZEIT");
     EXPECT_NEAR(seconds(*model().anchor() - newYear), 1.0, 1e-6);
-    ASSERT_TRUE(server.waitAllDisconnected());
-    EXPECT_EQ(server.seen.size(), 2);  // the wake's own trigger was dropped
+    expectConnections(2);  // the wake's own trigger was dropped
 }
 
 TEST_F(ClockModelTest, WakeWhileIdleShowsDeviceTimeThenSyncs)

@@ -54,9 +54,12 @@ ToolRun runTool(const QStringList& args,
     return run;
 }
 
-QStringList syncArgs(const QUrl& url)
+QStringList syncArgs(const QUrl& url, bool json = true)
 {
-    return {"--url", url.toString(), "--ca-file", TimeServer::certDir() + "ca.pem", "--json"};
+    QStringList args{"--url", url.toString(), "--ca-file", TimeServer::certDir() + "ca.pem",
+                     "--json"};
+    if (!json) args.removeAll(QStringLiteral("--json"));
+    return args;
 }
 
 nlohmann::json parsed(const ToolRun& run)
@@ -143,6 +146,55 @@ private:
     QString path_;
 };
 
+// The proxy `secret` through the environment, or through the school file
+// (put in `school`) while the environment names the working `other`.
+QProcessEnvironment proxyEnvironment(bool fromSchool, const QString& secret,
+                                     const ClosedPort& other, std::optional<SchoolFile>& school)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (fromSchool) {
+        school.emplace(QByteArray(R"({"Proxy": ")") + secret.toUtf8() + R"("})");
+        // The environment's proxy works, but the school's own wins.
+        env.insert(QStringLiteral("HTTPS_PROXY"), QString::fromStdString(other.url("http")));
+    } else {
+        env.insert(QStringLiteral("HTTPS_PROXY"), secret);
+    }
+    return env;
+}
+
+// Neither the password nor the user in any output.
+void expectNoCredentials(const ToolRun& run)
+{
+    const QByteArray all = run.out + run.err;
+    EXPECT_FALSE(all.contains("geheim")) << all.toStdString();
+    EXPECT_FALSE(all.contains("hausmeister")) << all.toStdString();
+}
+
+void expectProxyFailureJson(const ToolRun& run, const QByteArray& shown)
+{
+    const nlohmann::json out = parsed(run);
+    EXPECT_EQ(out["reason"], "proxy");
+    EXPECT_EQ(out["proxy"], shown.toStdString());
+}
+
+void expectProxyFailureText(const ToolRun& run, const QByteArray& shown)
+{
+    EXPECT_TRUE(run.out.contains("Proxy: " + shown + "\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Grund: Proxy-Fehler")) << run.out.toStdString();
+}
+
+// A run through the proxy that is down: a failure naming the proxy as
+// `shown`, without the user or the password.
+void expectProxyNamed(const ToolRun& run, bool json, const QByteArray& shown)
+{
+    EXPECT_EQ(run.exitCode, 1);
+    expectNoCredentials(run);
+    if (json)
+        expectProxyFailureJson(run, shown);
+    else
+        expectProxyFailureText(run, shown);
+}
+
 // The proxy comes from the environment or, winning over it, from the school
 // file; either way the tool names it without its credentials and never goes
 // direct when it is down.
@@ -155,34 +207,12 @@ TEST(InfoSync, ProxyIsNamedWithoutCredentials)
         QStringLiteral("http://hausmeister:streng%20geheim@127.0.0.1:%1").arg(port);
     for (const bool fromSchool : {false, true}) {
         SCOPED_TRACE(fromSchool ? "school file" : "environment");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         std::optional<SchoolFile> school;
-        if (fromSchool) {
-            school.emplace(QByteArray(R"({"Proxy": ")") + secret.toUtf8() + R"("})");
-            // The environment's proxy works, but the school's own wins.
-            env.insert(QStringLiteral("HTTPS_PROXY"), QString::fromStdString(other.url("http")));
-        } else {
-            env.insert(QStringLiteral("HTTPS_PROXY"), secret);
-        }
+        const QProcessEnvironment env = proxyEnvironment(fromSchool, secret, other, school);
         TimeServer server;
-        for (const bool json : {true, false}) {
-            QStringList args = syncArgs(server.url());
-            if (!json) args.removeAll(QStringLiteral("--json"));
-            const ToolRun run = runTool(args, env);
-            EXPECT_EQ(run.exitCode, 1);
-            const QByteArray all = run.out + run.err;
-            EXPECT_FALSE(all.contains("geheim")) << all.toStdString();
-            EXPECT_FALSE(all.contains("hausmeister")) << all.toStdString();
-            const QByteArray shown = "http://127.0.0.1:" + QByteArray::number(port);
-            if (json) {
-                const nlohmann::json out = parsed(run);
-                EXPECT_EQ(out["reason"], "proxy");
-                EXPECT_EQ(out["proxy"], shown.toStdString());
-            } else {
-                EXPECT_TRUE(run.out.contains("Proxy: " + shown + "\n")) << run.out.toStdString();
-                EXPECT_TRUE(run.out.contains("Grund: Proxy-Fehler")) << run.out.toStdString();
-            }
-        }
+        const QByteArray shown = "http://127.0.0.1:" + QByteArray::number(port);
+        for (const bool json : {true, false})
+            expectProxyNamed(runTool(syncArgs(server.url(), json), env), json, shown);
         EXPECT_TRUE(server.seen.isEmpty());
     }
 }
@@ -196,6 +226,28 @@ QProcessEnvironment onlyProxy(const QString& url)
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("https_proxy"), url);
     return env;
+}
+
+// No reason after the right credentials, "proxy" after the wrong ones.
+void expectReason(const nlohmann::json& out, bool right)
+{
+    if (right) {
+        EXPECT_TRUE(out["reason"].is_null());
+    } else {
+        EXPECT_EQ(out["reason"], "proxy");
+    }
+}
+
+// A run with the right credentials or the wrong ones: the proxy named at
+// `proxyPort`, the credentials and the user nowhere.
+void expectCredentialsHidden(const ToolRun& run, bool right, quint16 proxyPort)
+{
+    EXPECT_EQ(run.exitCode, right ? 0 : 1) << run.out.toStdString();
+    expectNoCredentials(run);
+    const nlohmann::json out = parsed(run);
+    ASSERT_TRUE(out.is_object()) << run.out.toStdString();
+    EXPECT_EQ(out["proxy"], "http://127.0.0.1:" + std::to_string(proxyPort));
+    expectReason(out, right);
 }
 
 // A proxy that hangs up on a CONNECT without the right credentials: the tool
@@ -215,21 +267,29 @@ TEST(InfoSync, CredentialsGoWithTheFirstConnect)
         const QString credentials = right ? QStringLiteral("hausmeister:streng%20geheim")
                                           : QStringLiteral("hausmeister:nicht%20so%20geheim");
         const ToolRun run = runTool(syncArgs(server.url()), onlyProxy(proxy.url(credentials)));
-        EXPECT_EQ(run.exitCode, right ? 0 : 1) << run.out.toStdString();
-        const QByteArray all = run.out + run.err;
-        EXPECT_FALSE(all.contains("geheim")) << all.toStdString();
-        EXPECT_FALSE(all.contains("hausmeister")) << all.toStdString();
-        const nlohmann::json out = parsed(run);
-        ASSERT_TRUE(out.is_object()) << run.out.toStdString();
-        EXPECT_EQ(out["proxy"], "http://127.0.0.1:" + std::to_string(proxy.port()));
-        if (right) {
-            EXPECT_TRUE(out["reason"].is_null());
-        } else {
-            EXPECT_EQ(out["reason"], "proxy");
-        }
+        expectCredentialsHidden(run, right, proxy.port());
+        if (HasFatalFailure()) return;
     }
     EXPECT_EQ(proxy.connections, 2);
     EXPECT_EQ(server.seen.size(), 1);
+}
+
+// The peak memory of the tool, the one child this test's process has run
+// (ctest runs each test alone).
+void expectSmallPeak(const ScriptedProxy& proxy)
+{
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    const long peakKib = children.ru_maxrss;
+    std::cout << "peak RSS of klingelwerk-info sync: " << peakKib << " KiB; the proxy wrote "
+              << proxy.flooded << " bytes\n";
+    testing::Test::RecordProperty("peakRssKiB", static_cast<int>(peakKib));
+    EXPECT_GT(peakKib, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the shadow memory and quarantine alone come near
+    // the limit, so the figure only counts in a plain build.
+    EXPECT_LT(peakKib, 64 * 1024);
+#endif
 }
 
 // A proxy whose answer never ends: the tool stops reading it at 16 KiB and
@@ -254,18 +314,7 @@ TEST(InfoSync, EndlessProxyAnswerKeepsTheToolSmall)
     EXPECT_TRUE(server.seen.isEmpty());
 
     // This test's process has run no other child (ctest runs each test alone).
-    rusage children{};
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
-    const long peakKib = children.ru_maxrss;
-    std::cout << "peak RSS of klingelwerk-info sync: " << peakKib << " KiB; the proxy wrote "
-              << proxy.flooded << " bytes\n";
-    RecordProperty("peakRssKiB", static_cast<int>(peakKib));
-    EXPECT_GT(peakKib, 0);
-#if !defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer the shadow memory and quarantine alone come near
-    // the limit, so the figure only counts in a plain build.
-    EXPECT_LT(peakKib, 64 * 1024);
-#endif
+    expectSmallPeak(proxy);
 }
 
 // A school file that cannot be read: its proxy is unknown, so no way is tried.
@@ -288,6 +337,16 @@ struct VerdictCase {
 
 class InfoSyncFailure : public testing::TestWithParam<VerdictCase> {};
 
+// The JSON of a failed sync: no time, device time shown, `reason` named.
+void expectFailedSync(const nlohmann::json& out, const char* reason)
+{
+    EXPECT_EQ(out["ok"], false);
+    EXPECT_EQ(out["source"], "GERÄTEZEIT");
+    EXPECT_TRUE(out["rttMs"].is_null());
+    EXPECT_TRUE(out["offsetMs"].is_null());
+    EXPECT_EQ(out["reason"], reason);
+}
+
 TEST_P(InfoSyncFailure, NamesTheFirstFailedCheck)
 {
     TimeServer server(GetParam().reason == std::string("tls") ? "other-server" : "server");
@@ -296,11 +355,7 @@ TEST_P(InfoSyncFailure, NamesTheFirstFailedCheck)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const nlohmann::json out = parsed(run);
     ASSERT_TRUE(out.is_object()) << run.out.toStdString();
-    EXPECT_EQ(out["ok"], false);
-    EXPECT_EQ(out["source"], "GERÄTEZEIT");
-    EXPECT_TRUE(out["rttMs"].is_null());
-    EXPECT_TRUE(out["offsetMs"].is_null());
-    EXPECT_EQ(out["reason"], GetParam().reason);
+    expectFailedSync(out, GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -427,6 +482,64 @@ struct DoctorCase {
 
 class Doctor : public testing::TestWithParam<DoctorCase> {};
 
+// The environment with the test's own system bus where the case has one.
+QProcessEnvironment doctorEnvironment(const DoctorCase& c, const PrivateSystemBus& bus)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (c.bus) env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address);
+    return env;
+}
+
+void expectDoctorText(const ToolRun& run, const DoctorCase& c)
+{
+    EXPECT_TRUE(
+        run.out.contains(c.exitCode == 0 ? "Alles in Ordnung.\n" : "Nicht alles in Ordnung.\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Ferienkalender: ")) << run.out.toStdString();
+}
+
+// The time service's part, checked only with a readable school file.
+void expectDoctorService(const nlohmann::json& out, const DoctorCase& c)
+{
+    const bool schoolOk = c.school == nullptr;
+    EXPECT_EQ(out["timeService"]["checked"], schoolOk);
+    EXPECT_EQ(out["timeService"]["ok"], c.serviceUp && schoolOk);
+    EXPECT_EQ(out["timeService"]["offsetMs"].is_number(), c.serviceUp && schoolOk);
+    EXPECT_TRUE(out["timeService"]["proxy"].is_null());
+}
+
+// The shipped calendar, and the school file where the case has one.
+void expectDoctorFiles(const nlohmann::json& out, const DoctorCase& c)
+{
+    const bool schoolOk = c.school == nullptr;
+    EXPECT_EQ(out["calendar"]["ok"], true);
+    EXPECT_TRUE(std::string(out["calendar"]["path"]).ends_with("calendar.json"));
+    EXPECT_EQ(out["calendar"]["coverageEnd"].get<std::string>().size(), 10u);
+    EXPECT_EQ(out["schoolFile"].is_null(), schoolOk);
+    EXPECT_EQ(out["schoolError"].is_null(), schoolOk);
+    EXPECT_EQ(out["calendar"]["coverageEnd"], "2030-08-21");
+}
+
+void expectDoctorJson(const ToolRun& run, const DoctorCase& c)
+{
+    const nlohmann::json out = parsed(run);
+    ASSERT_TRUE(out.is_object()) << run.out.toStdString();
+    EXPECT_EQ(out["ok"], c.exitCode == 0);
+    expectDoctorService(out, c);
+    EXPECT_EQ(out["systemBus"], c.bus);
+    EXPECT_EQ(out["wakeDetection"], c.bus && c.logind);
+    expectDoctorFiles(out, c);
+}
+
+void expectDoctorRun(const ToolRun& run, const DoctorCase& c, bool json)
+{
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString() << run.err.toStdString();
+    if (json)
+        expectDoctorJson(run, c);
+    else
+        expectDoctorText(run, c);
+}
+
 TEST_P(Doctor, ReportsEachPartAndExitsOneUnlessAllIsWell)
 {
     const DoctorCase& c = GetParam();
@@ -435,8 +548,7 @@ TEST_P(Doctor, ReportsEachPartAndExitsOneUnlessAllIsWell)
     if (c.logind) {
         ASSERT_TRUE(bus.ownLogind());
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (c.bus) env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address);
+    const QProcessEnvironment env = doctorEnvironment(c, bus);
 
     std::optional<SchoolFile> school;
     if (c.school) school.emplace(c.school);
@@ -445,33 +557,8 @@ TEST_P(Doctor, ReportsEachPartAndExitsOneUnlessAllIsWell)
     const ClosedPort nowhere;
     if (!c.serviceUp) url.setPort(nowhere.port());
     for (const bool json : {true, false}) {
-        QStringList args = syncArgs(url);
-        if (!json) args.removeAll(QStringLiteral("--json"));
-        const ToolRun run = runTool(args, env, QStringLiteral("doctor"));
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString() << run.err.toStdString();
-        if (!json) {
-            EXPECT_TRUE(run.out.contains(c.exitCode == 0 ? "Alles in Ordnung.\n"
-                                                         : "Nicht alles in Ordnung.\n"))
-                << run.out.toStdString();
-            EXPECT_TRUE(run.out.contains("Ferienkalender: ")) << run.out.toStdString();
-            continue;
-        }
-        const nlohmann::json out = parsed(run);
-        ASSERT_TRUE(out.is_object()) << run.out.toStdString();
-        EXPECT_EQ(out["ok"], c.exitCode == 0);
-        const bool schoolOk = c.school == nullptr;
-        EXPECT_EQ(out["timeService"]["checked"], schoolOk);
-        EXPECT_EQ(out["timeService"]["ok"], c.serviceUp && schoolOk);
-        EXPECT_EQ(out["timeService"]["offsetMs"].is_number(), c.serviceUp && schoolOk);
-        EXPECT_TRUE(out["timeService"]["proxy"].is_null());
-        EXPECT_EQ(out["systemBus"], c.bus);
-        EXPECT_EQ(out["wakeDetection"], c.bus && c.logind);
-        EXPECT_EQ(out["calendar"]["ok"], true);
-        EXPECT_TRUE(std::string(out["calendar"]["path"]).ends_with("calendar.json"));
-        EXPECT_EQ(out["calendar"]["coverageEnd"].get<std::string>().size(), 10u);
-        EXPECT_EQ(out["schoolFile"].is_null(), schoolOk);
-        EXPECT_EQ(out["schoolError"].is_null(), schoolOk);
-        EXPECT_EQ(out["calendar"]["coverageEnd"], "2030-08-21");
+        expectDoctorRun(runTool(syncArgs(url, json), env, QStringLiteral("doctor")), c, json);
+        if (HasFatalFailure()) return;
     }
     if (c.school) {
         EXPECT_TRUE(server.seen.isEmpty());

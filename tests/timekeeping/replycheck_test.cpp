@@ -28,17 +28,26 @@ struct Case {
 
 class CheckReply : public testing::TestWithParam<Case> {};
 
+void expectRefused(const ReplyCheck& got, SyncFailure failure)
+{
+    ASSERT_TRUE(got.failure) << "accepted";
+    EXPECT_EQ(failureCode(*got.failure), failureCode(failure));
+}
+
+void expectAccepted(const ReplyCheck& got, double s)
+{
+    ASSERT_FALSE(got.failure) << failureCode(*got.failure);
+    EXPECT_EQ(got.s, s);
+}
+
 TEST_P(CheckReply, FirstFailingCheckOrValue)
 {
     const Case& c = GetParam();
     const ReplyCheck got = checkReply(c.text, c.payload);
-    if (c.failure) {
-        ASSERT_TRUE(got.failure) << "accepted";
-        EXPECT_EQ(failureCode(*got.failure), failureCode(*c.failure));
-    } else {
-        ASSERT_FALSE(got.failure) << failureCode(*got.failure);
-        EXPECT_EQ(got.s, c.s);
-    }
+    if (c.failure)
+        expectRefused(got, *c.failure);
+    else
+        expectAccepted(got, c.s);
 }
 
 // Expected values follow the reply rules: text only, under 4096 bytes, a JSON

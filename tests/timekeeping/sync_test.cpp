@@ -38,6 +38,34 @@ struct WireCase {
 
 class Wire : public testing::TestWithParam<WireCase> {};
 
+void expectWireFailure(const ClockModel& model, SyncFailure failure)
+{
+    const SyncOutcome& outcome = model.lastOutcome();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(failureCode(*outcome.failure), failureCode(failure));
+    EXPECT_EQ(model.source(), "GERÄTEZEIT");
+}
+
+void expectWireSuccess(const ClockModel& model)
+{
+    const SyncOutcome& outcome = model.lastOutcome();
+    ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+    EXPECT_EQ(model.source(), "PTB-ZEIT");
+}
+
+// The one connection the server saw: the protocol, the request, and the
+// close code it ended with.
+void expectOneExchange(TimeServer& server, int close)
+{
+    ASSERT_TRUE(server.waitAllDisconnected());
+    ASSERT_EQ(server.seen.size(), 1);
+    const TimeServer::Seen& seen = server.seen[0];
+    EXPECT_EQ(seen.protocolHeader, "time");
+    EXPECT_EQ(seen.requests, QStringList{"{\"c\":1}"});
+    ASSERT_TRUE(seen.closeCode) << "no close frame";
+    EXPECT_EQ(*seen.closeCode, close);
+}
+
 TEST_P(Wire, OutcomeAndClose)
 {
     const WireCase& c = GetParam();
@@ -48,24 +76,13 @@ TEST_P(Wire, OutcomeAndClose)
     clocks.make(server.url(), c.watchdog);
 
     ASSERT_TRUE(clocks.sync());
-    const SyncOutcome& outcome = clocks.model->lastOutcome();
-    if (c.failure) {
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(failureCode(*outcome.failure), failureCode(*c.failure));
-        EXPECT_EQ(clocks.model->source(), "GERÄTEZEIT");
-    } else {
-        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
-        EXPECT_EQ(clocks.model->source(), "PTB-ZEIT");
-    }
+    if (c.failure)
+        expectWireFailure(*clocks.model, *c.failure);
+    else
+        expectWireSuccess(*clocks.model);
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(clocks.model->syncing());
-
-    ASSERT_TRUE(server.waitAllDisconnected());
-    ASSERT_EQ(server.seen.size(), 1);
-    const TimeServer::Seen& seen = server.seen[0];
-    EXPECT_EQ(seen.protocolHeader, "time");
-    EXPECT_EQ(seen.requests, QStringList{"{\"c\":1}"});
-    ASSERT_TRUE(seen.closeCode) << "no close frame";
-    EXPECT_EQ(*seen.closeCode, c.close);
+    expectOneExchange(server, c.close);
 }
 
 const WireCase wireCases[] = {
@@ -106,6 +123,16 @@ struct LargeCase {
 
 class Oversized : public testing::TestWithParam<LargeCase> {};
 
+// One connection, closed with `close` where the case knows it.
+void expectOneClose(TimeServer& server, std::optional<int> close)
+{
+    ASSERT_TRUE(server.waitAllDisconnected());
+    ASSERT_EQ(server.seen.size(), 1);
+    if (close) {
+        EXPECT_EQ(server.seen[0].closeCode, close);
+    }
+}
+
 TEST_P(Oversized, FailsAsTooLarge)
 {
     TimeServer server;
@@ -120,11 +147,7 @@ TEST_P(Oversized, FailsAsTooLarge)
     ASSERT_TRUE(clocks.sync());
     ASSERT_FALSE(clocks.model->lastOutcome().ok());
     EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "too-large");
-    ASSERT_TRUE(server.waitAllDisconnected());
-    ASSERT_EQ(server.seen.size(), 1);
-    if (c.close) {
-        EXPECT_EQ(server.seen[0].closeCode, c.close);
-    }
+    expectOneClose(server, c.close);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Oversized,
@@ -233,6 +256,17 @@ INSTANTIATE_TEST_SUITE_P(
                                .failure = "receive"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+void expectNotTried(const QString& url)
+{
+    HandClockModel clocks;
+    clocks.make(QUrl(url));
+    QSignalSpy changed(clocks.model.get(), &ClockModel::changed);
+    ASSERT_TRUE(clocks.sync(0)) << url.toStdString();  // ends before synchronize() returns
+    EXPECT_FALSE(clocks.model->lastOutcome().ok());
+    EXPECT_FALSE(clocks.model->syncing());
+    EXPECT_EQ(changed.count(), 2);  // update() ran
+}
+
 TEST(SyncFailures, OnlyWssUrlsAreTried)
 {
     TimeServer server;
@@ -240,13 +274,8 @@ TEST(SyncFailures, OnlyWssUrlsAreTried)
     for (const QString& url :
          {"ws://127.0.0.1:" + port + "/time", "https://127.0.0.1:" + port + "/time",
           QStringLiteral("wss:///time")}) {
-        HandClockModel clocks;
-        clocks.make(QUrl(url));
-        QSignalSpy changed(clocks.model.get(), &ClockModel::changed);
-        ASSERT_TRUE(clocks.sync(0)) << url.toStdString();  // ends before synchronize() returns
-        EXPECT_FALSE(clocks.model->lastOutcome().ok());
-        EXPECT_FALSE(clocks.model->syncing());
-        EXPECT_EQ(changed.count(), 2);  // update() ran
+        expectNotTried(url);
+        if (HasFatalFailure()) return;
     }
     EXPECT_TRUE(server.seen.isEmpty());
 }

@@ -231,6 +231,21 @@ TEST(Uptime, RealCounterIsBootTime)
     }
 }
 
+// A reply that was on its way while the machine slept two hours is refused,
+// and the anchor stays.
+void expectSleptReplyRefused(TimeServer& server, HandClockModel& clocks, Instant anchor)
+{
+    server.reply = [&clocks](const QString&) {
+        clocks.uptime += 7200.0;
+        clocks.wall += 7200s;
+        return TimeServer::goodReply(newYearMs);
+    };
+    ASSERT_TRUE(clocks.sync());
+    ASSERT_FALSE(clocks.model->lastOutcome().ok());
+    EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "slow");
+    EXPECT_EQ(*clocks.model->anchor(), anchor);
+}
+
 TEST(Uptime, TwoHourSuspendWithoutWakeSignalShowsTheRightTime)
 {
     TimeServer server;
@@ -255,15 +270,7 @@ TEST(Uptime, TwoHourSuspendWithoutWakeSignalShowsTheRightTime)
     EXPECT_EQ(clocks.model->source(), "ZEIT FORTGEFÜHRT");
 
     // A reply that was on its way while the machine slept is refused.
-    server.reply = [&](const QString&) {
-        clocks.uptime += 7200.0;
-        clocks.wall += 7200s;
-        return TimeServer::goodReply(newYearMs);
-    };
-    ASSERT_TRUE(clocks.sync());
-    ASSERT_FALSE(clocks.model->lastOutcome().ok());
-    EXPECT_EQ(failureCode(*clocks.model->lastOutcome().failure), "slow");
-    EXPECT_EQ(*clocks.model->anchor(), anchor);
+    expectSleptReplyRefused(server, clocks, anchor);
 }
 
 }  // namespace

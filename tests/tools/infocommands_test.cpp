@@ -184,18 +184,27 @@ const InstantRow kInstantRows[] = {
 
 class ParseInstant : public testing::TestWithParam<InstantRow> {};
 
+void expectRead(const ParsedInstant& parsed, long long nanos)
+{
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(nanosOf(*parsed.instant), nanos);
+    EXPECT_TRUE(parsed.error.empty());
+}
+
+void expectRefused(const ParsedInstant& parsed, const char* errorPart)
+{
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_NE(parsed.error.find(errorPart), std::string::npos) << parsed.error;
+}
+
 TEST_P(ParseInstant, ReadsOrRefuses)
 {
     const InstantRow& row = GetParam();
     const ParsedInstant parsed = parseInstant(row.input);
-    if (row.nanos) {
-        ASSERT_TRUE(parsed.ok()) << parsed.error;
-        EXPECT_EQ(nanosOf(*parsed.instant), *row.nanos);
-        EXPECT_TRUE(parsed.error.empty());
-    } else {
-        ASSERT_FALSE(parsed.ok());
-        EXPECT_NE(parsed.error.find(row.errorPart), std::string::npos) << parsed.error;
-    }
+    if (row.nanos)
+        expectRead(parsed, *row.nanos);
+    else
+        expectRefused(parsed, row.errorPart);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseInstant, testing::ValuesIn(kInstantRows),

@@ -177,6 +177,26 @@ const StateRow kStateRows[] = {
      "Schöne Ferien!"},
 };
 
+// The school day's fields of a state: status, index, remaining, progress.
+void expectStateDay(const nlohmann::json& j, const StateRow& row)
+{
+    EXPECT_EQ(j["status"], row.status);
+    EXPECT_EQ(j["index"], row.index ? nlohmann::json(*row.index) : nlohmann::json(nullptr));
+    EXPECT_EQ(j["remaining"],
+              row.remaining ? nlohmann::json(*row.remaining) : nlohmann::json(nullptr));
+    EXPECT_EQ(j["progress"].get<double>(),
+              row.progress);  // exact: it must read back as the same double
+}
+
+// The texts of a state: label, next, calendar, greeting.
+void expectStateTexts(const nlohmann::json& j, const StateRow& row)
+{
+    EXPECT_EQ(j["label"], row.label);
+    EXPECT_EQ(j["next"], row.next);
+    EXPECT_EQ(j["calendar"], row.calendar);
+    EXPECT_EQ(j["greeting"], row.greeting);
+}
+
 void expectState(const nlohmann::json& j, const StateRow& row)
 {
     SCOPED_TRACE(row.input);
@@ -184,16 +204,8 @@ void expectState(const nlohmann::json& j, const StateRow& row)
     EXPECT_EQ(j.size(), 10u);
     EXPECT_EQ(j["instant"], row.input);
     EXPECT_EQ(j["time"], row.time);
-    EXPECT_EQ(j["status"], row.status);
-    EXPECT_EQ(j["index"], row.index ? nlohmann::json(*row.index) : nlohmann::json(nullptr));
-    EXPECT_EQ(j["remaining"],
-              row.remaining ? nlohmann::json(*row.remaining) : nlohmann::json(nullptr));
-    EXPECT_EQ(j["progress"].get<double>(),
-              row.progress);  // exact: it must read back as the same double
-    EXPECT_EQ(j["label"], row.label);
-    EXPECT_EQ(j["next"], row.next);
-    EXPECT_EQ(j["calendar"], row.calendar);
-    EXPECT_EQ(j["greeting"], row.greeting);
+    expectStateDay(j, row);
+    expectStateTexts(j, row);
 }
 
 TEST(State, JsonAgreesWithTheRulesForEveryInputForm)
@@ -271,6 +283,16 @@ TEST(State, UnreadableCalendarFails)
     EXPECT_NE(r.err.find("broken.json"), std::string::npos) << r.err;
 }
 
+void expectOneUsageLine(const std::vector<std::string>& args)
+{
+    const Outcome r = run(args);
+    SCOPED_TRACE(args.empty() ? std::string("(none)") : args.back());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("Aufruf: klingelwerk-info", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
 TEST(Usage, BadArgumentsGiveOneUsageLine)
 {
     const std::vector<std::vector<std::string>> cases{{},
@@ -279,14 +301,7 @@ TEST(Usage, BadArgumentsGiveOneUsageLine)
                                                       {"state", "--calendar"},
                                                       {"check-calendar", "a.json", "b.json"},
                                                       {"check-calendar", "--lenient"}};
-    for (const auto& args : cases) {
-        const Outcome r = run(args);
-        SCOPED_TRACE(args.empty() ? std::string("(none)") : args.back());
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("Aufruf: klingelwerk-info", 0), 0u) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    }
+    for (const auto& args : cases) expectOneUsageLine(args);
 }
 
 TEST(Usage, HelpListsTheSubcommands)
@@ -356,6 +371,14 @@ struct SchoolRow {
     std::string err;  // a piece of standard error, or empty
 };
 
+// The status and the pieces of output and error text a row expects.
+void expectRow(const Outcome& r, const SchoolRow& row)
+{
+    EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(row.out), std::string::npos) << row.name << "\n" << r.out;
+    EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
+}
+
 TEST(CheckSchool, Table)
 {
     const std::string bavaria = data("school-bavaria.json");
@@ -421,9 +444,7 @@ TEST(CheckSchool, Table)
         const Outcome r = run(row.args);
         EXPECT_EQ(r.out.find("geheim"), std::string::npos) << row.name;
         EXPECT_EQ(r.err.find("geheim"), std::string::npos) << row.name;
-        EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.out << r.err;
-        EXPECT_NE(r.out.find(row.out), std::string::npos) << row.name << "\n" << r.out;
-        EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
+        expectRow(r, row);
     }
 }
 
@@ -547,6 +568,18 @@ struct StateTextRow {
     std::vector<std::string> hidden;
 };
 
+void expectStateText(const StateTextRow& row)
+{
+    const Outcome r = run({"state", row.instant});
+    ASSERT_EQ(r.status, 0) << row.name << "\n" << r.err;
+    for (const std::string& piece : row.shown)
+        EXPECT_NE(r.out.find(piece), std::string::npos) << row.name << ": " << piece << "\n"
+                                                        << r.out;
+    for (const std::string& piece : row.hidden)
+        EXPECT_EQ(r.out.find(piece), std::string::npos) << row.name << ": " << piece << "\n"
+                                                        << r.out;
+}
+
 // The text block shows what the window shows: the countdown while one runs,
 // the greeting instead of it otherwise.
 TEST(State, TextLeavesOutWhatTheWindowDoesNotShow)
@@ -567,16 +600,7 @@ TEST(State, TextLeavesOutWhatTheWindowDoesNotShow)
           "Weiter: Nächster Unterricht: Mo., 15.06. · 07:55 Uhr\n"},
          {"Index:", "Verbleibend:", "Fortschritt:", "Countdown:"}},
     };
-    for (const StateTextRow& row : rows) {
-        const Outcome r = run({"state", row.instant});
-        ASSERT_EQ(r.status, 0) << row.name << "\n" << r.err;
-        for (const std::string& piece : row.shown)
-            EXPECT_NE(r.out.find(piece), std::string::npos) << row.name << ": " << piece << "\n"
-                                                            << r.out;
-        for (const std::string& piece : row.hidden)
-            EXPECT_EQ(r.out.find(piece), std::string::npos) << row.name << ": " << piece << "\n"
-                                                            << r.out;
-    }
+    for (const StateTextRow& row : rows) expectStateText(row);
 }
 
 // A school file and a calendar checked together before they are installed.
@@ -643,9 +667,7 @@ TEST(CheckPair, OptionsNameBothFiles)
     };
     for (const SchoolRow& row : rows) {
         const Outcome r = run(row.args);
-        EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.out << r.err;
-        EXPECT_NE(r.out.find(row.out), std::string::npos) << row.name << "\n" << r.out;
-        EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
+        expectRow(r, row);
         if (row.status == 2 && row.out.empty()) {
             EXPECT_EQ(r.err.rfind("Aufruf: klingelwerk-info check-", 0), 0u) << row.name;
         }
@@ -782,6 +804,48 @@ const MistakeRow kMistakes[] = {
 
 class AdminMistakes : public testing::TestWithParam<MistakeRow> {};
 
+// A row's texts with {SCHOOL}, {FOLDER} and {OWNER} filled in.
+std::string filled(const std::string& text, const std::filesystem::path& school,
+                   const std::filesystem::path& folder)
+{
+    return replaced(replaced(replaced(text, "{SCHOOL}", school.string()), "{FOLDER}",
+                             std::filesystem::canonical(folder).string()),
+                    "{OWNER}", ownerOfThisProcess());
+}
+
+void expectCheckSchool(const MistakeRow& row, const std::filesystem::path& school,
+                       const std::filesystem::path& folder)
+{
+    const Outcome r = run({"check-school", "--strict"});
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(filled(row.out, school, folder)), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(filled(row.err, school, folder)), std::string::npos) << r.err;
+    if (row.status == 0) {
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+#if KLINGELWERK_INFO_SYNC
+void expectDoctor(const MistakeRow& row, const std::filesystem::path& school,
+                  const std::filesystem::path& folder)
+{
+    const Outcome d = run(doctorOffline());
+    EXPECT_EQ(d.status, 1) << d.out << d.err;  // the time service is never there
+    const nlohmann::json out = nlohmann::json::parse(d.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << d.out << d.err;
+    const std::vector<std::string> found = doctorFindings(out);
+    if (row.doctor.empty()) {
+        EXPECT_TRUE(found.empty()) << out.dump();
+    } else {
+        const std::string piece = filled(row.doctor, school, folder);
+        EXPECT_TRUE(
+            std::any_of(found.begin(), found.end(),
+                        [&](const std::string& f) { return f.find(piece) != std::string::npos; }))
+            << piece << "\nin: " << out.dump();
+    }
+}
+#endif
+
 TEST_P(AdminMistakes, CheckSchoolAndDoctorSayWhatIsWrong)
 {
     const MistakeRow& row = GetParam();
@@ -794,35 +858,10 @@ TEST_P(AdminMistakes, CheckSchoolAndDoctorSayWhatIsWrong)
     if (row.lock == Lock::Folder)
         std::filesystem::permissions(folder, std::filesystem::perms(0700));
     ::setenv("KLINGELWERK_TODAY", row.today, 1);
-    const auto fill = [&](const std::string& text) {
-        return replaced(replaced(replaced(text, "{SCHOOL}", school.string()), "{FOLDER}",
-                                 std::filesystem::canonical(folder).string()),
-                        "{OWNER}", ownerOfThisProcess());
-    };
 
-    const Outcome r = run({"check-school", "--strict"});
-    EXPECT_EQ(r.status, row.status) << r.out << r.err;
-    EXPECT_NE(r.out.find(fill(row.out)), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find(fill(row.err)), std::string::npos) << r.err;
-    if (row.status == 0) {
-        EXPECT_EQ(r.err, "");
-    }
-
+    expectCheckSchool(row, school, folder);
 #if KLINGELWERK_INFO_SYNC
-    const Outcome d = run(doctorOffline());
-    EXPECT_EQ(d.status, 1) << d.out << d.err;  // the time service is never there
-    const nlohmann::json out = nlohmann::json::parse(d.out, nullptr, false);
-    ASSERT_TRUE(out.is_object()) << d.out << d.err;
-    const std::vector<std::string> found = doctorFindings(out);
-    if (row.doctor.empty()) {
-        EXPECT_TRUE(found.empty()) << out.dump();
-    } else {
-        const std::string piece = fill(row.doctor);
-        EXPECT_TRUE(
-            std::any_of(found.begin(), found.end(),
-                        [&](const std::string& f) { return f.find(piece) != std::string::npos; }))
-            << piece << "\nin: " << out.dump();
-    }
+    expectDoctor(row, school, folder);
 #endif
 }
 
@@ -1034,25 +1073,39 @@ const BellRow kBellRows[] = {
      37},
 };
 
+// A row's call, with the school file `ahead` where the row's school has an offset.
+std::vector<std::string> bellArgs(const BellRow& row, const std::string& ahead)
+{
+    std::vector<std::string> args{"state", "--json"};
+    if (row.bellOffset != 0) args.insert(args.end(), {"--school", ahead});
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    args.emplace_back(row.instant);
+    return args;
+}
+
+void expectBellLine(const nlohmann::json& line, const BellRow& row)
+{
+    EXPECT_EQ(line["instant"], row.instant);
+    EXPECT_EQ(line["time"], row.time);
+    EXPECT_EQ(line["status"], row.status);
+    EXPECT_EQ(line["remaining"], row.remaining);
+    EXPECT_EQ(line["bellOffset"], row.bellOffset);
+}
+
+void expectBellRow(const BellRow& row, const std::string& ahead)
+{
+    SCOPED_TRACE(row.name);
+    const Outcome r = run(bellArgs(row, ahead));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = jsonLines(r.out);
+    ASSERT_EQ(lines.size(), 1u);
+    expectBellLine(lines[0], row);
+}
+
 TEST(State, BellOffsetMovesTheSchoolDayNotTheTime)
 {
     const std::string ahead = schoolFileWith("bell-ahead.json", R"({"BellOffset": 37})");
-    for (const BellRow& row : kBellRows) {
-        SCOPED_TRACE(row.name);
-        std::vector<std::string> args{"state", "--json"};
-        if (row.bellOffset != 0) args.insert(args.end(), {"--school", ahead});
-        args.insert(args.end(), row.options.begin(), row.options.end());
-        args.emplace_back(row.instant);
-        const Outcome r = run(args);
-        ASSERT_EQ(r.status, 0) << r.err;
-        const auto lines = jsonLines(r.out);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0]["instant"], row.instant);
-        EXPECT_EQ(lines[0]["time"], row.time);
-        EXPECT_EQ(lines[0]["status"], row.status);
-        EXPECT_EQ(lines[0]["remaining"], row.remaining);
-        EXPECT_EQ(lines[0]["bellOffset"], row.bellOffset);
-    }
+    for (const BellRow& row : kBellRows) expectBellRow(row, ahead);
 }
 
 TEST(State, BadBellOffsetIsAUsageError)
@@ -1174,6 +1227,19 @@ TEST(Plan, JsonOfACutDayAndAFreeDay)
                         "\n");
 }
 
+void expectPlanUsageRow(const SchoolRow& row)
+{
+    const Outcome r = run(row.args);
+    EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << row.name;
+    EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
+    if (row.status == 2) {
+        EXPECT_EQ(r.err.rfind("Aufruf: klingelwerk-info plan", 0) == 0, row.err.starts_with("–"))
+            << row.name << "\n"
+            << r.err;
+    }
+}
+
 TEST(Plan, UsageErrors)
 {
     const std::vector<SchoolRow> rows{
@@ -1207,18 +1273,15 @@ TEST(Plan, UsageErrors)
          "",
          "Die Datei gibt es nicht."},
     };
-    for (const SchoolRow& row : rows) {
-        const Outcome r = run(row.args);
-        EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
-        EXPECT_EQ(r.out, "") << row.name;
-        EXPECT_NE(r.err.find(row.err), std::string::npos) << row.name << "\n" << r.err;
-        if (row.status == 2) {
-            EXPECT_EQ(r.err.rfind("Aufruf: klingelwerk-info plan", 0) == 0,
-                      row.err.starts_with("–"))
-                << row.name << "\n"
-                << r.err;
-        }
-    }
+    for (const SchoolRow& row : rows) expectPlanUsageRow(row);
+}
+
+void expectPlanRow(const PlanRow& row)
+{
+    const Outcome r = run(row.args);
+    EXPECT_EQ(r.status, 0) << row.name << "\n" << r.err;
+    for (const std::string& piece : row.out)
+        EXPECT_NE(r.out.find(piece), std::string::npos) << row.name << "\n" << r.out;
 }
 
 // The admin page's example of a week with a short Friday, early ends before
@@ -1249,12 +1312,7 @@ TEST(Plan, TheWeekOfTheAdminPage)
          {"Tag: Samstag, 06.03.2027\nPlan: regulärer Plan\nSondertag: „Tag der offenen Tür“\n"}},
         {"a Saturday", {"plan", "2027-03-13"}, {"Frei: Wochenende\n"}},
     };
-    for (const PlanRow& row : rows) {
-        const Outcome r = run(row.args);
-        EXPECT_EQ(r.status, 0) << row.name << "\n" << r.err;
-        for (const std::string& piece : row.out)
-            EXPECT_NE(r.out.find(piece), std::string::npos) << row.name << "\n" << r.out;
-    }
+    for (const PlanRow& row : rows) expectPlanRow(row);
 
     const Outcome check = run({"check-school", "--strict"});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
