@@ -44,6 +44,7 @@
 #include "desktopprefs.h"
 #include "mainwindow.h"
 #include "projectorview.h"
+#include "schoollogo.h"
 #include "setupdialog.h"
 #include "theme.h"
 #include "windowbridge.h"
@@ -131,7 +132,8 @@ QPixmap shoot(const SchoolClock& school, const Scene& scene, ViewLayout layout, 
 
     ClockView::Options options;
     options.settingsFile = settingsFile;
-    options.dataDir = dataDir;
+    options.logo = schoolLogos(dataDir);
+    options.signalSound = QDir(dataDir).filePath(QStringLiteral("signal.wav"));
     options.desktop = desktop;
     ClockView view(&model, options);
     if (view.appearance() != (dark ? QStringLiteral("dark") : QStringLiteral("light")) ||
@@ -191,7 +193,8 @@ QPixmap shootWindow(const SchoolClock& school, const Shot& shot, DesktopPreferen
 
     ClockView::Options options;
     options.settingsFile = settingsFile;
-    options.dataDir = dataDir;
+    options.logo = schoolLogos(dataDir);
+    options.signalSound = QDir(dataDir).filePath(QStringLiteral("signal.wav"));
     options.desktop = desktop;
     auto* view = new ClockView(&model, options);
     if (shot.zoom > 0) {
