@@ -502,9 +502,9 @@ void SetupDialog::setPeriodRow(int row, const Slot& slot)
 void SetupDialog::setFreeDayRow(int row, const Holiday& day)
 {
     const bool wasBuilding = std::exchange(building_, true);
-    freeDays_->setItem(row, DayNameColumn, new QTableWidgetItem(QString::fromStdString(day.Name)));
+    freeDays_->setItem(row, DayNameColumn, new QTableWidgetItem(QString::fromStdString(day.name)));
     for (const auto& [column, key] :
-         {std::pair{DayStartColumn, &day.Start}, {DayEndColumn, &day.End}}) {
+         {std::pair{DayStartColumn, &day.start}, {DayEndColumn, &day.end}}) {
         auto* item = new QTableWidgetItem;
         item->setData(Qt::EditRole, QDate::fromString(QString::fromStdString(*key), Qt::ISODate));
         freeDays_->setItem(row, column, item);
@@ -638,7 +638,7 @@ void SetupDialog::rebuildEveEnds()
     for (const EveEnd& e : current)
         if (std::find(names.begin(), names.end(), e.entry) == names.end()) names.push_back(e.entry);
     for (const Holiday& h : holidays_)
-        if (std::find(names.begin(), names.end(), h.Name) == names.end()) names.push_back(h.Name);
+        if (std::find(names.begin(), names.end(), h.name) == names.end()) names.push_back(h.name);
 
     while (eveEndForm_->rowCount() > 0) eveEndForm_->removeRow(0);
     eveEndPickers_.clear();

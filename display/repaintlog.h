@@ -37,18 +37,18 @@ struct RepaintLog {
         // The same few rectangles come back all the time (the colon twice a
         // second, the seconds every second): each is united once. The region
         // itself is no help here, as it keeps its area cut into bands.
-        if (std::find(seen.begin(), seen.end(), rect) != seen.end()) return;
-        if (seen.size() >= 64) seen.clear();  // texts of new sizes over a long day
-        seen.push_back(rect);
+        if (std::find(seen_.begin(), seen_.end(), rect) != seen_.end()) return;
+        if (seen_.size() >= 64) seen_.clear();  // texts of new sizes over a long day
+        seen_.push_back(rect);
         region += rect;
     }
     void clear()
     {
         count = 0;
         region = QRegion();
-        seen.clear();
+        seen_.clear();
     }
 
 private:
-    std::vector<QRect> seen;  // the distinct rectangles in region
+    std::vector<QRect> seen_;  // the distinct rectangles in region
 };

@@ -98,7 +98,7 @@ std::string lastSummerEnd(const std::vector<Holiday>& holidays)
 {
     std::string end;
     for (const Holiday& h : holidays)
-        if (h.Name == "Sommerferien" && h.End > end) end = h.End;
+        if (h.name == "Sommerferien" && h.end > end) end = h.end;
     return end;
 }
 

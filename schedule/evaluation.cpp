@@ -111,7 +111,7 @@ std::shared_ptr<const DayEntry> SchoolClock::Impl::entryFor(std::int64_t ms) con
             e->calendar = r.end ? r.special->name + ": " + closingText(periods, *r.end) + "."
                                 : r.special->name + ".";
         else if (r.eveOf)
-            e->calendar = "Vor den " + r.eveOf->Name + ": " + closingText(periods, *r.end) + ".";
+            e->calendar = "Vor den " + r.eveOf->name + ": " + closingText(periods, *r.end) + ".";
         else
             e->calendar = notice;
         e->greeting = niceEvening;

@@ -10,9 +10,9 @@
 // real days; the shipped one is read as text and never parsed, so a
 // malformed date there only compares wrongly.
 struct Holiday {
-    std::string Name;
-    std::string Start;
-    std::string End;
+    std::string name;
+    std::string start;
+    std::string end;
 
     bool operator==(const Holiday&) const = default;
 };

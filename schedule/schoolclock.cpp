@@ -19,7 +19,7 @@ const std::string checkCalendar = "Nächsten Schultag bitte im Kalender prüfen.
 
 std::string noticeAbout(const Holiday& h)
 {
-    return h.Name + ": " + dotted(h.Start) + " – " + dotted(h.End);
+    return h.name + ": " + dotted(h.start) + " – " + dotted(h.end);
 }
 
 // The special days as entries of a list, so that one search answers which
@@ -98,8 +98,8 @@ SchoolClock::Impl::Impl(std::vector<Holiday> list, SchoolPlan p)
 EntryIndex::EntryIndex(const std::vector<Holiday>& list)
 {
     for (const Holiday& h : list) {
-        bounds.push_back(h.Start);
-        bounds.push_back(h.End);
+        bounds.push_back(h.start);
+        bounds.push_back(h.end);
     }
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
@@ -113,9 +113,9 @@ EntryIndex::EntryIndex(const std::vector<Holiday>& list)
     std::vector<std::vector<int>> endsAt(bounds.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Holiday& h = list[i];
-        if (h.End < h.Start) continue;
-        startsAt[boundOf(h.Start)].push_back(static_cast<int>(i));
-        endsAt[boundOf(h.End)].push_back(static_cast<int>(i));
+        if (h.end < h.start) continue;
+        startsAt[boundOf(h.start)].push_back(static_cast<int>(i));
+        endsAt[boundOf(h.end)].push_back(static_cast<int>(i));
     }
     std::set<int> active;
     const auto first = [&active] { return active.empty() ? -1 : *active.begin(); };
@@ -146,24 +146,24 @@ void SchoolClock::Impl::makeIndex()
     byStart.resize(holidays.size());
     for (std::size_t i = 0; i < holidays.size(); ++i) byStart[i] = static_cast<int>(i);
     std::stable_sort(byStart.begin(), byStart.end(), [this](int a, int b) {
-        return holidays[static_cast<std::size_t>(a)].Start <
-               holidays[static_cast<std::size_t>(b)].Start;
+        return holidays[static_cast<std::size_t>(a)].start <
+               holidays[static_cast<std::size_t>(b)].start;
     });
     firstFrom.assign(holidays.size() + 1, -1);
     for (std::size_t p = holidays.size(); p-- > 0;)
         firstFrom[p] = firstFrom[p + 1] < 0 ? byStart[p] : std::min(byStart[p], firstFrom[p + 1]);
 
     for (const Holiday& h : holidays)
-        if (h.Name == "Sommerferien") summerStarts.emplace_back(h.Start);
+        if (h.name == "Sommerferien") summerStarts.emplace_back(h.start);
     std::sort(summerStarts.begin(), summerStarts.end());
 
     // A name listed twice keeps its first end, as the file reads.
     for (std::size_t i = 0; i < holidays.size(); ++i) {
         const Holiday& h = holidays[i];
-        if (!isDayKey(h.Start)) continue;
+        if (!isDayKey(h.start)) continue;
         const auto e = std::find_if(plan.eveEnds.begin(), plan.eveEnds.end(),
-                                    [&h](const EveEnd& x) { return x.entry == h.Name; });
-        if (e != plan.eveEnds.end()) eveStarts.push_back({h.Start, static_cast<int>(i), e->end});
+                                    [&h](const EveEnd& x) { return x.entry == h.name; });
+        if (e != plan.eveEnds.end()) eveStarts.push_back({h.start, static_cast<int>(i), e->end});
     }
     std::stable_sort(eveStarts.begin(), eveStarts.end(),
                      [](const EveStart& a, const EveStart& b) { return a.start < b.start; });
@@ -214,7 +214,7 @@ std::optional<std::string> SchoolClock::Impl::offAt(std::int64_t days,
     if (schoolDayAt(days, date)) return std::nullopt;
     char k[10];
     civil::key(date, k);
-    if (const Holiday* h = holidayAt(civil::keyView(k))) return h->Name;
+    if (const Holiday* h = holidayAt(civil::keyView(k))) return h->name;
     if (const char* name = civil::publicHoliday(date, days, plan.state)) return std::string(name);
     return std::string("Wochenende");
 }
@@ -316,7 +316,7 @@ std::string SchoolClock::Impl::noticeAt(std::string_view key) const
     // The first entry in file order that starts after the key.
     const auto after =
         std::upper_bound(byStart.begin(), byStart.end(), key, [this](std::string_view k, int i) {
-            return k < holidays[static_cast<std::size_t>(i)].Start;
+            return k < holidays[static_cast<std::size_t>(i)].start;
         });
     if (const int next = firstFrom[static_cast<std::size_t>(after - byStart.begin())]; next >= 0)
         return noticeAbout(holidays[static_cast<std::size_t>(next)]);
@@ -413,7 +413,7 @@ DayPlan SchoolClock::dayPlan(Instant date) const
     d.planName = impl_->planNameOf(r.plan);
     d.periods = impl_->periodsOf(r.plan);
     d.end = r.end;
-    if (r.eveOf) d.eveOf = r.eveOf->Name;
+    if (r.eveOf) d.eveOf = r.eveOf->name;
     if (r.special) d.specialDay = r.special->name;
     return d;
 }
@@ -438,7 +438,7 @@ std::vector<std::string> SchoolClock::endTimeProblems() const
         civil::key(date, k);
         lines.push_back(dotted(civil::keyView(k)) + ": Schluss um " + hm(*r.end) +
                         " ist nicht das Ende einer Stunde des Plans „" + impl_->planNameOf(r.plan) +
-                        "“ (" + (own ? r.special->name : "Vor den " + r.eveOf->Name) + ").");
+                        "“ (" + (own ? r.special->name : "Vor den " + r.eveOf->name) + ").");
     }
     return lines;
 }

@@ -979,17 +979,17 @@ private:
         knownObject(e, entry, freeDayMembers);
         if (!ok()) return std::nullopt;
         Holiday h;
-        requiredTexts(e, entry, {{"Name", &h.Name}, {"Start", &h.Start}, {"End", &h.End}});
+        requiredTexts(e, entry, {{"Name", &h.name}, {"Start", &h.start}, {"End", &h.end}});
         if (!ok()) return std::nullopt;
-        if (const auto problem = nameProblem(h.Name))
+        if (const auto problem = nameProblem(h.name))
             return failed(entry + ", „Name“: " + *problem + ".");
-        for (const auto& [name, day] : {std::pair{"Start", &h.Start}, {"End", &h.End}})
+        for (const auto& [name, day] : {std::pair{"Start", &h.start}, {"End", &h.end}})
             if (!isDayKey(*day))
                 return failed(entry + ", " + inQuotes(name) + ": " + inQuotes(quotedPart(*day)) +
                               " ist kein Datum der Form JJJJ-MM-TT.");
-        if (h.End < h.Start)
-            return failed(entry + ", „End“: " + dotted(h.End) + " liegt vor dem Beginn " +
-                          dotted(h.Start) + ".");
+        if (h.end < h.start)
+            return failed(entry + ", „End“: " + dotted(h.end) + " liegt vor dem Beginn " +
+                          dotted(h.start) + ".");
         return h;
     }
 

@@ -130,8 +130,8 @@ std::string freeDaysText(const std::vector<Holiday>& days)
     for (std::size_t i = 0; i < days.size(); ++i) {
         const Holiday& h = days[i];
         out += (i ? ",\n    " : "\n    ");
-        out += "{\"Name\": " + jsonString(h.Name) + ", \"Start\": " + jsonString(h.Start) +
-               ", \"End\": " + jsonString(h.End) + "}";
+        out += "{\"Name\": " + jsonString(h.name) + ", \"Start\": " + jsonString(h.start) +
+               ", \"End\": " + jsonString(h.end) + "}";
     }
     return out + "\n  ]";
 }

@@ -15,12 +15,12 @@ namespace {
 
 std::string entryRef(std::size_t i, const Holiday& h)
 {
-    return "Eintrag " + std::to_string(i + 1) + " (" + inQuotes(h.Name) + ")";
+    return "Eintrag " + std::to_string(i + 1) + " (" + inQuotes(h.name) + ")";
 }
 
 std::string span(const Holiday& h)
 {
-    return dotted(h.Start) + " – " + dotted(h.End);
+    return dotted(h.start) + " – " + dotted(h.end);
 }
 
 // "Sommerferien" once letter case and every kind of space (also no-break and
@@ -57,7 +57,7 @@ std::vector<bool> goodDates(const std::vector<Holiday>& holidays)
 {
     std::vector<bool> good(holidays.size());
     for (std::size_t i = 0; i < holidays.size(); ++i)
-        good[i] = isDayKey(holidays[i].Start) && isDayKey(holidays[i].End);
+        good[i] = isDayKey(holidays[i].start) && isDayKey(holidays[i].end);
     return good;
 }
 
@@ -65,7 +65,7 @@ std::vector<bool> goodDates(const std::vector<Holiday>& holidays)
 std::vector<CalendarWarning> badDates(std::size_t i, const Holiday& h)
 {
     std::vector<CalendarWarning> out;
-    for (const auto& [what, date] : {std::pair{"Beginn", &h.Start}, std::pair{"Ende", &h.End}}) {
+    for (const auto& [what, date] : {std::pair{"Beginn", &h.start}, std::pair{"Ende", &h.end}}) {
         if (isDayKey(*date)) continue;
         out.push_back({Kind::BadDate, i,
                        entryRef(i, h) + ": " + what + " " + inQuotes(*date) +
@@ -77,10 +77,10 @@ std::vector<CalendarWarning> badDates(std::size_t i, const Holiday& h)
 
 std::optional<CalendarWarning> endBeforeStart(std::size_t i, const Holiday& h)
 {
-    if (h.Start <= h.End) return std::nullopt;
+    if (h.start <= h.end) return std::nullopt;
     return CalendarWarning{Kind::EndBeforeStart, i,
-                           entryRef(i, h) + ": Ende " + dotted(h.End) + " liegt vor dem Beginn " +
-                               dotted(h.Start) + "; der Eintrag gilt für keinen Tag."};
+                           entryRef(i, h) + ": Ende " + dotted(h.end) + " liegt vor dem Beginn " +
+                               dotted(h.start) + "; der Eintrag gilt für keinen Tag."};
 }
 
 // Entry i against `previous`, the last entry above it with good dates.
@@ -88,18 +88,18 @@ std::optional<CalendarWarning> outOfOrder(const std::vector<Holiday>& holidays, 
                                           std::optional<std::size_t> previous)
 {
     const Holiday& h = holidays[i];
-    if (!previous || h.Start >= holidays[*previous].Start) return std::nullopt;
+    if (!previous || h.start >= holidays[*previous].start) return std::nullopt;
     return CalendarWarning{Kind::OutOfOrder, i,
-                           entryRef(i, h) + " beginnt am " + dotted(h.Start) + ", vor " +
+                           entryRef(i, h) + " beginnt am " + dotted(h.start) + ", vor " +
                                entryRef(*previous, holidays[*previous]) + " (" +
-                               dotted(holidays[*previous].Start) +
+                               dotted(holidays[*previous].start) +
                                "); nicht nach Datum geordnet, der Kalenderhinweis nennt dann "
                                "womöglich nicht die nächsten Ferien."};
 }
 
 std::optional<CalendarWarning> summerName(std::size_t i, const Holiday& h)
 {
-    if (h.Name == "Sommerferien" || !looksLikeSommerferien(h.Name)) return std::nullopt;
+    if (h.name == "Sommerferien" || !looksLikeSommerferien(h.name)) return std::nullopt;
     return CalendarWarning{Kind::SummerName, i,
                            entryRef(i, h) +
                                " heißt nicht genau „Sommerferien“ (Groß- und "
@@ -115,16 +115,16 @@ std::vector<CalendarWarning> overlaps(const std::vector<Holiday>& holidays,
 {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < holidays.size(); ++i)
-        if (good[i] && holidays[i].Start <= holidays[i].End) order.push_back(i);
+        if (good[i] && holidays[i].start <= holidays[i].end) order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return holidays[a].Start < holidays[b].Start;
+        return holidays[a].start < holidays[b].start;
     });
     std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (earlier, later) in file order
     std::optional<std::size_t> reach;                        // entry with the latest end so far
     for (std::size_t i : order) {
-        if (reach && holidays[i].Start <= holidays[*reach].End)
+        if (reach && holidays[i].start <= holidays[*reach].end)
             pairs.emplace_back(std::min(i, *reach), std::max(i, *reach));
-        if (!reach || holidays[i].End > holidays[*reach].End) reach = i;
+        if (!reach || holidays[i].end > holidays[*reach].end) reach = i;
     }
     std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
         return std::pair(a.second, a.first) < std::pair(b.second, b.first);
@@ -146,8 +146,8 @@ std::vector<CalendarWarning> outsideCoverage(const std::vector<Holiday>& holiday
     std::vector<CalendarWarning> out;
     for (std::size_t i = 0; i < holidays.size(); ++i) {
         const Holiday& h = holidays[i];
-        if (!good[i] || h.Start > h.End) continue;
-        if (h.End < plan.coverageStart || h.Start > plan.coverageEnd)
+        if (!good[i] || h.start > h.end) continue;
+        if (h.end < plan.coverageStart || h.start > plan.coverageEnd)
             out.push_back({Kind::OutsideCoverage, i,
                            entryRef(i, h) + ", " + span(h) +
                                ", liegt außerhalb der abgedeckten Zeit " +
@@ -164,7 +164,7 @@ std::optional<CalendarWarning> summerCount(const std::vector<Holiday>& holidays,
     const std::string prefix = std::to_string(year) + "-";
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < holidays.size(); ++i)
-        if (good[i] && holidays[i].Name == "Sommerferien" && holidays[i].Start.starts_with(prefix))
+        if (good[i] && holidays[i].name == "Sommerferien" && holidays[i].start.starts_with(prefix))
             found.push_back(i);
     if (found.size() == 1) return std::nullopt;
     std::string text = "Sommer " + std::to_string(year) + ": ";
@@ -227,7 +227,7 @@ std::string periodList(const std::vector<Holiday>& holidays)
     for (std::size_t i = 0; i < holidays.size(); ++i) {
         char num[32];
         std::snprintf(num, sizeof num, "%3zu. ", i + 1);
-        out += num + escapeControls(holidays[i].Name) + ": " + escapeControls(span(holidays[i])) +
+        out += num + escapeControls(holidays[i].name) + ": " + escapeControls(span(holidays[i])) +
                "\n";
     }
     return out;

@@ -336,7 +336,7 @@ public:
     IcsImport result() &&
     {
         std::stable_sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) {
-            return a.entry.Start < b.entry.Start;
+            return a.entry.start < b.entry.start;
         });
         IcsImport r;
         for (Found& f : found_) r.entries.push_back(std::move(f.entry));
@@ -734,8 +734,8 @@ std::string entryLines(const std::vector<Holiday>& entries)
     std::string out;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Holiday& h = entries[i];
-        out += "  {\"Name\": " + jsonString(h.Name) + ", \"Start\": " + jsonString(h.Start) +
-               ", \"End\": " + jsonString(h.End) + "}";
+        out += "  {\"Name\": " + jsonString(h.name) + ", \"Start\": " + jsonString(h.start) +
+               ", \"End\": " + jsonString(h.end) + "}";
         out += i + 1 < entries.size() ? ",\n" : "\n";
     }
     return out;

@@ -292,7 +292,7 @@ nlohmann::ordered_json freeDaysJson(const std::vector<Holiday>& freeDays)
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const Holiday& h : freeDays)
         list.push_back(
-            nlohmann::ordered_json{{"Name", h.Name}, {"Start", h.Start}, {"End", h.End}});
+            nlohmann::ordered_json{{"Name", h.name}, {"Start", h.start}, {"End", h.end}});
     return list;
 }
 

@@ -34,8 +34,8 @@ std::string ownerName(uid_t uid)
 
 std::string freeDayRef(std::size_t i, const Holiday& h)
 {
-    return "„FreeDays“, Eintrag " + std::to_string(i + 1) + " (" + inQuotes(h.Name) + ", " +
-           dotted(h.Start) + " – " + dotted(h.End) + ")";
+    return "„FreeDays“, Eintrag " + std::to_string(i + 1) + " (" + inQuotes(h.name) + ", " +
+           dotted(h.start) + " – " + dotted(h.end) + ")";
 }
 
 // A free day inside a calendar entry changes nothing, which the admin most
@@ -48,21 +48,21 @@ void freeDayWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holiday
     for (std::size_t i = 0; i < plan.freeDays.size(); ++i) {
         const Holiday& f = plan.freeDays[i];
         const auto shared = std::find_if(holidays.begin(), holidays.end(), [&](const Holiday& h) {
-            return isDayKey(h.Start) && isDayKey(h.End) && h.Start <= h.End && h.Start <= f.End &&
-                   f.Start <= h.End;
+            return isDayKey(h.start) && isDayKey(h.end) && h.start <= h.end && h.start <= f.end &&
+                   f.start <= h.end;
         });
         if (shared != holidays.end()) {
-            const std::string entry = inQuotes(shared->Name) + " (" + dotted(shared->Start) +
-                                      " – " + dotted(shared->End) + ")";
-            if (shared->Start <= f.Start && f.End <= shared->End)
+            const std::string entry = inQuotes(shared->name) + " (" + dotted(shared->start) +
+                                      " – " + dotted(shared->end) + ")";
+            if (shared->start <= f.start && f.end <= shared->end)
                 out.push_back(freeDayRef(i, f) + " liegt in " + entry + "; " +
-                              (f.Start == f.End ? "der Tag ist" : "die Tage sind") +
+                              (f.start == f.end ? "der Tag ist" : "die Tage sind") +
                               " ohnehin frei.");
             else
                 out.push_back(freeDayRef(i, f) + " überschneidet sich mit " + entry +
-                              "; an den gemeinsamen Tagen gilt " + inQuotes(shared->Name) + ".");
+                              "; an den gemeinsamen Tagen gilt " + inQuotes(shared->name) + ".");
         }
-        if (f.End < plan.coverageStart || f.Start > plan.coverageEnd)
+        if (f.end < plan.coverageStart || f.start > plan.coverageEnd)
             out.push_back(freeDayRef(i, f) + " liegt außerhalb der abgedeckten Zeit " +
                           dotted(plan.coverageStart) + " – " + dotted(plan.coverageEnd) +
                           "; dort zeigt die Uhr „Ferienkalender nicht abgedeckt – bitte Termine "
@@ -79,8 +79,8 @@ std::string daySpan(const SpecialDay& d)
 
 bool overlaps(const Holiday& h, const SpecialDay& d)
 {
-    return isDayKey(h.Start) && isDayKey(h.End) && h.Start <= h.End && h.Start <= d.end &&
-           d.start <= h.End;
+    return isDayKey(h.start) && isDayKey(h.end) && h.start <= h.end && h.start <= d.end &&
+           d.start <= h.end;
 }
 
 // An early end before a name no calendar entry has never takes effect. The
@@ -92,7 +92,7 @@ void eveEntryWarnings(const SchoolPlan& plan, const std::vector<Holiday>& holida
     for (const EveEnd& e : plan.eveEnds) {
         if (e.entry == "Sommerferien") continue;
         if (std::any_of(holidays.begin(), holidays.end(),
-                        [&](const Holiday& h) { return h.Name == e.entry; }))
+                        [&](const Holiday& h) { return h.name == e.entry; }))
             continue;
         out.push_back("„EveEnd“ " + inQuotes(e.entry) +
                       ": kein Eintrag des Ferienkalenders heißt so; dieser Schluss gilt an "
@@ -117,9 +117,9 @@ std::optional<std::string> inFreeTime(const std::string& ref, const SpecialDay& 
 {
     const auto judge = [&](const Holiday& h, std::string_view from) {
         std::string text = ref;
-        const bool inside = h.Start <= d.start && d.end <= h.End;
+        const bool inside = h.start <= d.start && d.end <= h.end;
         text += inside ? " liegt in " : " überschneidet sich mit ";
-        text += inQuotes(h.Name) + " (" + dotted(h.Start) + " – " + dotted(h.End) + ")";
+        text += inQuotes(h.name) + " (" + dotted(h.start) + " – " + dotted(h.end) + ")";
         text += from;
         text +=
             inside ? "; dort ändert er nichts." : "; an den gemeinsamen Tagen ändert er nichts.";

@@ -57,9 +57,9 @@ std::vector<Instant> summerMornings()
 {
     std::vector<Instant> r;
     for (const Holiday& h : shipped().holidays())
-        if (h.Name == "Sommerferien")
-            r.push_back(berlinAt(std::stoi(h.Start.substr(0, 4)), std::stoi(h.Start.substr(5, 2)),
-                                 std::stoi(h.Start.substr(8, 2)), 8, 0));
+        if (h.name == "Sommerferien")
+            r.push_back(berlinAt(std::stoi(h.start.substr(0, 4)), std::stoi(h.start.substr(5, 2)),
+                                 std::stoi(h.start.substr(8, 2)), 8, 0));
     return r;
 }
 

@@ -174,8 +174,8 @@ TEST_F(DelegateTest, HolidaysReachTheSchoolClockInFileOrder)
     ASSERT_NE(delegate.model(), nullptr);
     const auto& holidays = delegate.model()->school().holidays();
     ASSERT_EQ(holidays.size(), 2u);
-    EXPECT_EQ(holidays[0].Name, "Sommerferien");
-    EXPECT_EQ(holidays[1].Name, "Osterferien");
+    EXPECT_EQ(holidays[0].name, "Sommerferien");
+    EXPECT_EQ(holidays[1].name, "Osterferien");
 }
 
 TEST_F(DelegateTest, ReopenBeforeAndAfterLaunch)
@@ -254,7 +254,7 @@ TEST_F(DelegateTest, SchoolFileAndCalendarFromTheConfigurationFolder)
     EXPECT_EQ(school.plan().state, "BY");
     EXPECT_EQ(school.plan().periods.at(0).name, "Block 1");
     ASSERT_EQ(school.holidays().size(), 1u);
-    EXPECT_EQ(school.holidays()[0].Start, "2026-08-03");
+    EXPECT_EQ(school.holidays()[0].start, "2026-08-03");
     // A broken calendar there is named too (once nothing is kept).
     std::ofstream(config.file("calendar.json")) << "[";
     std::filesystem::remove_all(xdg.path("state"));
@@ -337,7 +337,7 @@ TEST_F(DelegateTest, BothAdminFilesBrokenGiveTwoLines)
     ASSERT_EQ(runLaunch(delegate), running);
     EXPECT_TRUE(alerts.empty());
     ASSERT_EQ(delegate.model()->school().holidays().size(), 1u);
-    EXPECT_EQ(delegate.model()->school().holidays()[0].Name, "Sommerferien");
+    EXPECT_EQ(delegate.model()->school().holidays()[0].name, "Sommerferien");
     EXPECT_EQ(delegate.configurationNotice().line,
               QStringLiteral("Schuldatei fehlerhaft – es gilt die letzte gültige vom 10.03.2026. "
                              "Bitte die IT-Betreuung informieren.\n"

@@ -32,7 +32,7 @@ std::optional<std::vector<Holiday>> viaDocument(std::string_view bytes)
         if (!e.is_object()) return std::nullopt;
         Holiday h;
         for (auto [member, field] :
-             {std::pair{"Name", &h.Name}, {"Start", &h.Start}, {"End", &h.End}}) {
+             {std::pair{"Name", &h.name}, {"Start", &h.start}, {"End", &h.end}}) {
             const auto it = e.find(member);
             if (it == e.end() || !it->is_string()) return std::nullopt;
             *field = it->get<std::string>();
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(strict.ok() || strict.holidays.empty());
     if (strict.ok()) {
         check(d.ok() && strict.holidays == d.holidays);
-        for (const Holiday& h : strict.holidays) check(isDayKey(h.Start) && isDayKey(h.End));
+        for (const Holiday& h : strict.holidays) check(isDayKey(h.start) && isDayKey(h.end));
     } else if (d.ok()) {
         check(strict.error.find("ist kein Datum der Form JJJJ-MM-TT.") != std::string::npos);
     }
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string k = clock.key(t);
         std::optional<Holiday> linear;
         for (const Holiday& h : d.holidays)
-            if (h.Start <= k && k <= h.End) {
+            if (h.start <= k && k <= h.end) {
                 linear = h;
                 break;
             }
@@ -78,13 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string tomorrow = clock.key(clock.add(t, 1));
         bool eve = false;
         for (const Holiday& h : d.holidays)
-            eve = eve || (h.Name == "Sommerferien" && h.Start == tomorrow);
+            eve = eve || (h.name == "Sommerferien" && h.start == tomorrow);
         check(clock.summerEve(t) == eve);
         if (!linear && k >= clock.plan().coverageStart && k <= clock.plan().coverageEnd) {
             std::string notice = "Ferientermine bis 21.08.2030.";
             for (const Holiday& h : d.holidays)
-                if (k < h.Start) {
-                    notice = h.Name + ": " + dotted(h.Start) + " – " + dotted(h.End);
+                if (k < h.start) {
+                    notice = h.name + ": " + dotted(h.start) + " – " + dotted(h.end);
                     break;
                 }
             check(clock.calendarNotice(t) == notice);

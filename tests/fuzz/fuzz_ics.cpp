@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(r.ok() || (r.entries.empty() && r.warnings.empty()));
     for (std::size_t i = 0; i < r.entries.size(); ++i) {
         const Holiday& h = r.entries[i];
-        check(isDayKey(h.Start) && isDayKey(h.End) && h.Start <= h.End);
-        check(!h.Name.empty() && characterCount(h.Name) <= maxNameCharacters);
-        check(i == 0 || r.entries[i - 1].Start <= h.Start);
+        check(isDayKey(h.start) && isDayKey(h.end) && h.start <= h.end);
+        check(!h.name.empty() && characterCount(h.name) <= maxNameCharacters);
+        check(i == 0 || r.entries[i - 1].start <= h.start);
     }
     const CalendarDecode decoded = decodeCalendar(calendarJson(r.entries), CalendarDates::Strict);
     check(decoded.ok() && decoded.holidays == r.entries);

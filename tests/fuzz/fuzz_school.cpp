@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(oneLine(p.footer));
     check(p.freeDays.size() <= maxFreeDays);
     for (const Holiday& f : p.freeDays) {
-        check(isDayKey(f.Start) && isDayKey(f.End) && f.Start <= f.End);
-        check(!f.Name.empty() && characterCount(f.Name) <= maxNameCharacters && oneLine(f.Name));
+        check(isDayKey(f.start) && isDayKey(f.end) && f.start <= f.end);
+        check(!f.name.empty() && characterCount(f.name) <= maxNameCharacters && oneLine(f.name));
     }
     if (p.proxy) check(p.proxy->starts_with("http://") || p.proxy->starts_with("socks5://"));
     checkPeriods(p.periods);
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Instant at = Instant(day) + minutes(minute) - hours(2);
             const ClockState st = clock.evaluate(at);
             if (st.index) check(*st.index >= 0 && *st.index < static_cast<int>(p.periods.size()));
-            if (clock.holiday(at)) check(!st.index && st.status == clock.holiday(at)->Name);
+            if (clock.holiday(at)) check(!st.index && st.status == clock.holiday(at)->name);
             check(st.progress >= 0 && st.progress < 1);
         }
     }

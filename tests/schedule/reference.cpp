@@ -65,7 +65,7 @@ std::string dotted(const std::string& text)
 
 std::string notice(const Holiday& h)
 {
-    return h.Name + ": " + dotted(h.Start) + " – " + dotted(h.End);
+    return h.name + ": " + dotted(h.start) + " – " + dotted(h.end);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ std::optional<Holiday> holiday(const std::vector<Holiday>& list, Instant date)
 {
     const std::string k = key(date);
     for (const Holiday& h : list)
-        if (h.Start <= k && k <= h.End) return h;
+        if (h.start <= k && k <= h.end) return h;
     return std::nullopt;
 }
 
@@ -158,7 +158,7 @@ std::optional<std::string> publicHoliday(Instant date)
 
 std::optional<std::string> off(const std::vector<Holiday>& list, Instant date)
 {
-    if (auto h = holiday(list, date)) return h->Name;
+    if (auto h = holiday(list, date)) return h->name;
     if (auto p = publicHoliday(date)) return p;
     const int wd = field(date, UCAL_DAY_OF_WEEK);
     if (wd == 1 || wd == 7) return "Wochenende";
@@ -167,17 +167,17 @@ std::optional<std::string> off(const std::vector<Holiday>& list, Instant date)
 
 std::string nextStart(const std::vector<Holiday>& list, Instant date)
 {
-    const std::string M = "Nächsten Schultag bitte im Kalender prüfen.";
+    const std::string uncovered = "Nächsten Schultag bitte im Kalender prüfen.";
     const std::string k = key(date);
-    if (k < "2026-01-01" || k > "2030-08-21") return M;
+    if (k < "2026-01-01" || k > "2030-08-21") return uncovered;
     for (int i = 1; i <= 370; ++i) {
         const Instant d = add(date, i);
-        if (key(d) > "2030-08-21") return M;
+        if (key(d) > "2030-08-21") return uncovered;
         if (off(list, d)) continue;
         return "Nächster Unterricht: " +
                (i == 1 ? std::string("Morgen") : format(d, "EEE, dd.MM.")) + " · 07:55 Uhr";
     }
-    return M;
+    return uncovered;
 }
 
 std::string calendarNotice(const std::vector<Holiday>& list, Instant date)
@@ -187,7 +187,7 @@ std::string calendarNotice(const std::vector<Holiday>& list, Instant date)
         return "Ferienkalender nicht abgedeckt – bitte Termine prüfen.";
     if (auto h = holiday(list, date)) return notice(*h);
     for (const Holiday& h : list)
-        if (k < h.Start) return notice(h);
+        if (k < h.start) return notice(h);
     return "Ferientermine bis 21.08.2030.";
 }
 
@@ -195,7 +195,7 @@ bool summerEve(const std::vector<Holiday>& list, Instant date)
 {
     const std::string next = key(add(date, 1));
     for (const Holiday& h : list)
-        if (h.Name == "Sommerferien" && h.Start == next) return true;
+        if (h.name == "Sommerferien" && h.start == next) return true;
     return false;
 }
 
@@ -206,7 +206,7 @@ bool lastDayBeforeSummer(const std::vector<Holiday>& list, Instant date)
         const Instant day = add(date, i);
         const std::string k = key(day);
         for (const Holiday& h : list)
-            if (h.Name == "Sommerferien" && h.Start == k) return true;
+            if (h.name == "Sommerferien" && h.start == k) return true;
         if (!off(list, day)) return false;
     }
     return false;

@@ -351,7 +351,7 @@ void expectNamesCountedInCharacters(std::size_t size)
     for (int i = 0; i < 200; ++i) longest += "ä";
     const CalendarDecode fits = named(longest);
     ASSERT_TRUE(fits.ok()) << fits.error;
-    EXPECT_EQ(fits.holidays.at(0).Name, longest);
+    EXPECT_EQ(fits.holidays.at(0).name, longest);
     const std::string tooLong = "Ferienkalender, Eintrag 1: „Name“ ist länger als 200 Zeichen.";
     EXPECT_EQ(named(longest + "x").error, tooLong);
     EXPECT_EQ(named(std::string(size, 'x')).error, tooLong);
@@ -377,7 +377,7 @@ TEST(Decode, SkippedWhitespaceKeepsPositions)
     // Inside strings nothing is cut.
     const CalendarDecode d = decodeCalendar(R"([{"Name": "a  \"  b", "Start": "x", "End": "y"}])");
     ASSERT_TRUE(d.ok()) << d.error;
-    EXPECT_EQ(d.holidays.at(0).Name, "a  \"  b");
+    EXPECT_EQ(d.holidays.at(0).name, "a  \"  b");
 }
 
 class LoadFile : public ::testing::Test {
@@ -446,9 +446,9 @@ TEST_F(LoadFile, DecodesContents)
 // Entry i of a calendar ends after it starts, and starts after the one before ends.
 void expectInOrder(const std::vector<Holiday>& list, std::size_t i)
 {
-    EXPECT_LE(list[i].Start, list[i].End) << i;
+    EXPECT_LE(list[i].start, list[i].end) << i;
     if (i > 0) {
-        EXPECT_LT(list[i - 1].End, list[i].Start) << "date order, no overlap: " << i;
+        EXPECT_LT(list[i - 1].end, list[i].start) << "date order, no overlap: " << i;
     }
 }
 
@@ -459,11 +459,11 @@ TEST(ShippedCalendar, CoversTheWindow)
     int summers = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         expectInOrder(list, i);
-        summers += list[i].Name == "Sommerferien";
+        summers += list[i].name == "Sommerferien";
     }
     EXPECT_EQ(summers, 5);  // 2026 … 2030
-    EXPECT_LE(list.front().Start, "2026-01-01");
-    EXPECT_EQ(list.back().End, "2030-08-21");
+    EXPECT_LE(list.front().start, "2026-01-01");
+    EXPECT_EQ(list.back().end, "2030-08-21");
 }
 
 TEST(DataDir, BesideTheExecutable)

@@ -32,7 +32,6 @@ const std::string startAt = "Start um 07:55 Uhr. Guten Morgen!";
 const std::string lastPeriod = "Danach: Unterrichtsschluss. Schönen Feierabend!";
 const std::string eveNotice = "Vor den Sommerferien: Schluss nach der 3. Stunde.";
 const std::string notCovered = "Ferienkalender nicht abgedeckt – bitte Termine prüfen.";
-const std::string M = "Nächsten Schultag bitte im Kalender prüfen.";
 const std::string summer2026 = "Sommerferien: 02.07.2026 – 12.08.2026";
 
 std::string nextAt(const char* day)
@@ -412,7 +411,7 @@ std::vector<EvalCase> cases()
           .remaining = std::nullopt,
           .progress = 0,
           .label = lesson,
-          .next = M,
+          .next = uncoveredNext,
           .calendar = notCovered,
           .greeting = "Schöne Ferien!"}},
         {"firstCovered",
@@ -436,7 +435,7 @@ std::vector<EvalCase> cases()
           .remaining = std::nullopt,
           .progress = 0,
           .label = lesson,
-          .next = M,
+          .next = uncoveredNext,
           .calendar = "Sommerferien: 11.07.2030 – 21.08.2030",
           .greeting = "Schöne Ferien!"}},
         {"afterCoverageLesson",
@@ -472,7 +471,7 @@ std::vector<EvalCase> cases()
           .remaining = std::nullopt,
           .progress = 0,
           .label = lesson,
-          .next = M,
+          .next = uncoveredNext,
           .calendar = notCovered,
           .greeting = evening}},
         {"outsideSaturday",
@@ -484,7 +483,7 @@ std::vector<EvalCase> cases()
           .remaining = std::nullopt,
           .progress = 0,
           .label = lesson,
-          .next = M,
+          .next = uncoveredNext,
           .calendar = notCovered,
           .greeting = "Schönes Wochenende!"}},
         // Clock-change nights: t and time are the Berlin wall clock.

@@ -115,7 +115,7 @@ TEST(FastPath, HolidayBoundariesOfTheShippedCalendar)
 {
     const SchoolClock clock(shippedCalendar());
     for (const Holiday& h : shippedCalendar()) {
-        for (const std::string& k : {h.Start, h.End}) {
+        for (const std::string& k : {h.start, h.end}) {
             const int y = std::stoi(k.substr(0, 4));
             const int m = std::stoi(k.substr(5, 2));
             const int d = std::stoi(k.substr(8, 2));
@@ -184,7 +184,7 @@ TEST(FastPath, SyntheticListsWithOddEntries)
         if (HasFatalFailure()) return;
     }
     for (const Holiday& h : list)
-        for (const std::string& k : {h.Start, h.End})
+        for (const std::string& k : {h.start, h.end})
             if (k.size() == 10) {
                 const Instant day = berlinAt(std::stoi(k.substr(0, 4)), std::stoi(k.substr(5, 2)),
                                              std::stoi(k.substr(8, 2)), 16, 35);
@@ -294,11 +294,11 @@ std::vector<Holiday> generatedCalendar(std::mt19937& rng)
         const int start = dayIn(rng);
         Holiday h{names[percent(rng) % 4], keyOf(start), keyOf(start + length(rng))};
         if (const int p = percent(rng); p < 4)
-            std::swap(h.Start, h.End);
+            std::swap(h.start, h.end);
         else if (p < 6)
-            h.Start.erase(5, 1);  // "2026-7-02"-like texts
+            h.start.erase(5, 1);  // "2026-7-02"-like texts
         else if (p < 7)
-            h.End += "x";
+            h.end += "x";
         list.push_back(std::move(h));
     }
     return list;

@@ -64,7 +64,7 @@ TEST(FreeDaysFile, NameOfTwoHundredCharacters)
         freeDays(R"({"Name": ")" + name + R"(", "Start": "2026-11-18", "End": "2026-11-18"})"));
     ASSERT_TRUE(d.ok()) << d.error;
     ASSERT_EQ(d.plan.freeDays.size(), 1u);
-    EXPECT_EQ(d.plan.freeDays[0].Name, name);
+    EXPECT_EQ(d.plan.freeDays[0].name, name);
 }
 
 // n one-day entries, one per day from 1 January 2028 (a leap year).
@@ -88,7 +88,7 @@ TEST(FreeDaysFile, AtMostAYearOfEntries)
     const SchoolDecode full = decodeSchool(daysOf2028(366));
     ASSERT_TRUE(full.ok()) << full.error;
     ASSERT_EQ(full.plan.freeDays.size(), 366u);
-    EXPECT_EQ(full.plan.freeDays.back().Start, "2028-12-31");
+    EXPECT_EQ(full.plan.freeDays.back().start, "2028-12-31");
 
     const SchoolDecode over = decodeSchool(daysOf2028(367));
     EXPECT_EQ(over.error, "Schuldatei, „FreeDays“: 367 Einträge; höchstens 366.");

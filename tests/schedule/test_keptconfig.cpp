@@ -433,7 +433,7 @@ void expectInForce(const Configuration& in, const Configuration& plain, const In
     ASSERT_TRUE(in.ok()) << in.error;
     EXPECT_EQ(in.plan.state, c.state);
     ASSERT_FALSE(in.holidays.empty());
-    EXPECT_EQ(in.holidays.front().Name, c.firstHoliday);
+    EXPECT_EQ(in.holidays.front().name, c.firstHoliday);
     ASSERT_EQ(in.fallbacks.size(), c.fallbacks.size());
     for (std::size_t i = 0; i < c.fallbacks.size(); ++i)
         expectFallback(in.fallbacks[i], c.fallbacks[i], folder, plain);

@@ -14,7 +14,6 @@
 
 namespace {
 
-const std::string M = "Nächsten Schultag bitte im Kalender prüfen.";
 const std::string notCovered = "Ferienkalender nicht abgedeckt – bitte Termine prüfen.";
 const std::string noMore = "Ferientermine bis 21.08.2030.";
 
@@ -358,12 +357,12 @@ INSTANTIATE_TEST_SUITE_P(
         NextCase{"summerEveAfterCutoff", shippedCalendar(), berlinAt(2026, 7, 1, 10, 30),
                  nextAt("Do., 13.08.")},
         NextCase{"christmas", shippedCalendar(), berlinAt(2026, 12, 22, 17), nextAt("Mo., 11.01.")},
-        NextCase{"beforeCoverage", shippedCalendar(), berlinAt(2025, 12, 31, 12), M},
-        NextCase{"beforeCoverageNoList", {}, berlinAt(2025, 12, 31, 12), M},
-        NextCase{"afterCoverage", {}, berlinAt(2030, 8, 22, 0, 0, 0), M},
+        NextCase{"beforeCoverage", shippedCalendar(), berlinAt(2025, 12, 31, 12), uncoveredNext},
+        NextCase{"beforeCoverageNoList", {}, berlinAt(2025, 12, 31, 12), uncoveredNext},
+        NextCase{"afterCoverage", {}, berlinAt(2030, 8, 22, 0, 0, 0), uncoveredNext},
         NextCase{"lastDayAhead", {}, berlinAt(2030, 8, 20, 23, 59, 59), nextAt("Morgen")},
-        NextCase{"lastDayInHolidays", shippedCalendar(), berlinAt(2030, 8, 20, 9), M},
-        NextCase{"lastCoveredDay", {}, berlinAt(2030, 8, 21, 9), M},
+        NextCase{"lastDayInHolidays", shippedCalendar(), berlinAt(2030, 8, 20, 9), uncoveredNext},
+        NextCase{"lastCoveredDay", {}, berlinAt(2030, 8, 21, 9), uncoveredNext},
         NextCase{"firstCoveredDay", {}, berlinAt(2026, 1, 1, 9), nextAt("Morgen")},
         // Sunday of the autumn change, in the repeated hour.
         NextCase{"fallBackFirst0230", shippedCalendar(), utcAt(2026, 10, 25, 0, 30),
@@ -380,7 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
         NextCase{"beyond370",
                  {Holiday{"Lang", "2026-06-17", "2027-06-21"}},
                  berlinAt(2026, 6, 16, 17),
-                 M},
-        NextCase{
-            "allFree", {Holiday{"Lang", "2026-01-01", "2029-12-31"}}, berlinAt(2026, 1, 1, 12), M}),
+                 uncoveredNext},
+        NextCase{"allFree",
+                 {Holiday{"Lang", "2026-01-01", "2029-12-31"}},
+                 berlinAt(2026, 1, 1, 12),
+                 uncoveredNext}),
     rowName<NextCase>);

@@ -17,3 +17,6 @@ const std::vector<Holiday>& shippedCalendar();
 
 // The example entry of the calendar format's documentation.
 inline const Holiday exampleSummer{"Sommerferien", "2026-07-02", "2026-08-12"};
+
+// The "Weiter" line where the calendar does not reach the next school day.
+inline const std::string uncoveredNext = "Nächsten Schultag bitte im Kalender prüfen.";

@@ -346,7 +346,7 @@ TEST(CalendarWarnings, ShippedCalendarIsClean)
 
 struct CoverageRow {
     const char* name;
-    const char* end;    // Coverage.End
+    const char* end;    // Coverage.end
     const char* today;  // yyyy-MM-dd in Berlin
     const char* text;   // the warning; nullptr: none
 };
