@@ -113,6 +113,8 @@ namespace {
 // `size` (what stat gave) and one byte more, which tells a file that grew; a
 // file that grows (or a /proc file of size 0) gets more room up to one byte
 // over the limit. 0, or the errno of the failure.
+// The stat size and the limit come from one call.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 int readUpTo(int fd, std::size_t size, std::size_t limit, std::string& bytes)
 {
     const std::size_t ceiling = limit + 1;

@@ -460,6 +460,8 @@ private:
         unknownMembers(object, where, known, known);
     }
     void unknownMembers(const json& object, const std::string& where,
+                        // Known and listed are one list at every call but one.
+                        // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
                         std::span<const std::string_view> known,
                         std::span<const std::string_view> listed)
     {
@@ -1000,6 +1002,8 @@ private:
 
 }  // namespace
 
+// The bytes and the label of every reader's file, in the readers' order.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 SchoolDecode decodeSchool(std::string_view bytes, std::string_view label)
 {
     SchoolDecode r;

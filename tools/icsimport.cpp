@@ -507,6 +507,8 @@ private:
 
     // The entry's name: the kind of holiday the summary names, cut to the
     // length a name may have (with a warning).
+    // The summary and the entry's label for the warning.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     std::string shortName(const std::string& name, const std::string& label)
     {
         std::string entryName = holidayKind(name);
@@ -520,6 +522,8 @@ private:
 
     // An entry for each start whose days touch the range.
     void keepInRange(const std::vector<Day>& starts, std::chrono::days span,
+                     // The entry's name and its label for the warnings.
+                     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
                      const std::string& entryName, const std::string& label, bool recurring)
     {
         bool inRange = false;

@@ -176,6 +176,8 @@ std::string offsetText(int offsetSeconds)
 // of the civil time read as if it were UTC). Tries the offsets in force a day
 // before and a day after; a candidate counts when the zone really shows that
 // offset at it. No candidate: the gap of a clock change; two: the doubled hour.
+// The local seconds and their fraction.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 ParsedInstant berlinLocal(long long localSeconds, long long ns, const std::string& shown)
 {
     if (localSeconds < kMinSeconds + 86400 || localSeconds > kMaxSeconds - 86400)
@@ -326,7 +328,7 @@ ParsedInstant parseIso(std::string_view text)
     if (Fault bad = checkFields(f)) return *bad;
 
     const long long days = std::chrono::sys_days(f.date()).time_since_epoch().count();
-    const long long civil = days * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
+    const long long civil = days * 86400 + f.hour * 3600LL + f.minute * 60LL + f.second;
     if (f.offset) return fromSeconds(civil - *f.offset, f.ns);
     return berlinLocal(
         civil, f.ns,

@@ -117,6 +117,8 @@ std::unique_ptr<ClockModel> stillModel(const SchoolClock& school, Instant at)
 }
 
 QPixmap shoot(const SchoolClock& school, const Scene& scene, ViewLayout layout, bool dark,
+              // The data folder and the settings file of one studio.
+              // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
               DesktopPreferences* desktop, const QString& dataDir, const QString& settingsFile)
 {
     const bool full = layout == ViewLayout::Full;
@@ -184,6 +186,8 @@ struct Shot {
 // A scene through the real window: full screen on `shot.screen`, or the view
 // alone at a zoom step.
 QPixmap shootWindow(const SchoolClock& school, const Shot& shot, DesktopPreferences* desktop,
+                    // The data folder and the settings file of one studio.
+                    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
                     const QString& dataDir, const QString& settingsFile)
 {
     const Scene& scene = shot.scene ? *shot.scene : scenes().front();

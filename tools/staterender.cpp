@@ -55,6 +55,8 @@ std::string stateJson(std::string_view input, const ClockState& state, int bellO
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// The input as given and the message about it.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::string errorJson(std::string_view input, std::string_view error)
 {
     nlohmann::ordered_json j;

@@ -21,6 +21,8 @@ namespace {
 
 // A model that never ticks, at a Berlin time of Tuesday 2026-03-10 (CET),
 // already updated to it.
+// A clock time, in its own order.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::unique_ptr<ClockModel> modelAt(int h, int m, int s, int bellOffset = 0)
 {
     SchoolPlan plan;

@@ -321,6 +321,8 @@ TEST_F(KeptTest, BrokenOrPartialKeptCopyIsIgnored)
              fs::create_directory(c);
          }},
         {"date no day",
+         // The table's signature: the kept folder, the school, the calendar.
+         // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
          [](const fs::path& f, const fs::path& s, const fs::path& c) {
              write(f / "kept.json", R"({"keptOn": "12.09.2026", "school": ")" +
                                         s.filename().string() + R"(", "calendar": ")" +
@@ -334,6 +336,8 @@ TEST_F(KeptTest, BrokenOrPartialKeptCopyIsIgnored)
              write(f.parent_path() / "school.json", goodSchool);
          }},
         {"calendarShipped missing",
+         // The table's signature: the kept folder, the school, the calendar.
+         // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
          [](const fs::path& f, const fs::path& s, const fs::path& c) {
              write(f / "kept.json", R"({"keptOn": "2026-09-12", "school": ")" +
                                         s.filename().string() + R"(", "calendar": ")" +

@@ -5,6 +5,8 @@
 
 #include "calendarfile.h"
 
+// A civil date and time, in its own order.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 Instant utcAt(int year, int month, int day, int hour, int minute, int second)
 {
     using namespace std::chrono;

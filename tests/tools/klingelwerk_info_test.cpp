@@ -81,6 +81,8 @@ public:
     }
     ConfigFolders(const ConfigFolders&) = delete;
     ConfigFolders& operator=(const ConfigFolders&) = delete;
+    // A file's name and its text.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     std::filesystem::path write(const std::filesystem::path& folder, const std::string& name,
                                 const std::string& text)
     {
@@ -89,6 +91,8 @@ public:
         std::filesystem::permissions(to, std::filesystem::perms(0644));
         return to;
     }
+    // A file's name and where it is copied from.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     std::filesystem::path put(const std::filesystem::path& folder, const std::string& name,
                               const std::string& from)
     {
@@ -1041,6 +1045,8 @@ TEST(Doctor, ListsTheSchoolsOwnFreeDays)
 
 // ---- the bell's offset ------------------------------------------------------------
 
+// A file's name and its text.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::string schoolFileWith(const std::string& name, const std::string& text)
 {
     const std::string path = testing::TempDir() + name;
