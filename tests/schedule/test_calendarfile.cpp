@@ -363,6 +363,7 @@ TEST(Decode, BigInputsEndInAResult)
     const std::size_t size = 10u << 20;
     expectNestingStops(size);
     expectManyEntriesDecode(size);
+    if (HasFatalFailure()) return;
     expectNamesCountedInCharacters(size);
 }
 

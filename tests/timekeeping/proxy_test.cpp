@@ -338,6 +338,54 @@ struct ThroughCase {
 
 class Through : public testing::TestWithParam<ThroughCase> {};
 
+// The proxy variables of a case: `proxyUrl` under the case's variable (or
+// as the school's setting, into `configured`), `nowhereUrl` where nothing
+// must be taken.
+Env throughEnvironment(const ThroughCase& c, const QString& proxyUrl, const QString& nowhereUrl,
+                       std::optional<QString>& configured)
+{
+    Env env;
+    if (c.viaConfigured) {
+        configured = proxyUrl;
+        env["https_proxy"] = nowhereUrl;
+    } else {
+        env[c.variable] = proxyUrl;
+    }
+    if (c.bypass) {
+        env["no_proxy"] = QStringLiteral("localhost,127.0.0.1");
+        env[c.variable] = nowhereUrl;
+    }
+    return env;
+}
+
+void expectThroughTheProxy(const SyncOutcome& outcome, const ClockModel& model,
+                           const TimeServer& server)
+{
+    ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+    EXPECT_EQ(model.source(), "PTB-ZEIT");
+    EXPECT_EQ(server.seen.size(), 1);
+}
+
+void expectProxyFailureNotDirect(const SyncOutcome& outcome, const QTcpServer& direct)
+{
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(direct.hasPendingConnections()) << "went direct";
+}
+
+// The proxy the outcome names: none when bypassed, else the proxy's address
+// where one listens; never its password.
+void expectProxyShown(const ThroughCase& c, const SyncOutcome& outcome, quint16 proxyPort)
+{
+    if (c.bypass) {
+        EXPECT_EQ(outcome.proxy, "");
+    } else if (c.kind != ProxyKind::Down) {
+        EXPECT_EQ(outcome.proxy, QStringLiteral("http://127.0.0.1:%1").arg(proxyPort));
+    }
+    EXPECT_FALSE(outcome.proxy.contains(QStringLiteral("geheim")));
+}
+
 TEST_P(Through, Tinyproxy)
 {
     const ThroughCase& c = GetParam();
@@ -359,19 +407,8 @@ TEST_P(Through, Tinyproxy)
                     c.kind == ProxyKind::WithAuth ? QStringLiteral("klingel geheim") : QString());
     ASSERT_EQ(proxy.error(), "");
     const QString proxyUrl = c.kind == ProxyKind::Down ? nowhereUrl : proxy.url(c.credentials);
-    Env env;
     std::optional<QString> configured;
-    if (c.viaConfigured) {
-        configured = proxyUrl;
-        env["https_proxy"] = nowhereUrl;
-    } else {
-        env[c.variable] = proxyUrl;
-    }
-    if (c.bypass) {
-        env["no_proxy"] = QStringLiteral("localhost,127.0.0.1");
-        env[c.variable] = nowhereUrl;
-    }
-    ProxyEnvironment pinned(env);
+    ProxyEnvironment pinned(throughEnvironment(c, proxyUrl, nowhereUrl, configured));
 
     HandClockModel clocks;
     ClockModel::Options options = HandClockModel::options(target, 5000ms);
@@ -380,22 +417,12 @@ TEST_P(Through, Tinyproxy)
     ASSERT_TRUE(clocks.sync());
 
     const SyncOutcome& outcome = clocks.model->lastOutcome();
-    if (c.ok) {
-        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
-        EXPECT_EQ(clocks.model->source(), "PTB-ZEIT");
-        EXPECT_EQ(server.seen.size(), 1);
-    } else {
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(direct.hasPendingConnections()) << "went direct";
-    }
-    if (c.bypass) {
-        EXPECT_EQ(outcome.proxy, "");
-    } else if (c.kind != ProxyKind::Down) {
-        EXPECT_EQ(outcome.proxy, QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
-    }
-    EXPECT_FALSE(outcome.proxy.contains(QStringLiteral("geheim")));
+    if (c.ok)
+        expectThroughTheProxy(outcome, *clocks.model, server);
+    else
+        expectProxyFailureNotDirect(outcome, direct);
+    if (HasFatalFailure()) return;
+    expectProxyShown(c, outcome, proxy.port());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,77 +460,109 @@ public:
     int tunnels = 0;  // CONNECTs granted
 
 private:
+    // One client's bytes not yet taken, and how far its handshake has come.
+    struct Session {
+        QByteArray buffer;
+        enum { Greeting, Authentication, Request, Relaying } stage = Greeting;
+    };
+
     void serve(QTcpSocket* client)
     {
         client->setParent(this);
-        auto buffer = std::make_shared<QByteArray>();
-        auto stage = std::make_shared<int>(0);  // 0 greeting, 1 auth, 2 request, 3 relaying
-        connect(client, &QTcpSocket::readyRead, this, [this, client, buffer, stage] {
-            if (*stage == 3) return;
-            buffer->append(client->readAll());
-            const QByteArray& b = *buffer;
-            auto take = [&](qsizetype n) { buffer->remove(0, n); };
-            if (*stage == 0) {
-                if (b.size() < 2 || b.size() < 2 + quint8(b[1])) return;
-                const QByteArray methods = b.mid(2, quint8(b[1]));
-                take(2 + quint8(b[1]));
-                const char wanted = user_.isEmpty() ? 0x00 : 0x02;
-                if (!methods.contains(wanted)) {
-                    client->write(QByteArray("\x05\xff", 2));
-                    client->disconnectFromHost();
-                    return;
-                }
-                client->write(QByteArray("\x05", 1) + QByteArray(1, wanted));
-                *stage = wanted == 0x02 ? 1 : 2;
-            }
-            if (*stage == 1) {
-                if (b.size() < 2) return;
-                const int ulen = quint8(b[1]);
-                if (b.size() < 3 + ulen || b.size() < 3 + ulen + quint8(b[2 + ulen])) return;
-                const int plen = quint8(b[2 + ulen]);
-                const bool good =
-                    b.mid(2, ulen) == user_.toUtf8() && b.mid(3 + ulen, plen) == password_.toUtf8();
-                take(3 + ulen + plen);
-                client->write(good ? QByteArray("\x01\x00", 2) : QByteArray("\x01\x01", 2));
-                if (!good) {
-                    client->disconnectFromHost();
-                    return;
-                }
-                *stage = 2;
-            }
-            if (*stage == 2) {
-                if (b.size() < 10) return;
-                if (b[0] != 0x05 || b[1] != 0x01 || b[3] != 0x01) {  // CONNECT to IPv4 only
-                    client->write(QByteArray("\x05\x08\x00\x01\0\0\0\0\0\0", 10));
-                    client->disconnectFromHost();
-                    return;
-                }
-                const quint32 ip = (quint8(b[4]) << 24) | (quint8(b[5]) << 16) |
-                                   (quint8(b[6]) << 8) | quint8(b[7]);
-                const auto port = quint16((quint8(b[8]) << 8) | quint8(b[9]));
-                take(10);
-                *stage = 3;
-                auto* target = new QTcpSocket(client);
-                connect(target, &QTcpSocket::connected, this, [this, client, target, buffer] {
-                    ++tunnels;
-                    client->write(QByteArray("\x05\x00\x00\x01\0\0\0\0\0\0", 10));
-                    if (!buffer->isEmpty()) target->write(*buffer);
-                    connect(client, &QTcpSocket::readyRead, target,
-                            [client, target] { target->write(client->readAll()); });
-                    connect(target, &QTcpSocket::readyRead, client,
-                            [client, target] { client->write(target->readAll()); });
-                    connect(target, &QTcpSocket::disconnected, client,
-                            &QTcpSocket::disconnectFromHost);
-                    connect(client, &QTcpSocket::disconnected, target,
-                            &QTcpSocket::disconnectFromHost);
-                });
-                connect(target, &QTcpSocket::errorOccurred, client, [client] {
-                    client->write(QByteArray("\x05\x05\x00\x01\0\0\0\0\0\0", 10));
-                    client->disconnectFromHost();
-                });
-                target->connectToHost(QHostAddress(ip), port);
-            }
+        auto session = std::make_shared<Session>();
+        connect(client, &QTcpSocket::readyRead, this,
+                [this, client, session] { advance(client, session); });
+    }
+
+    // Each stage in turn, as far as the bytes that came allow.
+    void advance(QTcpSocket* client, const std::shared_ptr<Session>& session)
+    {
+        Session& s = *session;
+        if (s.stage == Session::Relaying) return;
+        s.buffer.append(client->readAll());
+        if (s.stage == Session::Greeting && !greet(client, s)) return;
+        if (s.stage == Session::Authentication && !authenticate(client, s)) return;
+        if (s.stage == Session::Request) request(client, session);
+    }
+
+    // The client's methods: the one this server wants, or a refusal. False
+    // while bytes are missing or after the refusal.
+    bool greet(QTcpSocket* client, Session& s)
+    {
+        const QByteArray& b = s.buffer;
+        if (b.size() < 2 || b.size() < 2 + quint8(b[1])) return false;
+        const QByteArray methods = b.mid(2, quint8(b[1]));
+        s.buffer.remove(0, 2 + quint8(b[1]));
+        const char wanted = user_.isEmpty() ? 0x00 : 0x02;
+        if (!methods.contains(wanted)) {
+            client->write(QByteArray("\x05\xff", 2));
+            client->disconnectFromHost();
+            return false;
+        }
+        client->write(QByteArray("\x05", 1) + QByteArray(1, wanted));
+        s.stage = wanted == 0x02 ? Session::Authentication : Session::Request;
+        return true;
+    }
+
+    // User and password (RFC 1929). False while bytes are missing or after a
+    // refusal.
+    bool authenticate(QTcpSocket* client, Session& s)
+    {
+        const QByteArray& b = s.buffer;
+        if (b.size() < 2) return false;
+        const int ulen = quint8(b[1]);
+        if (b.size() < 3 + ulen || b.size() < 3 + ulen + quint8(b[2 + ulen])) return false;
+        const int plen = quint8(b[2 + ulen]);
+        const bool good =
+            b.mid(2, ulen) == user_.toUtf8() && b.mid(3 + ulen, plen) == password_.toUtf8();
+        s.buffer.remove(0, 3 + ulen + plen);
+        client->write(good ? QByteArray("\x01\x00", 2) : QByteArray("\x01\x01", 2));
+        if (!good) {
+            client->disconnectFromHost();
+            return false;
+        }
+        s.stage = Session::Request;
+        return true;
+    }
+
+    // CONNECT to an IPv4 address, then the relay to it.
+    void request(QTcpSocket* client, const std::shared_ptr<Session>& session)
+    {
+        const QByteArray& b = session->buffer;
+        if (b.size() < 10) return;
+        if (b[0] != 0x05 || b[1] != 0x01 || b[3] != 0x01) {  // CONNECT to IPv4 only
+            client->write(QByteArray("\x05\x08\x00\x01\0\0\0\0\0\0", 10));
+            client->disconnectFromHost();
+            return;
+        }
+        const quint32 ip =
+            (quint8(b[4]) << 24) | (quint8(b[5]) << 16) | (quint8(b[6]) << 8) | quint8(b[7]);
+        const auto port = quint16((quint8(b[8]) << 8) | quint8(b[9]));
+        session->buffer.remove(0, 10);
+        session->stage = Session::Relaying;
+        auto* target = new QTcpSocket(client);
+        connect(target, &QTcpSocket::connected, this,
+                [this, client, target, session] { relay(client, target, session->buffer); });
+        connect(target, &QTcpSocket::errorOccurred, client, [client] {
+            client->write(QByteArray("\x05\x05\x00\x01\0\0\0\0\0\0", 10));
+            client->disconnectFromHost();
         });
+        target->connectToHost(QHostAddress(ip), port);
+    }
+
+    // The tunnel granted: what the client sent early goes first, then both
+    // ways until either side hangs up.
+    void relay(QTcpSocket* client, QTcpSocket* target, const QByteArray& early)
+    {
+        ++tunnels;
+        client->write(QByteArray("\x05\x00\x00\x01\0\0\0\0\0\0", 10));
+        if (!early.isEmpty()) target->write(early);
+        connect(client, &QTcpSocket::readyRead, target,
+                [client, target] { target->write(client->readAll()); });
+        connect(target, &QTcpSocket::readyRead, client,
+                [client, target] { client->write(target->readAll()); });
+        connect(target, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        connect(client, &QTcpSocket::disconnected, target, &QTcpSocket::disconnectFromHost);
     }
 
     QTcpServer server_;
@@ -520,6 +579,23 @@ struct SocksCase {
 
 class ThroughSocks : public testing::TestWithParam<SocksCase> {};
 
+void expectSocksTunnel(const SyncOutcome& outcome, const Socks5Server& socks,
+                       const TimeServer& server)
+{
+    ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+    EXPECT_EQ(socks.tunnels, 1);
+    EXPECT_EQ(server.seen.size(), 1);
+}
+
+void expectSocksRefused(const SyncOutcome& outcome, const Socks5Server& socks,
+                        const TimeServer& server)
+{
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+    EXPECT_EQ(socks.tunnels, 0);
+    EXPECT_TRUE(server.seen.isEmpty());
+}
+
 TEST_P(ThroughSocks, Socks5)
 {
     const SocksCase& c = GetParam();
@@ -534,16 +610,10 @@ TEST_P(ThroughSocks, Socks5)
     ASSERT_TRUE(clocks.sync());
     const SyncOutcome& outcome = clocks.model->lastOutcome();
     EXPECT_EQ(outcome.proxy, QStringLiteral("socks5://127.0.0.1:%1").arg(socks.port()));
-    if (c.ok) {
-        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
-        EXPECT_EQ(socks.tunnels, 1);
-        EXPECT_EQ(server.seen.size(), 1);
-    } else {
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
-        EXPECT_EQ(socks.tunnels, 0);
-        EXPECT_TRUE(server.seen.isEmpty());
-    }
+    if (c.ok)
+        expectSocksTunnel(outcome, socks, server);
+    else
+        expectSocksRefused(outcome, socks, server);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -577,6 +647,30 @@ struct StrictCase {
 
 class StrictProxy : public testing::TestWithParam<StrictCase> {};
 
+// One connection, one request: a CONNECT to the service on `serverPort`.
+void expectOneConnect(const ScriptedProxy& proxy, quint16 serverPort)
+{
+    EXPECT_EQ(proxy.connections, 1);
+    ASSERT_EQ(proxy.requests.size(), 1);
+    const QByteArray authority = "127.0.0.1:" + QByteArray::number(serverPort);
+    EXPECT_TRUE(proxy.requests.first().startsWith("CONNECT " + authority + " HTTP/1.1\r\n"))
+        << proxy.requests.first().toStdString();
+    EXPECT_EQ(ScriptedProxy::header(proxy.requests.first(), "Host"), authority);
+}
+
+void expectReached(const SyncOutcome& outcome, const TimeServer& server)
+{
+    ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+    EXPECT_EQ(server.seen.size(), 1);
+}
+
+void expectStoppedAtTheProxy(const SyncOutcome& outcome, const TimeServer& server)
+{
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+    EXPECT_TRUE(server.seen.isEmpty());
+}
+
 TEST_P(StrictProxy, CredentialsGoWithTheFirstConnect)
 {
     const StrictCase& c = GetParam();
@@ -590,21 +684,13 @@ TEST_P(StrictProxy, CredentialsGoWithTheFirstConnect)
 
     const SyncOutcome& outcome = clocks.model->lastOutcome();
     // One connection, one request: nothing waits for a 407 to send the credentials.
-    EXPECT_EQ(proxy.connections, 1);
-    ASSERT_EQ(proxy.requests.size(), 1);
-    const QByteArray authority = "127.0.0.1:" + QByteArray::number(server.port());
-    EXPECT_TRUE(proxy.requests.first().startsWith("CONNECT " + authority + " HTTP/1.1\r\n"))
-        << proxy.requests.first().toStdString();
-    EXPECT_EQ(ScriptedProxy::header(proxy.requests.first(), "Host"), authority);
+    expectOneConnect(proxy, server.port());
+    if (HasFatalFailure()) return;
     EXPECT_EQ(outcome.proxy, QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
-    if (c.ok) {
-        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
-        EXPECT_EQ(server.seen.size(), 1);
-    } else {
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
-        EXPECT_TRUE(server.seen.isEmpty());
-    }
+    if (c.ok)
+        expectReached(outcome, server);
+    else
+        expectStoppedAtTheProxy(outcome, server);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -676,6 +762,17 @@ struct LimitCase {
 
 class AnswerLimit : public testing::TestWithParam<LimitCase> {};
 
+// Read when `ok`, else the run ends with "proxy".
+void expectAnswerVerdict(const SyncOutcome& outcome, bool ok)
+{
+    if (ok) {
+        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+    } else {
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+    }
+}
+
 TEST_P(AnswerLimit, SixteenKibOfHeaderAtMost)
 {
     const LimitCase& c = GetParam();
@@ -689,13 +786,7 @@ TEST_P(AnswerLimit, SixteenKibOfHeaderAtMost)
     HandClockModel clocks;
     clocks.make(server.url(), 5000ms);
     ASSERT_TRUE(clocks.sync());
-    const SyncOutcome& outcome = clocks.model->lastOutcome();
-    if (c.ok) {
-        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
-    } else {
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
-    }
+    expectAnswerVerdict(clocks.model->lastOutcome(), c.ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnswerLimit,
@@ -739,6 +830,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, SilentProxy,
                                          SilentCase{"WatchdogFirst", 300ms, 5000ms, "timeout"}),
                          [](const auto& info) { return info.param.name; });
 
+// A CONNECT to the relay on `relayPort` with a wrong token (or none): the
+// relay hangs up without a word.
+void expectStrangerRefused(quint16 relayPort, const QByteArray& authority, const QByteArray& token)
+{
+    QTcpSocket stranger;
+    stranger.setProxy(QNetworkProxy::NoProxy);
+    QSignalSpy gone(&stranger, &QTcpSocket::disconnected);
+    stranger.connectToHost(QHostAddress::LocalHost, relayPort);
+    QByteArray request = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
+    if (!token.isEmpty()) request += "Proxy-Authorization: " + token + "\r\n";
+    stranger.write(request + "\r\n");
+    ASSERT_TRUE(gone.wait(5000));
+    EXPECT_TRUE(stranger.readAll().isEmpty());
+}
+
+// What `socket` writes arrives at `peer`, and the answer comes back.
+void expectBytesBothWays(QTcpSocket& socket, QTcpSocket& peer)
+{
+    QSignalSpy received(&peer, &QTcpSocket::readyRead);
+    socket.write("Guten Morgen");
+    ASSERT_TRUE(received.wait(5000));
+    EXPECT_EQ(peer.readAll(), "Guten Morgen");
+    QSignalSpy answered(&socket, &QTcpSocket::readyRead);
+    peer.write("Moin");
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_EQ(socket.readAll(), "Moin");
+}
+
+// One request reached the proxy, and the relay never failed.
+void expectTokenKeptFromTheProxy(const ScriptedProxy& proxy, const QSignalSpy& failed)
+{
+    ASSERT_EQ(proxy.requests.size(), 1);
+    // The token stays between the socket and the relay.
+    EXPECT_FALSE(proxy.requests.first().contains("Bearer"));
+    EXPECT_EQ(failed.count(), 0);
+}
+
+// A socket through the relay `local` reaches `target`, and bytes go both ways.
+void expectRelayedBothWays(const QNetworkProxy& local, QTcpServer& target)
+{
+    QTcpSocket socket;
+    socket.setProxy(local);
+    QSignalSpy connected(&socket, &QTcpSocket::connected);
+    QSignalSpy arrived(&target, &QTcpServer::newConnection);
+    socket.connectToHost(QStringLiteral("127.0.0.1"), target.serverPort());
+    ASSERT_TRUE(connected.wait(5000));
+    ASSERT_TRUE(arrived.count() > 0 || arrived.wait(5000));
+    QTcpSocket* peer = target.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    expectBytesBothWays(socket, *peer);
+}
+
 // The relay listens on 127.0.0.1, where any program of this machine could
 // knock: only the socket that knows the token gets the tunnel and, with it,
 // the proxy's credentials.
@@ -759,40 +902,14 @@ TEST(ProxyTunnelRelay, OnlyTheSocketWithTheTokenIsServed)
 
     const QByteArray authority = "127.0.0.1:" + QByteArray::number(target.serverPort());
     for (const QByteArray& token : {QByteArray(), QByteArray("Bearer 0123456789abcdef")}) {
-        QTcpSocket stranger;
-        stranger.setProxy(QNetworkProxy::NoProxy);
-        QSignalSpy gone(&stranger, &QTcpSocket::disconnected);
-        stranger.connectToHost(QHostAddress::LocalHost, local.port());
-        QByteArray request = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
-        if (!token.isEmpty()) request += "Proxy-Authorization: " + token + "\r\n";
-        stranger.write(request + "\r\n");
-        ASSERT_TRUE(gone.wait(5000));
-        EXPECT_TRUE(stranger.readAll().isEmpty());
+        expectStrangerRefused(local.port(), authority, token);
+        if (HasFatalFailure()) return;
     }
     EXPECT_EQ(proxy.connections, 0);
 
-    QTcpSocket socket;
-    socket.setProxy(local);
-    QSignalSpy connected(&socket, &QTcpSocket::connected);
-    QSignalSpy arrived(&target, &QTcpServer::newConnection);
-    socket.connectToHost(QStringLiteral("127.0.0.1"), target.serverPort());
-    ASSERT_TRUE(connected.wait(5000));
-    ASSERT_TRUE(arrived.count() > 0 || arrived.wait(5000));
-    QTcpSocket* peer = target.nextPendingConnection();
-    ASSERT_NE(peer, nullptr);
-    QSignalSpy received(peer, &QTcpSocket::readyRead);
-    socket.write("Guten Morgen");
-    ASSERT_TRUE(received.wait(5000));
-    EXPECT_EQ(peer->readAll(), "Guten Morgen");
-    QSignalSpy answered(&socket, &QTcpSocket::readyRead);
-    peer->write("Moin");
-    ASSERT_TRUE(answered.wait(5000));
-    EXPECT_EQ(socket.readAll(), "Moin");
-
-    ASSERT_EQ(proxy.requests.size(), 1);
-    // The token stays between the socket and the relay.
-    EXPECT_FALSE(proxy.requests.first().contains("Bearer"));
-    EXPECT_EQ(failed.count(), 0);
+    expectRelayedBothWays(local, target);
+    if (HasFatalFailure()) return;
+    expectTokenKeptFromTheProxy(proxy, failed);
 }
 
 TEST(ProxyTunnelRelay, ConnectRequest)
@@ -893,6 +1010,60 @@ struct SlowCase {
 
 class SlowDesktopProxy : public testing::TestWithParam<SlowCase> {};
 
+// The desktop answers in time: the run goes the way it says, here direct.
+void expectAnsweredInTime(Gate& gate, QSignalSpy& finished, const ClockModel& model,
+                          const TimeServer& server)
+{
+    gate.release();
+    ASSERT_TRUE(finished.wait(10000));
+    const SyncOutcome& outcome = model.lastOutcome();
+    ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
+    EXPECT_EQ(outcome.proxy, "");
+    EXPECT_EQ(server.seen.size(), 1);
+}
+
+// The next run asks no second time: it takes the answer still to come.
+void expectRetryTakesTheSameAnswer(Gate& gate, QSignalSpy& finished, ClockModel& model,
+                                   const TimeServer& server)
+{
+    model.synchronize();
+    gate.release();
+    ASSERT_TRUE(finished.wait(10000));
+    const SyncOutcome& second = model.lastOutcome();
+    ASSERT_TRUE(second.ok()) << failureCode(*second.failure);
+    EXPECT_EQ(gate.timesAsked(), 1);
+    EXPECT_EQ(server.seen.size(), 1);
+}
+
+// The late answer finds the run gone and opens no connection.
+void expectLateAnswerIgnored(Gate& gate, const QSignalSpy& finished, const ClockModel& model,
+                             const TimeServer& server)
+{
+    gate.release();
+    QElapsedTimer waited;
+    waited.start();
+    while (!gate.hasAnswered() && waited.elapsed() < 5000) QCoreApplication::processEvents();
+    QTest::qWait(100);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(server.seen.isEmpty());
+    EXPECT_FALSE(model.syncing());
+}
+
+// The watchdog ends the run before the desktop answers, with "proxy"; then
+// the case retries, or the answer comes late.
+void expectWatchdogFirst(const SlowCase& c, Gate& gate, QSignalSpy& finished, ClockModel& model,
+                         const TimeServer& server)
+{
+    ASSERT_TRUE(finished.wait(10000));
+    const SyncOutcome& outcome = model.lastOutcome();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(failureCode(*outcome.failure), "proxy");
+    if (c.retry)
+        expectRetryTakesTheSameAnswer(gate, finished, model, server);
+    else
+        expectLateAnswerIgnored(gate, finished, model, server);
+}
+
 TEST_P(SlowDesktopProxy, TheClockTicksOnWhileItIsAsked)
 {
     const SlowCase& c = GetParam();
@@ -914,40 +1085,11 @@ TEST_P(SlowDesktopProxy, TheClockTicksOnWhileItIsAsked)
     EXPECT_EQ(updated.count(), 1);
     EXPECT_TRUE(server.seen.isEmpty());
 
-    if (c.answerInTime) {
-        gate->release();
-        ASSERT_TRUE(finished.wait(10000));
-        const SyncOutcome& outcome = clocks.model->lastOutcome();
-        ASSERT_TRUE(outcome.ok()) << failureCode(*outcome.failure);
-        EXPECT_EQ(outcome.proxy, "");
-        EXPECT_EQ(server.seen.size(), 1);
-    } else {
-        ASSERT_TRUE(finished.wait(10000));
-        const SyncOutcome& outcome = clocks.model->lastOutcome();
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(failureCode(*outcome.failure), "proxy");
-        if (c.retry) {
-            // The next run asks no second time: it takes the answer still to come.
-            clocks.model->synchronize();
-            gate->release();
-            ASSERT_TRUE(finished.wait(10000));
-            const SyncOutcome& second = clocks.model->lastOutcome();
-            ASSERT_TRUE(second.ok()) << failureCode(*second.failure);
-            EXPECT_EQ(gate->timesAsked(), 1);
-            EXPECT_EQ(server.seen.size(), 1);
-        } else {
-            // The late answer finds the run gone and opens no connection.
-            gate->release();
-            QElapsedTimer waited;
-            waited.start();
-            while (!gate->hasAnswered() && waited.elapsed() < 5000)
-                QCoreApplication::processEvents();
-            QTest::qWait(100);
-            EXPECT_EQ(finished.count(), 1);
-            EXPECT_TRUE(server.seen.isEmpty());
-            EXPECT_FALSE(clocks.model->syncing());
-        }
-    }
+    if (c.answerInTime)
+        expectAnsweredInTime(*gate, finished, *clocks.model, server);
+    else
+        expectWatchdogFirst(c, *gate, finished, *clocks.model, server);
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(gate->gaveUp) << "the lookup held up the model's thread";
 }
 

@@ -604,7 +604,10 @@ TEST(State, TextLeavesOutWhatTheWindowDoesNotShow)
           "Weiter: Nächster Unterricht: Mo., 15.06. · 07:55 Uhr\n"},
          {"Index:", "Verbleibend:", "Fortschritt:", "Countdown:"}},
     };
-    for (const StateTextRow& row : rows) expectStateText(row);
+    for (const StateTextRow& row : rows) {
+        expectStateText(row);
+        if (HasFatalFailure()) return;
+    }
 }
 
 // A school file and a calendar checked together before they are installed.
@@ -1111,7 +1114,10 @@ void expectBellRow(const BellRow& row, const std::string& ahead)
 TEST(State, BellOffsetMovesTheSchoolDayNotTheTime)
 {
     const std::string ahead = schoolFileWith("bell-ahead.json", R"({"BellOffset": 37})");
-    for (const BellRow& row : kBellRows) expectBellRow(row, ahead);
+    for (const BellRow& row : kBellRows) {
+        expectBellRow(row, ahead);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(State, BadBellOffsetIsAUsageError)
