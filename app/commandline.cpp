@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include <QDate>
 #include <QRegularExpression>
@@ -61,6 +62,150 @@ std::int64_t berlinOffset(const icu::TimeZone& zone, std::int64_t at)
     return std::int64_t(raw) + dst;
 }
 
+// The arguments, one after the other. Each reader looks at the current one
+// and leaves it to the next reader or takes it, with the value that follows
+// where it has one; a wrong one ends the reading.
+class ArgumentReader {
+public:
+    ArgumentReader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+    CommandLine read();
+
+private:
+    enum class Step {
+        notMine,  // for the next reader
+        next,     // taken: on to the next argument
+        done,     // the line is read (help, version or a wrong call)
+    };
+    using Reader = Step (ArgumentReader::*)(const QString&);
+
+    Step readAction(const QString& arg);
+    Step readSwitch(const QString& arg);
+    Step readScreen(const QString& arg);
+    Step readAt(const QString& arg);
+    Step readQtOption(const QString& arg);
+    Step wrong(QString complaint);
+    // Whether a value follows: a next argument that is no option.
+    bool optionValueFollows() const;
+    QString takeValue();
+
+    int argc_;
+    const char* const* argv_;
+    int index_ = 1;
+    CommandLine line_;
+};
+
+CommandLine ArgumentReader::read()
+{
+    // In this order; the last takes whatever is left, as Qt's or as wrong.
+    static constexpr Reader readers[] = {&ArgumentReader::readAction, &ArgumentReader::readSwitch,
+                                         &ArgumentReader::readScreen, &ArgumentReader::readAt,
+                                         &ArgumentReader::readQtOption};
+    for (; index_ < argc_; ++index_) {
+        const QString arg = QString::fromLocal8Bit(argv_[index_]);
+        for (const Reader reader : readers) {
+            const Step step = (this->*reader)(arg);
+            if (step == Step::done) return line_;
+            if (step == Step::next) break;
+        }
+    }
+    return line_;
+}
+
+ArgumentReader::Step ArgumentReader::wrong(QString complaint)
+{
+    line_.action = CommandLine::Action::wrong;
+    line_.complaint = std::move(complaint);
+    return Step::done;
+}
+
+bool ArgumentReader::optionValueFollows() const
+{
+    return index_ + 1 < argc_ && argv_[index_ + 1][0] != '-';
+}
+
+QString ArgumentReader::takeValue()
+{
+    return QString::fromLocal8Bit(argv_[++index_]);
+}
+
+// --help and --version answer at once, whatever else the line holds.
+ArgumentReader::Step ArgumentReader::readAction(const QString& arg)
+{
+    if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+        line_.action = CommandLine::Action::help;
+        return Step::done;
+    }
+    if (arg == QLatin1String("--version") || arg == QLatin1String("-V")) {
+        line_.action = CommandLine::Action::version;
+        return Step::done;
+    }
+    return Step::notMine;
+}
+
+ArgumentReader::Step ArgumentReader::readSwitch(const QString& arg)
+{
+    if (arg == QLatin1String("--fullscreen")) {
+        line_.fullScreen = true;
+        return Step::next;
+    }
+    if (arg == QLatin1String("--list-screens")) {
+        line_.listScreens = true;
+        return Step::next;
+    }
+    return Step::notMine;
+}
+
+ArgumentReader::Step ArgumentReader::readScreen(const QString& arg)
+{
+    if (arg.startsWith(QLatin1String("--screen="))) {
+        line_.screen = arg.mid(9);
+        if (line_.screen.isEmpty())
+            return wrong(QStringLiteral("nach --screen= fehlt der Name eines Bildschirms"));
+        return Step::next;
+    }
+    if (arg != QLatin1String("--screen")) return Step::notMine;
+    if (!optionValueFollows())
+        return wrong(QStringLiteral("nach --screen fehlt der Name eines Bildschirms"));
+    line_.screen = takeValue();
+    return Step::next;
+}
+
+ArgumentReader::Step ArgumentReader::readAt(const QString& arg)
+{
+    const bool joined = arg.startsWith(QLatin1String("--at="));
+    if (!joined && arg != QLatin1String("--at")) return Step::notMine;
+    if (!joined && !optionValueFollows())
+        return wrong(
+            QStringLiteral("nach --at fehlt der Zeitpunkt "
+                           "(Berliner Zeit, etwa 2026-07-01T08:00)"));
+    BerlinTime at = parseBerlinTime(joined ? arg.mid(5) : takeValue());
+    if (!at.at) return wrong(std::move(at.complaint));
+    line_.at = at.at;
+    return Step::next;
+}
+
+// Qt's own options pass; the program keeps the values it needs itself.
+ArgumentReader::Step ArgumentReader::readQtOption(const QString& arg)
+{
+    if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-") ||
+        arg == QLatin1String("--"))
+        return wrong(QStringLiteral("unerwartetes Argument ") + inQuotes(arg));
+    const QString word = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+    // Qt itself reads "-style=NAME" and "-stylesheet=FILE" as well.
+    const QString name = word.section(QLatin1Char('='), 0, 0);
+    const bool joined = word.contains(QLatin1Char('='));
+    const QtOption* qt = findQtOption(name);
+    if (!qt || (joined && name != QLatin1String("style") && name != QLatin1String("stylesheet")))
+        return wrong(QStringLiteral("unbekannte Option ") + inQuotes(arg));
+    if (!qt->takesValue || joined) return Step::next;
+    if (index_ + 1 >= argc_)
+        return wrong(QStringLiteral("nach ") + arg + QStringLiteral(" fehlt der Wert"));
+    const QString value = takeValue();
+    if (name == QLatin1String("platform")) line_.platform = value;
+    if (name == QLatin1String("display")) line_.display = value;
+    return Step::next;
+}
+
 }  // namespace
 
 BerlinTime parseBerlinTime(const QString& text)
@@ -105,76 +250,7 @@ BerlinTime parseBerlinTime(const QString& text)
 
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
-    CommandLine line;
-    auto wrong = [&line](QString complaint) {
-        line.action = CommandLine::Action::wrong;
-        line.complaint = std::move(complaint);
-        return line;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            line.action = CommandLine::Action::help;
-            return line;
-        }
-        if (arg == QLatin1String("--version") || arg == QLatin1String("-V")) {
-            line.action = CommandLine::Action::version;
-            return line;
-        }
-        if (arg == QLatin1String("--fullscreen")) {
-            line.fullScreen = true;
-            continue;
-        }
-        if (arg == QLatin1String("--list-screens")) {
-            line.listScreens = true;
-            continue;
-        }
-        if (arg.startsWith(QLatin1String("--screen="))) {
-            line.screen = arg.mid(9);
-            if (line.screen.isEmpty())
-                return wrong(QStringLiteral("nach --screen= fehlt der Name eines Bildschirms"));
-            continue;
-        }
-        if (arg == QLatin1String("--at") || arg.startsWith(QLatin1String("--at="))) {
-            QString value;
-            if (arg.startsWith(QLatin1String("--at="))) {
-                value = arg.mid(5);
-            } else {
-                if (i + 1 >= argc || argv[i + 1][0] == '-')
-                    return wrong(
-                        QStringLiteral("nach --at fehlt der Zeitpunkt "
-                                       "(Berliner Zeit, etwa 2026-07-01T08:00)"));
-                value = QString::fromLocal8Bit(argv[++i]);
-            }
-            BerlinTime at = parseBerlinTime(value);
-            if (!at.at) return wrong(std::move(at.complaint));
-            line.at = at.at;
-            continue;
-        }
-        if (arg == QLatin1String("--screen")) {
-            if (i + 1 >= argc || argv[i + 1][0] == '-')
-                return wrong(QStringLiteral("nach --screen fehlt der Name eines Bildschirms"));
-            line.screen = QString::fromLocal8Bit(argv[++i]);
-            continue;
-        }
-        if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-") ||
-            arg == QLatin1String("--"))
-            return wrong(QStringLiteral("unerwartetes Argument ") + inQuotes(arg));
-        const QString word = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
-        // Qt itself reads "-style=NAME" and "-stylesheet=FILE" as well.
-        const QString name = word.section(QLatin1Char('='), 0, 0);
-        const QtOption* qt = findQtOption(name);
-        if (!qt || (word.contains(QLatin1Char('=')) && name != QLatin1String("style") &&
-                    name != QLatin1String("stylesheet")))
-            return wrong(QStringLiteral("unbekannte Option ") + inQuotes(arg));
-        if (!qt->takesValue || word.contains(QLatin1Char('='))) continue;
-        if (i + 1 >= argc)
-            return wrong(QStringLiteral("nach ") + arg + QStringLiteral(" fehlt der Wert"));
-        const QString value = QString::fromLocal8Bit(argv[++i]);
-        if (name == QLatin1String("platform")) line.platform = value;
-        if (name == QLatin1String("display")) line.display = value;
-    }
-    return line;
+    return ArgumentReader(argc, argv).read();
 }
 
 QString helpText()

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <QDir>
@@ -69,6 +70,61 @@ bool fillAddress(const QString& path, sockaddr_un& address)
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, bytes.constData(), bytes.size());
     return true;
+}
+
+// A client's bytes so far as words, and whether the newline has come.
+struct RequestLine {
+    QList<QByteArray> words;
+    bool whole = false;
+};
+
+// None when the bytes are too many or go on after the newline.
+std::optional<RequestLine> splitRequest(const QByteArray& received)
+{
+    if (received.size() > ReopenChannel::maxRequest) return std::nullopt;
+    const qsizetype end = received.indexOf('\n');
+    // One line, and nothing after it.
+    if (end >= 0 && end != received.size() - 1) return std::nullopt;
+    const bool whole = end >= 0;
+    return RequestLine{(whole ? received.left(end) : received).split(' '), whole};
+}
+
+QByteArray* launchField(const QByteArray& key, LaunchActivation& launch)
+{
+    if (key == startupIdKey) return &launch.startupId;
+    if (key == activationTokenKey) return &launch.activationToken;
+    return nullptr;
+}
+
+// One whole key=value word into `launch`; false when it is no such word or
+// names a known key a second time.
+bool readLaunchWord(const QByteArray& word, LaunchActivation& launch)
+{
+    const qsizetype equals = word.indexOf('=');
+    if (equals <= 0) return false;
+    const QByteArray value = word.mid(equals + 1);
+    if (!validActivationValue(value) || !validActivationValue(word.left(equals))) return false;
+    QByteArray* field = launchField(word.left(equals + 1), launch);
+    // A later version's words are left to it; each known one comes once.
+    if (!field) return true;
+    if (!field->isEmpty()) return false;
+    *field = value;
+    return true;
+}
+
+// The words after the request's name into `launch`, and what that makes the
+// request.
+ReopenRequest::Status readLaunchWords(const RequestLine& line, LaunchActivation& launch)
+{
+    using Status = ReopenRequest::Status;
+    for (qsizetype i = 1; i < line.words.size(); ++i) {
+        const QByteArray& word = line.words[i];
+        // The last word may still be coming.
+        if (i + 1 == line.words.size() && !line.whole)
+            return word.isEmpty() || validActivationValue(word) ? Status::partial : Status::invalid;
+        if (!readLaunchWord(word, launch)) return Status::invalid;
+    }
+    return line.whole ? Status::whole : Status::partial;
 }
 
 }  // namespace
@@ -401,46 +457,18 @@ void ReopenChannel::readRequest(QLocalSocket* socket, QByteArray& received)
 
 ReopenRequest readReopenRequest(const QByteArray& received)
 {
-    using Status = ReopenRequest::Status;
     ReopenRequest request;
-    if (received.size() > ReopenChannel::maxRequest) return request;
-    const qsizetype end = received.indexOf('\n');
-    // One line, and nothing after it.
-    if (end >= 0 && end != received.size() - 1) return request;
-    const QByteArray line = end >= 0 ? received.left(end) : received;
-    const QList<QByteArray> words = line.split(' ');
-    const QByteArray& name = words.first();
-    const bool whole = end >= 0;
-    if (words.size() == 1 && !whole) {
+    const std::optional<RequestLine> line = splitRequest(received);
+    if (!line) return request;
+    const QByteArray& name = line->words.first();
+    if (line->words.size() == 1 && !line->whole) {
         if (showName.startsWith(name) || fullScreenName.startsWith(name))
-            request.status = Status::partial;
+            request.status = ReopenRequest::Status::partial;
         return request;
     }
     if (name != showName && name != fullScreenName) return request;
     request.fullScreen = name == fullScreenName;
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        const QByteArray& word = words[i];
-        const bool last = i + 1 == words.size();
-        // The last word may still be coming.
-        if (last && !whole) {
-            if (word.isEmpty() || validActivationValue(word)) request.status = Status::partial;
-            return request;
-        }
-        const qsizetype equals = word.indexOf('=');
-        if (equals <= 0) return request;
-        const QByteArray key = word.left(equals + 1);
-        const QByteArray value = word.mid(equals + 1);
-        if (!validActivationValue(value) || !validActivationValue(word.left(equals)))
-            return request;
-        QByteArray* field = key == startupIdKey         ? &request.launch.startupId
-                            : key == activationTokenKey ? &request.launch.activationToken
-                                                        : nullptr;
-        // A later version's words are left to it; each known one comes once.
-        if (!field) continue;
-        if (!field->isEmpty()) return request;
-        *field = value;
-    }
-    request.status = whole ? Status::whole : Status::partial;
+    request.status = readLaunchWords(*line, request.launch);
     return request;
 }
 
