@@ -64,6 +64,89 @@ std::vector<PanelText*> shownTexts(const ProjectorView& view)
     return shown;
 }
 
+// At 11:00 the lesson has a quarter of an hour left; the sizes below are
+// those of these digits.
+void assertCountdownAt15(const ProjectorView& view)
+{
+    ASSERT_EQ(part(view, "countMinutes")->text(), QStringLiteral("15"));
+    ASSERT_EQ(part(view, "countSeconds")->text(), QStringLiteral("00"));
+}
+
+// The countdown's digits a quarter of the height (a seventh beside the day's
+// rows on a narrow screen), larger than the clock's; the clock a tenth; no
+// text larger than the countdown's minutes.
+void expectInkSizes(const ProjectorView& view, Variant variant, QSize size)
+{
+    const int h = size.height();
+    const double aspect = double(size.width()) / h;
+    const PanelText* minutes = part(view, "countMinutes");
+    const bool wide = variant == Variant::Countdown || aspect >= 16.0 / 9 - 0.01;
+    EXPECT_GE(digitInk(*part(view, "countSeconds")), wide ? h / 4.0 : h / 7.0);
+    const int clock = digitInk(*part(view, "clockHours"));
+    EXPECT_GE(clock, h / 10.0);
+    EXPECT_GT(digitInk(*minutes), clock);
+    for (PanelText* text : shownTexts(view))
+        EXPECT_LE(text->font().pixelSize(), minutes->font().pixelSize())
+            << text->objectName().toStdString();
+}
+
+// The day's rows only beside the countdown, each a fortieth and whole.
+void expectDayRows(const ProjectorView& view, Variant variant, int h)
+{
+    auto* day = part<PanelPart>(view, "day");
+    EXPECT_EQ(day->isHidden(), variant == Variant::Countdown);
+    if (variant != Variant::CountdownDay) return;
+    EXPECT_GE(day->property("pixelSize").toInt(), h / 40.0);
+    EXPECT_TRUE(day->property("rowsWhole").toBool());
+}
+
+void expectTextsWhole(const ProjectorView& view)
+{
+    for (PanelText* text : shownTexts(view))
+        EXPECT_EQ(text->lines(), QStringList{text->text()})
+            << text->objectName().toStdString() << " is cut";
+}
+
+// The shown texts, the bar and the day's rows where they show.
+std::vector<QWidget*> shownParts(const ProjectorView& view)
+{
+    std::vector<QWidget*> shown;
+    for (PanelText* text : shownTexts(view)) shown.push_back(text);
+    for (const char* name : {"bar", "day"})
+        if (auto* p = part<PanelPart>(view, name); !p->isHidden()) shown.push_back(p);
+    return shown;
+}
+
+void expectApart(QWidget* a, QWidget* b)
+{
+    const QRect boxA = static_cast<PanelPart*>(a)->box();
+    const QRect boxB = static_cast<PanelPart*>(b)->box();
+    EXPECT_FALSE(boxA.intersects(boxB))
+        << a->objectName().toStdString() << " overlaps " << b->objectName().toStdString();
+}
+
+// Each part on the screen, and no two of them on each other.
+void expectOnScreenAndApart(const ProjectorView& view, const std::vector<QWidget*>& shown)
+{
+    for (QWidget* a : shown) {
+        EXPECT_TRUE(view.rect().contains(a->geometry())) << a->objectName().toStdString();
+        for (QWidget* b : shown)
+            if (a < b) expectApart(a, b);
+    }
+}
+
+// The countdown and its bar lie on the yellow; the bar spans it.
+void expectOnTheYellow(const ProjectorView& view)
+{
+    for (PanelPart* on :
+         {static_cast<PanelPart*>(part(view, "countMinutes")),
+          static_cast<PanelPart*>(part(view, "countSeconds")), part<PanelPart>(view, "bar"),
+          static_cast<PanelPart*>(part(view, "label"))})
+        EXPECT_TRUE(view.countdownPanel().contains(on->geometry()))
+            << on->objectName().toStdString();
+    EXPECT_GE(part<PanelPart>(view, "bar")->width(), view.countdownPanel().width() * 9 / 10);
+}
+
 // On every screen and in both variants, during a lesson: the countdown's
 // digits a quarter of the height (beside the day's rows where the width
 // allows: 16:9 and wider), larger than the clock's; the clock a tenth; the
@@ -80,57 +163,14 @@ TEST(ProjectorView, FillsEveryScreenWithNothingCutOrOverlapping)
                 view.resize(screen.size);
                 view.setVariant(variant);
                 view.render(frameAt(berlinMarch10(11, 0), dark));
-                const int h = screen.size.height();
-                const double aspect = double(screen.size.width()) / h;
+                assertCountdownAt15(view);
+                if (HasFatalFailure()) return;
 
-                auto* minutes = part(view, "countMinutes");
-                auto* seconds = part(view, "countSeconds");
-                ASSERT_EQ(minutes->text(), QStringLiteral("15"));
-                ASSERT_EQ(seconds->text(), QStringLiteral("00"));
-                const bool wide = variant == Variant::Countdown || aspect >= 16.0 / 9 - 0.01;
-                EXPECT_GE(digitInk(*seconds), wide ? h / 4.0 : h / 7.0);
-                const int clock = digitInk(*part(view, "clockHours"));
-                EXPECT_GE(clock, h / 10.0);
-                EXPECT_GT(digitInk(*minutes), clock);
-                for (PanelText* text : shownTexts(view))
-                    EXPECT_LE(text->font().pixelSize(), minutes->font().pixelSize())
-                        << text->objectName().toStdString();
-
-                auto* day = part<PanelPart>(view, "day");
-                EXPECT_EQ(day->isHidden(), variant == Variant::Countdown);
-                if (variant == Variant::CountdownDay) {
-                    EXPECT_GE(day->property("pixelSize").toInt(), h / 40.0);
-                    EXPECT_TRUE(day->property("rowsWhole").toBool());
-                }
-
-                std::vector<QWidget*> shown;
-                for (PanelText* text : shownTexts(view)) {
-                    EXPECT_EQ(text->lines(), QStringList{text->text()})
-                        << text->objectName().toStdString() << " is cut";
-                    shown.push_back(text);
-                }
-                for (const char* name : {"bar", "day"})
-                    if (auto* p = part<PanelPart>(view, name); !p->isHidden()) shown.push_back(p);
-                for (QWidget* a : shown) {
-                    EXPECT_TRUE(view.rect().contains(a->geometry()))
-                        << a->objectName().toStdString();
-                    for (QWidget* b : shown) {
-                        if (a >= b) continue;
-                        const QRect boxA = static_cast<PanelPart*>(a)->box();
-                        const QRect boxB = static_cast<PanelPart*>(b)->box();
-                        EXPECT_FALSE(boxA.intersects(boxB))
-                            << a->objectName().toStdString() << " overlaps "
-                            << b->objectName().toStdString();
-                    }
-                }
-                // The countdown and its bar lie on the yellow; the bar spans it.
-                for (PanelPart* on :
-                     {static_cast<PanelPart*>(minutes), static_cast<PanelPart*>(seconds),
-                      part<PanelPart>(view, "bar"), static_cast<PanelPart*>(part(view, "label"))})
-                    EXPECT_TRUE(view.countdownPanel().contains(on->geometry()))
-                        << on->objectName().toStdString();
-                EXPECT_GE(part<PanelPart>(view, "bar")->width(),
-                          view.countdownPanel().width() * 9 / 10);
+                expectInkSizes(view, variant, screen.size);
+                expectDayRows(view, variant, screen.size.height());
+                expectTextsWhole(view);
+                expectOnScreenAndApart(view, shownParts(view));
+                expectOnTheYellow(view);
             }
         }
     }
