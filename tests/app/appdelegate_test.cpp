@@ -272,9 +272,7 @@ TEST_F(DelegateTest, SchoolFileAndCalendarFromTheConfigurationFolder)
 // A model fixed at 10:00 Berlin time on `day` (in summer time), like quietModel.
 AppDelegate::ModelFactory modelOn(std::chrono::sys_days day)
 {
-    return [day](SchoolClock school) {
-        return quietModelAt(school, day + std::chrono::hours{8});
-    };
+    return [day](SchoolClock school) { return quietModelAt(school, day + std::chrono::hours{8}); };
 }
 
 const char* const goodSchool =
