@@ -413,7 +413,8 @@ void ClockModel::onReply(bool isText, const QByteArray& payload)
         failRun(SyncFailure::Slow);
         return;
     }
-    finishRun(SyncOutcome{}, ServiceTime(std::chrono::duration<double, std::milli>(check.s)), t1);
+    finishRun(SyncOutcome{},
+              ServiceTime(std::chrono::duration<double, std::milli>(check.serviceMs)), t1);
 }
 
 void ClockModel::onBroken(std::optional<QAbstractSocket::SocketError> error)

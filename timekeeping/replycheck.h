@@ -33,7 +33,7 @@ inline constexpr qsizetype maxReplyBytes = 4096;
 
 struct ReplyCheck {
     std::optional<SyncFailure> failure;  // absent when the reply is good
-    double s = 0;                        // the service's time, ms since 1970 UTC; valid when good
+    double serviceMs = 0;                // the service's time, ms since 1970 UTC; valid when good
 
     bool ok() const { return !failure; }
 };

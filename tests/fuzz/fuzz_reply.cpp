@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const ReplyCheck text = checkReply(true, payload);
     if (text.ok() && (payload.size() >= maxReplyBytes ||
-                      !(text.s > 1577836800000.0 && text.s < 4102444800000.0)))
+                      !(text.serviceMs > 1577836800000.0 && text.serviceMs < 4102444800000.0)))
         __builtin_trap();
     if (checkReply(false, payload).failure != SyncFailure::Binary) __builtin_trap();
     return 0;

@@ -37,7 +37,7 @@ void expectRefused(const ReplyCheck& got, SyncFailure failure)
 void expectAccepted(const ReplyCheck& got, double s)
 {
     ASSERT_FALSE(got.failure) << failureCode(*got.failure);
-    EXPECT_EQ(got.s, s);
+    EXPECT_EQ(got.serviceMs, s);
 }
 
 TEST_P(CheckReply, FirstFailingCheckOrValue)
