@@ -92,10 +92,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // A start on a kept copy keeps nothing: that would date the old copy today.
     // The copy is dated by the device clock, which a preview does not show.
     const Instant today = model_->preview() ? ClockModel::systemTime() : model_->now();
-    goodOn_ = fallbacks.empty() ? model_->school().key(today) : fallbacks.front().keptOn;
+    goodOn_ = fallbacks.empty() ? model_->school().dayKey(today) : fallbacks.front().keptOn;
     if (fallbacks.empty()) {
         std::string error;
-        if (!keepConfiguration(config, model_->school().key(today), &error))
+        if (!keepConfiguration(config, model_->school().dayKey(today), &error))
             std::fprintf(stderr, "klingelwerk: %s\n", error.c_str());
     }
 }
@@ -185,7 +185,7 @@ void AppDelegate::reloadConfiguration()
         }
         std::string error;
         const Instant today = model_->preview() ? ClockModel::systemTime() : model_->now();
-        if (!same) goodOn_ = model_->school().key(today);
+        if (!same) goodOn_ = model_->school().dayKey(today);
         if (!same && !keepConfiguration(config_, goodOn_, &error))
             std::fprintf(stderr, "klingelwerk: %s\n", error.c_str());
     } else {

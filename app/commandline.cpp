@@ -231,7 +231,7 @@ BerlinTime parseBerlinTime(const QString& text)
     constexpr std::int64_t dayMs = 86'400'000;
     const std::int64_t wall = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * dayMs +
                               time.msecsSinceStartOfDay();
-    const std::unique_ptr<icu::GregorianCalendar> cal = SchoolClock::cal();
+    const std::unique_ptr<icu::GregorianCalendar> cal = SchoolClock::berlinCalendar();
     const icu::TimeZone& zone = cal->getTimeZone();
     std::set<std::int64_t> found;
     for (const std::int64_t offset :

@@ -653,16 +653,16 @@ void SetupDialog::rebuildEveEnds()
             if (!s.pause)
                 picker->addItem(QStringLiteral("nach %1 (%2 Uhr)")
                                     .arg(inQuotes(QString::fromStdString(s.name)),
-                                         QString::fromStdString(SchoolClock::hm(s.end))),
+                                         QString::fromStdString(SchoolClock::hoursMinutes(s.end))),
                                 s.end);
         const auto it = std::find_if(current.begin(), current.end(),
                                      [&](const EveEnd& e) { return e.entry == name; });
         if (it != current.end()) {
             int index = picker->findData(it->end);
             if (index < 0) {
-                picker->addItem(
-                    QString::fromStdString(SchoolClock::hm(it->end)) + QStringLiteral(" Uhr"),
-                    it->end);
+                picker->addItem(QString::fromStdString(SchoolClock::hoursMinutes(it->end)) +
+                                    QStringLiteral(" Uhr"),
+                                it->end);
                 index = picker->count() - 1;
             }
             picker->setCurrentIndex(index);

@@ -68,7 +68,7 @@ constexpr int fullNoticeLines = 6;
 Instant atMinuteOfDay(Instant date, int minute)
 {
     using namespace std::chrono;
-    const auto cal = SchoolClock::cal();
+    const auto cal = SchoolClock::berlinCalendar();
     UErrorCode status = U_ZERO_ERROR;
     cal->setTime(UDate(duration_cast<milliseconds>(date.time_since_epoch()).count()), status);
     cal->set(UCAL_HOUR_OF_DAY, minute / 60);
@@ -785,7 +785,7 @@ void ClockView::showCoverage(Instant now)
     const auto minute = std::chrono::floor<std::chrono::minutes>(now);
     if (minute == coverageMinute_) return;
     coverageMinute_ = minute;
-    std::string day = model_->school().key(now);
+    std::string day = model_->school().dayKey(now);
     if (day == coverageDay_) return;
     coverageDay_ = std::move(day);
     const QString line = QString::fromStdString(

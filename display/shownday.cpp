@@ -8,7 +8,7 @@ bool ShownDay::turned(const SchoolClock& school, Instant now)
     const auto minute = std::chrono::floor<std::chrono::minutes>(now);
     if (minute == minute_) return false;
     minute_ = minute;
-    std::string day = school.key(now);
+    std::string day = school.dayKey(now);
     if (day == day_) return false;
     day_ = std::move(day);
     return true;

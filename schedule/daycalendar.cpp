@@ -104,14 +104,14 @@ bool isDayKey(std::string_view s)
         .ok();
 }
 
-std::string SchoolClock::hm(int minutes)
+std::string SchoolClock::hoursMinutes(int minutes)
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d", minutes / 60, minutes % 60);
     return buf;
 }
 
-std::unique_ptr<icu::GregorianCalendar> SchoolClock::cal()
+std::unique_ptr<icu::GregorianCalendar> SchoolClock::berlinCalendar()
 {
     UErrorCode status = U_ZERO_ERROR;
     auto c = std::make_unique<icu::GregorianCalendar>(berlin::zone(), status);
@@ -145,18 +145,18 @@ std::string SchoolClock::format(Instant date, std::string_view pattern) const
     return toUtf8(out);
 }
 
-std::string SchoolClock::key(Instant date) const
+std::string SchoolClock::dayKey(Instant date) const
 {
     char k[10];
     civil::key(split(berlin::millis(date)).date, k);
     return std::string(k, 10);
 }
 
-Instant SchoolClock::add(Instant date, int days) const
+Instant SchoolClock::addDays(Instant date, int days) const
 {
     const std::int64_t ms = berlin::millis(date);
     const auto below = date - berlin::instant(static_cast<UDate>(ms));  // sub-millisecond rest
-    auto c = cal();
+    auto c = berlinCalendar();
     UErrorCode status = U_ZERO_ERROR;
     c->setTime(static_cast<UDate>(ms), status);
     c->add(UCAL_DATE, days, status);

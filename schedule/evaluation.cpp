@@ -57,7 +57,7 @@ std::vector<std::string> afterTextsOf(const std::vector<Slot>& s, std::optional<
         if (i + 1 < s.size() && !(cut && s[i + 1].end > *cut)) {
             const Slot& n = s[i + 1];
             text = "Danach: " + n.name + (n.canteen ? " · Mensazeit" : "") + " · " +
-                   SchoolClock::hm(n.start) + " Uhr";
+                   SchoolClock::hoursMinutes(n.start) + " Uhr";
         }
         texts.push_back(std::move(text));
     }
@@ -106,7 +106,7 @@ std::shared_ptr<const DayEntry> SchoolClock::Impl::entryFor(std::int64_t ms) con
             r.end ? afterTextsOf(periods, r.end) : afterTexts[static_cast<std::size_t>(r.plan) + 1];
         e->morningLabel = withArticle("Die", periods.front().name) + " beginnt in";
         e->morningNext =
-            "Start um " + SchoolClock::hm(periods.front().start) + " Uhr. Guten Morgen!";
+            "Start um " + SchoolClock::hoursMinutes(periods.front().start) + " Uhr. Guten Morgen!";
         if (r.special)
             e->calendar = r.end ? r.special->name + ": " + closingText(periods, *r.end) + "."
                                 : r.special->name + ".";

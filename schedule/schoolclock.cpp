@@ -71,7 +71,7 @@ std::string closingText(const std::vector<Slot>& periods, int end)
         return "Schluss nach " + withArticle("der", s->name);
     // A start-up check refuses such a day; should one slip through, the
     // time is what is known.
-    return "Schluss um " + SchoolClock::hm(end) + " Uhr";
+    return "Schluss um " + SchoolClock::hoursMinutes(end) + " Uhr";
 }
 
 }  // namespace clockparts
@@ -296,7 +296,8 @@ std::string SchoolClock::Impl::nextStartAt(std::int64_t days, const civil::Date&
         if (!schoolDayAt(d, cd, &special)) continue;
         const int wd = civil::weekday(d);
         const std::string at =
-            " · " + SchoolClock::hm(periodsOf(planFor(wd, special)).front().start) + " Uhr";
+            " · " + SchoolClock::hoursMinutes(periodsOf(planFor(wd, special)).front().start) +
+            " Uhr";
         if (i == 1) return "Nächster Unterricht: Morgen" + at;
         char dm[8];
         std::snprintf(dm, sizeof dm, "%02d.%02d.", cd.day, cd.month);
@@ -369,7 +370,7 @@ const std::array<Slot, 14>& SchoolClock::slots()
 
 std::optional<Holiday> SchoolClock::holiday(Instant date) const
 {
-    if (const Holiday* h = impl_->holidayAt(key(date))) return *h;
+    if (const Holiday* h = impl_->holidayAt(dayKey(date))) return *h;
     return std::nullopt;
 }
 
@@ -381,7 +382,7 @@ std::optional<std::string> SchoolClock::publicHoliday(Instant date) const
     return std::nullopt;
 }
 
-std::optional<std::string> SchoolClock::off(Instant date) const
+std::optional<std::string> SchoolClock::whyFree(Instant date) const
 {
     const Split s = split(berlin::millis(date));
     return impl_->offAt(s.days, s.date);
@@ -395,7 +396,7 @@ std::string SchoolClock::nextStart(Instant date) const
 
 std::string SchoolClock::calendarNotice(Instant date) const
 {
-    return impl_->noticeAt(key(date));
+    return impl_->noticeAt(dayKey(date));
 }
 
 bool SchoolClock::summerEve(Instant date) const
@@ -436,7 +437,7 @@ std::vector<std::string> SchoolClock::endTimeProblems() const
         const bool own = r.special && r.special->endAfter;
         char k[10];
         civil::key(date, k);
-        lines.push_back(dotted(civil::keyView(k)) + ": Schluss um " + hm(*r.end) +
+        lines.push_back(dotted(civil::keyView(k)) + ": Schluss um " + hoursMinutes(*r.end) +
                         " ist nicht das Ende einer Stunde des Plans „" + impl_->planNameOf(r.plan) +
                         "“ (" + (own ? r.special->name : "Vor den " + r.eveOf->name) + ").");
     }

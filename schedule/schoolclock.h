@@ -56,16 +56,16 @@ public:
     // The shipped table of the 14 periods in schedule order.
     static const std::array<Slot, 14>& slots();
     // Minutes as "%02d:%02d" of m / 60 and m % 60; hours are not wrapped.
-    static std::string hm(int minutes);
+    static std::string hoursMinutes(int minutes);
     // A fresh Gregorian calendar in "Europe/Berlin".
-    static std::unique_ptr<icu::GregorianCalendar> cal();
+    static std::unique_ptr<icu::GregorianCalendar> berlinCalendar();
 
     // `date` under a UTS #35 pattern, for "de_DE" in "Europe/Berlin".
     std::string format(Instant date, std::string_view pattern) const;
     // The day key yyyy-MM-dd of `date` in Berlin.
-    std::string key(Instant date) const;
+    std::string dayKey(Instant date) const;
     // `days` calendar days later at the same local time (not days × 86 400 s).
-    Instant add(Instant date, int days) const;
+    Instant addDays(Instant date, int days) const;
 
     // The calendar's entry for the day of `date`, else the school's free day
     // (plan().freeDays); in each list the first that covers the day.
@@ -73,7 +73,7 @@ public:
     std::optional<std::string> publicHoliday(Instant date) const;
     // Why the day is free (the name of holiday() or of the public holiday,
     // "Wochenende"); absent on a school day.
-    std::optional<std::string> off(Instant date) const;
+    std::optional<std::string> whyFree(Instant date) const;
     // When teaching resumes after the day of `date`, as one line of text.
     std::string nextStart(Instant date) const;
     // The calendar notice for the day of `date`; it names the calendar's

@@ -594,9 +594,9 @@ private:
         if (!ok()) return std::nullopt;
         if (before && before->end != s.start)
             return failed(
-                entry + ", „Start“: " + SchoolClock::hm(s.start) +
+                entry + ", „Start“: " + SchoolClock::hoursMinutes(s.start) +
                 (s.start > before->end ? " lässt eine Lücke nach " : " überschneidet sich mit ") +
-                inQuotes(before->name) + " (bis " + SchoolClock::hm(before->end) +
+                inQuotes(before->name) + " (bis " + SchoolClock::hoursMinutes(before->end) +
                 "); die Zeiten folgen lückenlos aufeinander, eine Lücke wird als "
                 "Pause eingetragen.");
         return s;
@@ -611,8 +611,8 @@ private:
         const auto end = minutesOf(endText);
         if (!end) return fail(entry + ", „End“: " + notATime(endText));
         if (*end <= *start)
-            return fail(entry + ", „End“: " + SchoolClock::hm(*end) +
-                        " liegt nicht nach dem Beginn " + SchoolClock::hm(*start) + ".");
+            return fail(entry + ", „End“: " + SchoolClock::hoursMinutes(*end) +
+                        " liegt nicht nach dem Beginn " + SchoolClock::hoursMinutes(*start) + ".");
         s.start = *start;
         s.end = *end;
     }
@@ -682,7 +682,7 @@ private:
             const auto m = minutesOf(v->get<std::string>());
             if (!m) return fail(at("SummerEveEnd") + notATime(v->get<std::string>()));
             if (regularOnly && !endsLesson(*m))
-                return fail(at("SummerEveEnd") + SchoolClock::hm(*m) +
+                return fail(at("SummerEveEnd") + SchoolClock::hoursMinutes(*m) +
                             " ist nicht das Ende einer Unterrichtsstunde.");
             p.eveEnds = {{"Sommerferien", *m}};
         } else if (ok() && regularOnly && doc_.contains("Periods")) {

@@ -105,8 +105,8 @@ std::string periodsText(const std::vector<Slot>& periods)
         const Slot& s = periods[i];
         out += (i ? ",\n    " : "\n    ");
         out += "{\"Name\": " + jsonString(s.name) +
-               ", \"Start\": " + jsonString(SchoolClock::hm(s.start)) +
-               ", \"End\": " + jsonString(SchoolClock::hm(s.end));
+               ", \"Start\": " + jsonString(SchoolClock::hoursMinutes(s.start)) +
+               ", \"End\": " + jsonString(SchoolClock::hoursMinutes(s.end));
         if (s.pause) out += ", \"Break\": true";
         if (s.canteen) out += ", \"Canteen\": true";
         out += "}";
@@ -119,7 +119,7 @@ std::string eveEndsText(const std::vector<EveEnd>& ends)
     std::string out = "{";
     for (std::size_t i = 0; i < ends.size(); ++i)
         out += (i ? ", " : "") + jsonString(ends[i].entry) + ": " +
-               jsonString(SchoolClock::hm(ends[i].end));
+               jsonString(SchoolClock::hoursMinutes(ends[i].end));
     return out + "}";
 }
 

@@ -5,5 +5,5 @@
 
 std::string Slot::range() const
 {
-    return SchoolClock::hm(start) + " – " + SchoolClock::hm(end);
+    return SchoolClock::hoursMinutes(start) + " – " + SchoolClock::hoursMinutes(end);
 }

@@ -374,5 +374,5 @@ std::string infoToday(std::string& error)
         error = std::string("KLINGELWERK_TODAY „") + set + "“ ist kein Datum der Form JJJJ-MM-TT.";
         return {};
     }
-    return SchoolClock().key(std::chrono::system_clock::now());
+    return SchoolClock().dayKey(std::chrono::system_clock::now());
 }

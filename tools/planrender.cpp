@@ -91,9 +91,9 @@ std::string dayPlanText(Instant noon, const DayPlan& day, const SchoolClock& clo
         if (last) end = last->end;
     }
     if (!last && !day.end) return out;
-    std::string line = "Schluss um " + SchoolClock::hm(end);
+    std::string line = "Schluss um " + SchoolClock::hoursMinutes(end);
     if (last) line += " nach der " + last->name;
-    if (endFromSpecialDay(day, clock.key(noon), clock.plan()))
+    if (endFromSpecialDay(day, clock.dayKey(noon), clock.plan()))
         line += ": Sondertag " + inQuotes(*day.specialDay);
     else if (day.end && day.eveOf)
         line += ": letzter Schultag vor " + beforeEntry(*day.eveOf);
@@ -115,13 +115,13 @@ std::string dayPlanJson(std::string_view key, const DayPlan& day)
     if (!day.off)
         for (const Slot& s : day.periods)
             periods.push_back({{"name", s.name},
-                               {"start", SchoolClock::hm(s.start)},
-                               {"end", SchoolClock::hm(s.end)},
+                               {"start", SchoolClock::hoursMinutes(s.start)},
+                               {"end", SchoolClock::hoursMinutes(s.end)},
                                {"pause", s.pause},
                                {"canteen", s.canteen},
                                {"cut", day.end && s.start >= *day.end}});
     j["periods"] = std::move(periods);
-    j["end"] = !day.off && day.end ? Json(SchoolClock::hm(*day.end)) : Json(nullptr);
+    j["end"] = !day.off && day.end ? Json(SchoolClock::hoursMinutes(*day.end)) : Json(nullptr);
     j["eveOf"] = day.off ? Json(nullptr) : optional(day.eveOf);
     j["specialDay"] = day.off ? Json(nullptr) : optional(day.specialDay);
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);

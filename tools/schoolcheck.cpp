@@ -141,13 +141,13 @@ std::optional<std::string> onPublicHoliday(const std::string& ref, const Special
     ParsedDay first = parseDay(d.start);
     if (!first.noon) return std::nullopt;
     Instant day = *first.noon;
-    for (int n = 0; n < 366 && clock.key(day) <= d.end; ++n, day = clock.add(day, 1)) {
+    for (int n = 0; n < 366 && clock.dayKey(day) <= d.end; ++n, day = clock.addDays(day, 1)) {
         const auto holiday = clock.publicHoliday(day);
         if (!holiday) continue;
         return d.start == d.end ? ref + " fällt auf den Feiertag " + inQuotes(*holiday) +
                                       "; dort ändert er nichts."
                                 : ref + " enthält den Feiertag " + inQuotes(*holiday) + " (" +
-                                      dotted(clock.key(day)) + "); an dem Tag ändert er nichts.";
+                                      dotted(clock.dayKey(day)) + "); an dem Tag ändert er nichts.";
     }
     return std::nullopt;
 }
@@ -205,9 +205,9 @@ std::string eveEndLines(const SchoolPlan& plan)
         // The regular plan names the lesson; a day of another plan ends at
         // the same time, which endTimeProblems() holds to a lesson's end.
         if (const Slot* lesson = lessonEndingAt(plan.periods, e.end))
-            out += "nach der " + lesson->name + " (" + SchoolClock::hm(e.end) + " Uhr)\n";
+            out += "nach der " + lesson->name + " (" + SchoolClock::hoursMinutes(e.end) + " Uhr)\n";
         else
-            out += "um " + SchoolClock::hm(e.end) + " Uhr\n";
+            out += "um " + SchoolClock::hoursMinutes(e.end) + " Uhr\n";
     }
     return out;
 }
@@ -222,7 +222,7 @@ std::string specialDayLines(const std::vector<SpecialDay>& days)
         std::snprintf(num, sizeof num, "%3zu. ", i + 1);
         out += num + d.name + ": " + daySpan(d);
         if (d.plan) out += ", Plan " + planLabel(*d.plan);
-        if (d.endAfter) out += ", Schluss um " + SchoolClock::hm(*d.endAfter) + " Uhr";
+        if (d.endAfter) out += ", Schluss um " + SchoolClock::hoursMinutes(*d.endAfter) + " Uhr";
         out += "\n";
     }
     return out;
@@ -252,7 +252,7 @@ void eveEndLengthWarnings(const SchoolPlan& plan, std::vector<std::string>& out)
         // "SummerEveEnd" is the member most schools write for the summer.
         const std::string member =
             e.entry == "Sommerferien" ? "„SummerEveEnd“" : "„EveEnd“ " + inQuotes(e.entry);
-        out.push_back(member + " " + SchoolClock::hm(e.end) +
+        out.push_back(member + " " + SchoolClock::hoursMinutes(e.end) +
                       " ist das Ende der letzten Stunde; der Tag vor " + beforeEntry(e.entry) +
                       " wird nicht verkürzt.");
     }

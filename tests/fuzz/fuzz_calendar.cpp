@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace std::chrono;
     for (const Instant t : {Instant(sys_days(year(2026) / 7 / 2)) + 8h,
                             Instant(sys_days(year(2030) / 8 / 21)) + 21h}) {
-        const std::string k = clock.key(t);
+        const std::string k = clock.dayKey(t);
         std::optional<Holiday> linear;
         for (const Holiday& h : d.holidays)
             if (h.start <= k && k <= h.end) {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
         check(clock.holiday(t) == linear);
-        const std::string tomorrow = clock.key(clock.add(t, 1));
+        const std::string tomorrow = clock.dayKey(clock.addDays(t, 1));
         bool eve = false;
         for (const Holiday& h : d.holidays)
             eve = eve || (h.name == "Sommerferien" && h.start == tomorrow);

@@ -254,7 +254,7 @@ ClockState evaluate(const std::vector<Holiday>& list, Instant date)
             } else {
                 const Slot& n = slots[static_cast<std::size_t>(i) + 1];
                 st.next = "Danach: " + n.name + (n.start == 675 ? " · Mensazeit" : "") + " · " +
-                          SchoolClock::hm(n.start) + " Uhr";
+                          SchoolClock::hoursMinutes(n.start) + " Uhr";
             }
             return st;
         }

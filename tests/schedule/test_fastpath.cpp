@@ -24,7 +24,7 @@ void expectSameMoment(const SchoolClock& clock, Instant date)
 {
     const auto& list = clock.holidays();
     ASSERT_EQ(clock.evaluate(date), reference::evaluate(list, date));
-    ASSERT_EQ(clock.key(date), reference::key(date));
+    ASSERT_EQ(clock.dayKey(date), reference::key(date));
     ASSERT_EQ(clock.format(date, "HHmm"), reference::format(date, "HHmm"));
     ASSERT_EQ(clock.publicHoliday(date), reference::publicHoliday(date));
 }
@@ -34,7 +34,7 @@ void expectSameCalendar(const SchoolClock& clock, Instant date)
 {
     const auto& list = clock.holidays();
     ASSERT_EQ(clock.holiday(date), reference::holiday(list, date));
-    ASSERT_EQ(clock.off(date), reference::off(list, date));
+    ASSERT_EQ(clock.whyFree(date), reference::off(list, date));
     ASSERT_EQ(clock.calendarNotice(date), reference::calendarNotice(list, date));
 }
 
@@ -44,8 +44,8 @@ void expectSameDays(const SchoolClock& clock, Instant date)
     const auto& list = clock.holidays();
     ASSERT_EQ(clock.summerEve(date), reference::summerEve(list, date));
     ASSERT_EQ(clock.nextStart(date), reference::nextStart(list, date));
-    ASSERT_EQ(clock.add(date, 1), reference::add(date, 1));
-    ASSERT_EQ(clock.add(date, 40), reference::add(date, 40));
+    ASSERT_EQ(clock.addDays(date, 1), reference::add(date, 1));
+    ASSERT_EQ(clock.addDays(date, 40), reference::add(date, 40));
 }
 
 // The whole public surface at one instant, against the reference; the first
@@ -218,7 +218,7 @@ TEST_P(CalendarIndex, AnswersLikeTheLinearPass)
         ASSERT_EQ(clock.holiday(day), reference::holiday(list, day));
         ASSERT_EQ(clock.calendarNotice(day), reference::calendarNotice(list, day));
         ASSERT_EQ(clock.summerEve(day), reference::summerEve(list, day));
-        ASSERT_EQ(clock.off(day), reference::off(list, day));
+        ASSERT_EQ(clock.whyFree(day), reference::off(list, day));
     }
 }
 
@@ -316,7 +316,7 @@ void expectSameOnDays(const SchoolClock& clock, const std::vector<Holiday>& list
         ASSERT_EQ(clock.holiday(at), reference::holiday(list, at));
         ASSERT_EQ(clock.calendarNotice(at), reference::calendarNotice(list, at));
         ASSERT_EQ(clock.summerEve(at), reference::summerEve(list, at));
-        ASSERT_EQ(clock.off(at), reference::off(list, at));
+        ASSERT_EQ(clock.whyFree(at), reference::off(list, at));
     }
 }
 

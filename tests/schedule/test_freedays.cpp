@@ -73,7 +73,7 @@ std::string daysOf2028(int n)
     const SchoolClock clock;
     std::string list;
     for (int i = 0; i < n; ++i) {
-        const std::string key = clock.key(clock.add(berlinAt(2028, 1, 1), i));
+        const std::string key = clock.dayKey(clock.addDays(berlinAt(2028, 1, 1), i));
         list += i ? R"(, {"Name": "Frei", "Start": ")" : R"({"Name": "Frei", "Start": ")";
         list += key;
         list += R"(", "End": ")";
@@ -328,7 +328,7 @@ TEST(FreeDayRules, ViewsSeeTheFreeDayAsAnEntry)
 {
     const SchoolClock clock = clockWithFreeDays();
     EXPECT_EQ(clock.holiday(berlinAt(2026, 11, 18)), pedagogicalDay);
-    EXPECT_EQ(clock.off(berlinAt(2026, 11, 18)), "Pädagogischer Tag");
+    EXPECT_EQ(clock.whyFree(berlinAt(2026, 11, 18)), "Pädagogischer Tag");
     EXPECT_EQ(clock.holiday(berlinAt(2026, 10, 14)),
               (Holiday{"Herbstferien", "2026-10-12", "2026-10-24"}));
     EXPECT_EQ(clock.holiday(berlinAt(2026, 11, 19)), std::nullopt);
@@ -358,7 +358,7 @@ void expectLikeMerged(const SchoolClock& clock, const std::vector<Holiday>& merg
         want.calendar = reference::calendarNotice(shippedCalendar(), day);
     ASSERT_EQ(clock.evaluate(day), want);
     ASSERT_EQ(clock.holiday(day), reference::holiday(merged, day));
-    ASSERT_EQ(clock.off(day), reference::off(merged, day));
+    ASSERT_EQ(clock.whyFree(day), reference::off(merged, day));
     ASSERT_EQ(clock.nextStart(day), reference::nextStart(merged, day));
     ASSERT_EQ(clock.calendarNotice(day), reference::calendarNotice(shippedCalendar(), day));
     ASSERT_EQ(clock.summerEve(day), eve);

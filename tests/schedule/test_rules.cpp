@@ -294,7 +294,7 @@ class Off : public ::testing::TestWithParam<OffCase> {};
 
 TEST_P(Off, ShippedCalendar)
 {
-    EXPECT_EQ(SchoolClock(shippedCalendar()).off(GetParam().date), GetParam().want);
+    EXPECT_EQ(SchoolClock(shippedCalendar()).whyFree(GetParam().date), GetParam().want);
 }
 
 INSTANTIATE_TEST_SUITE_P(

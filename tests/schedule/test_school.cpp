@@ -332,8 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string list;
                       for (int i = 0; i < 25; ++i)
                           list += std::string(i ? "," : "") + R"({"Name": "S", "Start": ")" +
-                                  SchoolClock::hm(480 + 10 * i) + R"(", "End": ")" +
-                                  SchoolClock::hm(490 + 10 * i) + R"("})";
+                                  SchoolClock::hoursMinutes(480 + 10 * i) + R"(", "End": ")" +
+                                  SchoolClock::hoursMinutes(490 + 10 * i) + R"("})";
                       return periods(list);
                   }(),
                   "Schuldatei, „Periods“: 25 Einträge; höchstens 24."},
@@ -759,11 +759,11 @@ TEST_P(StateHolidays, ThroughTheClock)
     EXPECT_EQ(clock.publicHoliday(berlinAt(2026, 10, 3)), "Tag der Deutschen Einheit");
     // Corpus Christi 2027: Easter 28 March + 60 = Thursday 27 May.
     const bool corpusChristi = GetParam().holidays[2] != nullptr;
-    EXPECT_EQ(clock.off(berlinAt(2027, 5, 27)),
+    EXPECT_EQ(clock.whyFree(berlinAt(2027, 5, 27)),
               corpusChristi ? std::optional<std::string>(fl) : std::nullopt);
     // Day of Repentance 2027: Wednesday 17 November.
     const bool repentance = GetParam().holidays[7] != nullptr;
-    EXPECT_EQ(clock.off(berlinAt(2027, 11, 17)),
+    EXPECT_EQ(clock.whyFree(berlinAt(2027, 11, 17)),
               repentance ? std::optional<std::string>(bb) : std::nullopt);
 }
 

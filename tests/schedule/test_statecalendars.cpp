@@ -123,8 +123,9 @@ TEST_F(StateTest, StateAloneGivesItsSummerHolidays)
         ASSERT_TRUE(c.ok()) << row.state << ": " << c.error;
         EXPECT_TRUE(c.calendarShipped) << row.state;
         const SchoolClock clock(c.holidays, c.plan);
-        EXPECT_EQ(clock.off(berlinAt(2027, row.month, row.day)), "Sommerferien") << row.state;
-        EXPECT_EQ(clock.off(berlinAt(2027, row.lastMonth, row.lastDay)), std::nullopt) << row.state;
+        EXPECT_EQ(clock.whyFree(berlinAt(2027, row.month, row.day)), "Sommerferien") << row.state;
+        EXPECT_EQ(clock.whyFree(berlinAt(2027, row.lastMonth, row.lastDay)), std::nullopt)
+            << row.state;
     }
 }
 
@@ -186,8 +187,8 @@ TEST_F(StateTest, AConfiguredCalendarStillWins)
     ASSERT_TRUE(c.ok()) << c.error;
     EXPECT_EQ(c.calendarFile, root / "xdg" / "klingelwerk" / "calendar.json");
     const SchoolClock clock(c.holidays, c.plan);
-    EXPECT_EQ(clock.off(berlinAt(2027, 7, 30)), "Pfingstferien");
-    EXPECT_EQ(clock.off(berlinAt(2027, 8, 2)), std::nullopt);  // Bavaria's summer is not read
+    EXPECT_EQ(clock.whyFree(berlinAt(2027, 7, 30)), "Pfingstferien");
+    EXPECT_EQ(clock.whyFree(berlinAt(2027, 8, 2)), std::nullopt);  // Bavaria's summer is not read
     EXPECT_EQ(unsetCoverageWarning(c.plan, c.calendarShipped),
               "Ferienkalender der Schule ohne „Coverage“: es gilt 01.01.2026 – 21.08.2030; bitte "
               "„Coverage“ passend zum Kalender setzen.");

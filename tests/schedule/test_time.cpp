@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The bell schedule and the calendar primitives: hm, range, key, format, add.
+// The bell schedule and the calendar primitives: hoursMinutes, range, dayKey, format, addDays.
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,8 @@ TEST(Hm, MinutesAsClockText)
         {475, "07:55"},  {995, "16:35"},   {0, "00:00"},
         {1440, "24:00"}, {6000, "100:00"}, {59, "00:59"},
     };
-    for (const auto& [minutes, text] : cases) EXPECT_EQ(SchoolClock::hm(minutes), text) << minutes;
+    for (const auto& [minutes, text] : cases)
+        EXPECT_EQ(SchoolClock::hoursMinutes(minutes), text) << minutes;
 }
 
 struct FormatCase {
@@ -100,7 +101,7 @@ class Key : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(Key, BerlinDay)
 {
-    EXPECT_EQ(SchoolClock().key(GetParam().date), GetParam().want);
+    EXPECT_EQ(SchoolClock().dayKey(GetParam().date), GetParam().want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,9 +123,9 @@ TEST(Key, SubMillisecondBeforeMidnight)
 {
     // 23:59:59.9999 is still the old day; the fraction is dropped, not rounded.
     const Instant justBefore = utcAt(2026, 1, 1, 23, 0, 0) - 100us;
-    EXPECT_EQ(SchoolClock().key(justBefore), "2026-01-01");
+    EXPECT_EQ(SchoolClock().dayKey(justBefore), "2026-01-01");
     const Instant beforeEpoch = utcAt(1969, 12, 31, 23, 0, 0) - 1ns;
-    EXPECT_EQ(SchoolClock().key(beforeEpoch), "1969-12-31");
+    EXPECT_EQ(SchoolClock().dayKey(beforeEpoch), "1969-12-31");
 }
 
 struct AddCase {
@@ -138,7 +139,7 @@ class Add : public ::testing::TestWithParam<AddCase> {};
 
 TEST_P(Add, CalendarDays)
 {
-    EXPECT_EQ(SchoolClock().add(GetParam().date, GetParam().days), GetParam().want);
+    EXPECT_EQ(SchoolClock().addDays(GetParam().date, GetParam().days), GetParam().want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,14 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Add, SpringForwardKeyIsSunday)
 {
     const SchoolClock clock;
-    EXPECT_EQ(clock.key(clock.add(berlinAt(2026, 3, 28, 23, 30), 1)), "2026-03-29");
+    EXPECT_EQ(clock.dayKey(clock.addDays(berlinAt(2026, 3, 28, 23, 30), 1)), "2026-03-29");
 }
 
 TEST(Cal, GregorianInBerlin)
 {
-    auto cal = SchoolClock::cal();
+    auto cal = SchoolClock::berlinCalendar();
     ASSERT_TRUE(cal);
     icu::UnicodeString id;
     EXPECT_TRUE(cal->getTimeZone().getID(id) == icu::UnicodeString(u"Europe/Berlin"));
-    EXPECT_NE(SchoolClock::cal().get(), cal.get());  // fresh each time
+    EXPECT_NE(SchoolClock::berlinCalendar().get(), cal.get());  // fresh each time
 }
