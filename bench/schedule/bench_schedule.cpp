@@ -20,20 +20,12 @@
 #include <unicode/timezone.h>
 
 #include "calendarfile.h"
+#include "instants.h"
 #include "schoolclock.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-Instant berlinAt(int y, int m, int d, int h, int min, int s = 0)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    auto cal = SchoolClock::cal();
-    cal->clear();
-    cal->set(y, m - 1, d, h, min, s);
-    return Instant(std::chrono::milliseconds(static_cast<long long>(cal->getTime(status))));
-}
 
 const SchoolClock& shipped()
 {
@@ -48,8 +40,8 @@ std::vector<Instant> lessons()
 {
     std::vector<Instant> r;
     const SchoolClock& c = shipped();
-    for (Instant d = berlinAt(2026, 1, 1, 10, 0); r.size() < 200; d = c.add(d, 1))
-        if (!c.off(d)) r.push_back(d);
+    for (Instant d = berlinAt(2026, 1, 1, 10, 0); r.size() < 200; d = c.addDays(d, 1))
+        if (!c.whyFree(d)) r.push_back(d);
     return r;
 }
 
@@ -66,7 +58,7 @@ std::vector<Instant> summerMornings()
 std::vector<Instant> saturdays()
 {
     std::vector<Instant> r;
-    for (Instant d = berlinAt(2026, 1, 3, 11, 0); r.size() < 200; d = shipped().add(d, 7))
+    for (Instant d = berlinAt(2026, 1, 3, 11, 0); r.size() < 200; d = shipped().addDays(d, 7))
         r.push_back(d);
     return r;
 }
@@ -75,8 +67,8 @@ std::vector<Instant> outside()
 {
     std::vector<Instant> r;
     const SchoolClock& c = shipped();
-    for (Instant d = berlinAt(2031, 1, 6, 10, 0); r.size() < 200; d = c.add(d, 1))
-        if (!c.off(d)) r.push_back(d);
+    for (Instant d = berlinAt(2031, 1, 6, 10, 0); r.size() < 200; d = c.addDays(d, 1))
+        if (!c.whyFree(d)) r.push_back(d);
     return r;
 }
 
@@ -294,10 +286,10 @@ SchoolPlan weekPlan()
     p.coverageEnd = "2030-12-31";
     const SchoolClock plain;
     Instant d = berlinAt(2026, 1, 7, 12, 0);
-    for (int i = 0; i < 200; ++i, d = plain.add(d, 7)) {
-        SpecialDay s{"Tag " + std::to_string(i), plain.key(d), plain.key(d), std::nullopt,
+    for (int i = 0; i < 200; ++i, d = plain.addDays(d, 7)) {
+        SpecialDay s{"Tag " + std::to_string(i), plain.dayKey(d), plain.dayKey(d), std::nullopt,
                      std::nullopt};
-        if (i % 2) s.end = plain.key(plain.add(d, 2));
+        if (i % 2) s.end = plain.dayKey(plain.addDays(d, 2));
         if (i % 3 == 0) s.plan = "Block";
         if (i % 5 == 0 && !s.plan) s.endAfter = 520;
         p.specialDays.push_back(std::move(s));
