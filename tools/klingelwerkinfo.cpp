@@ -24,7 +24,7 @@
 
 #include "calendarfile.h"
 #include "configlookup.h"
-#include "info_ics.h"
+#include "importicscommand.h"
 #include "infocommands.h"
 #include "planrender.h"
 #include "quoted.h"
@@ -32,8 +32,8 @@
 #include "schoolfile.h"
 
 #if KLINGELWERK_INFO_SYNC
-#include "info_doctor.h"
-#include "info_sync.h"
+#include "doctorcommand.h"
+#include "synccommand.h"
 #endif
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "info_ics.h"
+#include "importicscommand.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "info_sync.h"
+#include "synccommand.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "info_doctor.h"
+#include "doctorcommand.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,13 +25,13 @@
 #include "clockmodel.h"
 #include "configlookup.h"
 #include "holiday.h"
-#include "info_sync.h"
 #include "instanttext.h"
 #include "keptconfig.h"
 #include "safefile.h"
 #include "schoolcheck.h"
 #include "schoolfile.h"
 #include "soundplayer.h"
+#include "synccommand.h"
 #include "textescape.h"
 #include "wakewatcher.h"
 
