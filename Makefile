@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 PROGRAMS = klingelwerk klingelwerk-info
 
 .PHONY: all deps deps-run configure configure-run build build-run run test test-sanitize bench \
-	bench-build fuzz fuzz-build fuzz-seeds screenshots package format lint clean
+	bench-configure bench-build fuzz fuzz-build fuzz-seeds screenshots package format lint clean
 
 all: build
 
@@ -55,9 +55,11 @@ test-sanitize: deps
 
 # bench-build and fuzz-build only build (CI); fuzz-seeds runs each seed of
 # the fuzzers once, without fuzzing.
-bench-build:
+bench-configure:
 	@bash tools/install-deps.sh bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKLINGELWERK_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+
+bench-build: bench-configure
 	cmake --build build-bench -j $(JOBS)
 
 bench: bench-build
@@ -89,10 +91,12 @@ format:
 	@bash tools/install-deps.sh lint
 	@bash tools/check-format.sh --fix
 
-# clang-tidy over every C++ file of the tree, from the compile commands of $(BUILD).
-lint: configure
+# clang-tidy over every C++ file of the tree, from the compile commands of $(BUILD);
+# the benchmarks, which that build leaves out, from those of build-bench.
+lint: configure bench-configure
 	@bash tools/install-deps.sh lint
 	@bash tools/lint.sh $(BUILD) $(JOBS)
+	@bash tools/lint.sh build-bench $(JOBS) bench
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench build-fuzz

@@ -75,8 +75,14 @@ std::optional<Window> findViewable(Display* display, Window parent, const std::s
     return found;
 }
 
-bool showsColour(Display* display, Window window, unsigned long rgb)
+// 0xRRGGBB; a type of its own, so it cannot be swapped with a window id.
+struct Rgb {
+    unsigned long value;
+};
+
+bool showsColour(Display* display, Window window, Rgb colour)
 {
+    const unsigned long rgb = colour.value;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.width <= 0) return false;
     XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
@@ -101,7 +107,7 @@ bool showsColour(Display* display, Window window, unsigned long rgb)
             const char* row = image->data + std::ptrdiff_t(y) * image->bytes_per_line;
             for (int x = 0; x < image->width && !found; ++x) {
                 std::uint32_t pixel;
-                std::memcpy(&pixel, row + 4 * x, 4);
+                std::memcpy(&pixel, row + std::ptrdiff_t(4) * x, 4);
                 found = (pixel & 0xffffff) == wanted;
             }
         }
@@ -177,7 +183,7 @@ Frames watch(Display* display, const Call& call, pid_t child, Clock::time_point 
         if (!window) window = findViewable(display, root, call.title);
         if (window) {
             if (!frames.mapped) frames.mapped = ms();
-            if (showsColour(display, *window, call.rgb)) frames.painted = ms();
+            if (showsColour(display, *window, Rgb{call.rgb})) frames.painted = ms();
         }
         if (waitpid(child, nullptr, WNOHANG) == child) {
             frames.ended = true;

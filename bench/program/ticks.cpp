@@ -51,7 +51,9 @@ struct Series {
         }
         std::vector<double> v = ms;
         std::sort(v.begin(), v.end());
-        auto at = [&](double q) { return v[std::min(v.size() - 1, std::size_t(q * v.size()))]; };
+        auto at = [&](double q) {
+            return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+        };
         std::printf("  %-34s n=%zu  p50 %.2f ms  p99 %.2f ms  max %.2f ms  %s\n", what, v.size(),
                     at(0.5), at(0.99), v.back(), at(0.99) <= 5.0 ? "ok" : "MISSED");
     }
@@ -89,9 +91,12 @@ int main(int argc, char** argv)
 
     PaintWatch paints;
     app.installEventFilter(&paints);
-    Series secondsRender, colonRender;
+    Series secondsRender;
+    Series colonRender;
     std::optional<long long> lastSlot;
-    long long lost = 0, doubled = 0, ticks = 0;
+    long long lost = 0;
+    long long doubled = 0;
+    long long ticks = 0;
     const auto start = steady_clock::now() + std::chrono::seconds(2);  // past the start-up
     // Only renders that a tick started count; a synchronisation's own update
     // (every 300 s, failing here) renders in between by design.
@@ -130,7 +135,7 @@ int main(int argc, char** argv)
         paints.pendingSlot = slot;
     });
     QTimer::singleShot(std::chrono::seconds(span + 2), &app, &QApplication::quit);
-    app.exec();
+    QApplication::exec();
 
     std::printf(
         "Ticks over %d s (%s): %lld tick renders (%lld others), %lld lost, %lld doubled: %s\n",

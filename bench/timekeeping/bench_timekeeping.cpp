@@ -135,7 +135,8 @@ void accuracy()
             continue;
         }
         auto model = makeModel(service.url());
-        std::vector<double> errors, rtts;
+        std::vector<double> errors;
+        std::vector<double> rtts;
         int failed = 0;
         for (int i = 0; i < 20; ++i) {
             runOnce(*model);
@@ -211,7 +212,7 @@ void flood()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    const QStringList args = QCoreApplication::arguments();
     const qsizetype certAt = args.indexOf("--cert-dir");
     if (certAt < 0 || certAt + 1 >= args.size()) {
         std::fprintf(stderr, "usage: bench_timekeeping --cert-dir DIR\n");
