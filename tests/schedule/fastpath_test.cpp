@@ -24,7 +24,7 @@ void expectSameMoment(const SchoolClock& clock, Instant date)
 {
     const auto& list = clock.holidays();
     ASSERT_EQ(clock.evaluate(date), reference::evaluate(list, date));
-    ASSERT_EQ(clock.dayKey(date), reference::key(date));
+    ASSERT_EQ(clock.dayKey(date), reference::dayKey(date));
     ASSERT_EQ(clock.format(date, "HHmm"), reference::format(date, "HHmm"));
     ASSERT_EQ(clock.publicHoliday(date), reference::publicHoliday(date));
 }
@@ -34,7 +34,7 @@ void expectSameCalendar(const SchoolClock& clock, Instant date)
 {
     const auto& list = clock.holidays();
     ASSERT_EQ(clock.holiday(date), reference::holiday(list, date));
-    ASSERT_EQ(clock.whyFree(date), reference::off(list, date));
+    ASSERT_EQ(clock.whyFree(date), reference::whyFree(list, date));
     ASSERT_EQ(clock.calendarNotice(date), reference::calendarNotice(list, date));
 }
 
@@ -44,16 +44,16 @@ void expectSameDays(const SchoolClock& clock, Instant date)
     const auto& list = clock.holidays();
     ASSERT_EQ(clock.summerEve(date), reference::summerEve(list, date));
     ASSERT_EQ(clock.nextStart(date), reference::nextStart(list, date));
-    ASSERT_EQ(clock.addDays(date, 1), reference::add(date, 1));
-    ASSERT_EQ(clock.addDays(date, 40), reference::add(date, 40));
+    ASSERT_EQ(clock.addDays(date, 1), reference::addDays(date, 1));
+    ASSERT_EQ(clock.addDays(date, 40), reference::addDays(date, 40));
 }
 
 // The whole public surface at one instant, against the reference; the first
 // difference ends the comparison.
 void expectSame(const SchoolClock& clock, Instant date, bool withDays = true)
 {
-    SCOPED_TRACE(reference::format(date, "yyyy-MM-dd HH:mm:ss zzzz") + " (" + reference::key(date) +
-                 ")");
+    SCOPED_TRACE(reference::format(date, "yyyy-MM-dd HH:mm:ss zzzz") + " (" +
+                 reference::dayKey(date) + ")");
     expectSameMoment(clock, date);
     if (testing::Test::HasFatalFailure()) return;
     expectSameCalendar(clock, date);
@@ -81,7 +81,7 @@ TEST(FastPath, EveryDayOfTheWindowAroundMidnightAndTheCutoff)
     const std::chrono::seconds times[] = {
         0s, 10h + 29min + 59s, 10h + 30min, 23h + 59min + 59s, 7h + 54min + 59s, 16h + 35min};
     int i = 0;
-    for (Instant day = from; day < to; day = reference::add(day, 1), ++i) {
+    for (Instant day = from; day < to; day = reference::addDays(day, 1), ++i) {
         expectSame(clock, day + times[i % 6]);
         if (HasFatalFailure()) return;
     }
@@ -120,7 +120,7 @@ TEST(FastPath, HolidayBoundariesOfTheShippedCalendar)
             const int m = std::stoi(k.substr(5, 2));
             const int d = std::stoi(k.substr(8, 2));
             const Instant day = berlinAt(y, m, d, 0, 0, 0);
-            for (Instant base : {reference::add(day, -1), day, reference::add(day, 1)})
+            for (Instant base : {reference::addDays(day, -1), day, reference::addDays(day, 1)})
                 for (std::chrono::seconds at :
                      {0s, 1s, 10h + 30min + 0s, 12h + 0s, 23h + 59min + 59s})
                     expectSame(clock, base + at);
@@ -179,7 +179,7 @@ TEST(FastPath, SyntheticListsWithOddEntries)
     };
     const SchoolClock clock(list);
     for (Instant day = berlinAt(2026, 2, 20, 9); day < berlinAt(2027, 8, 10, 9);
-         day = reference::add(day, 1)) {
+         day = reference::addDays(day, 1)) {
         expectSame(clock, day, false);
         if (HasFatalFailure()) return;
     }
@@ -188,7 +188,7 @@ TEST(FastPath, SyntheticListsWithOddEntries)
             if (k.size() == 10) {
                 const Instant day = berlinAt(std::stoi(k.substr(0, 4)), std::stoi(k.substr(5, 2)),
                                              std::stoi(k.substr(8, 2)), 16, 35);
-                for (Instant d : {reference::add(day, -1), day, reference::add(day, 1)})
+                for (Instant d : {reference::addDays(day, -1), day, reference::addDays(day, 1)})
                     expectSame(clock, d);
             }
 }
@@ -213,12 +213,12 @@ TEST_P(CalendarIndex, AnswersLikeTheLinearPass)
     const std::vector<Holiday>& list = GetParam().list;
     const SchoolClock clock(list);
     for (Instant day = berlinAt(2026, 2, 20, 12); day < berlinAt(2026, 5, 10, 12);
-         day = reference::add(day, 1)) {
-        SCOPED_TRACE(reference::key(day));
+         day = reference::addDays(day, 1)) {
+        SCOPED_TRACE(reference::dayKey(day));
         ASSERT_EQ(clock.holiday(day), reference::holiday(list, day));
         ASSERT_EQ(clock.calendarNotice(day), reference::calendarNotice(list, day));
         ASSERT_EQ(clock.summerEve(day), reference::summerEve(list, day));
-        ASSERT_EQ(clock.whyFree(day), reference::off(list, day));
+        ASSERT_EQ(clock.whyFree(day), reference::whyFree(list, day));
     }
 }
 
@@ -310,13 +310,13 @@ void expectSameOnDays(const SchoolClock& clock, const std::vector<Holiday>& list
 {
     std::uniform_int_distribution<int> hour(0, 23);
     Instant day = berlinAt(2025, 12, 1, 12);
-    for (int i = 0; i < 3000; ++i, day = reference::add(day, 1)) {
+    for (int i = 0; i < 3000; ++i, day = reference::addDays(day, 1)) {
         const Instant at = day + std::chrono::hours(hour(rng) - 12);
         SCOPED_TRACE(reference::format(at, "yyyy-MM-dd HH:mm"));
         ASSERT_EQ(clock.holiday(at), reference::holiday(list, at));
         ASSERT_EQ(clock.calendarNotice(at), reference::calendarNotice(list, at));
         ASSERT_EQ(clock.summerEve(at), reference::summerEve(list, at));
-        ASSERT_EQ(clock.whyFree(at), reference::off(list, at));
+        ASSERT_EQ(clock.whyFree(at), reference::whyFree(list, at));
     }
 }
 

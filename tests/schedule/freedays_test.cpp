@@ -351,14 +351,14 @@ TEST(FreeDayRules, OtherDaysAsWithout)
 // days appended, the notice and summerEve() follow the calendar alone.
 void expectLikeMerged(const SchoolClock& clock, const std::vector<Holiday>& merged, Instant day)
 {
-    SCOPED_TRACE(reference::key(day));
+    SCOPED_TRACE(reference::dayKey(day));
     ClockState want = reference::evaluate(merged, day);
     const bool eve = reference::summerEve(shippedCalendar(), day);
     if (!reference::lastDayBeforeSummer(merged, day))
         want.calendar = reference::calendarNotice(shippedCalendar(), day);
     ASSERT_EQ(clock.evaluate(day), want);
     ASSERT_EQ(clock.holiday(day), reference::holiday(merged, day));
-    ASSERT_EQ(clock.whyFree(day), reference::off(merged, day));
+    ASSERT_EQ(clock.whyFree(day), reference::whyFree(merged, day));
     ASSERT_EQ(clock.nextStart(day), reference::nextStart(merged, day));
     ASSERT_EQ(clock.calendarNotice(day), reference::calendarNotice(shippedCalendar(), day));
     ASSERT_EQ(clock.summerEve(day), eve);
@@ -385,7 +385,7 @@ TEST(FreeDayRules, AnswerLikeTheCalendarWithTheFreeDaysAppended)
     std::vector<Holiday> merged = shippedCalendar();
     merged.insert(merged.end(), plan.freeDays.begin(), plan.freeDays.end());
     for (Instant day = berlinAt(2026, 6, 1, 10, 0); day < berlinAt(2027, 1, 15, 10, 0);
-         day = reference::add(day, 1)) {
+         day = reference::addDays(day, 1)) {
         expectLikeMerged(clock, merged, day);
         if (HasFatalFailure()) return;
     }

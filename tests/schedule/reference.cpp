@@ -90,12 +90,12 @@ std::string format(Instant date, const std::string& pattern)
     return s;
 }
 
-std::string key(Instant date)
+std::string dayKey(Instant date)
 {
     return format(date, "yyyy-MM-dd");
 }
 
-Instant add(Instant date, int days)
+Instant addDays(Instant date, int days)
 {
     auto cal = calendarAt(date);
     UErrorCode status = U_ZERO_ERROR;
@@ -106,7 +106,7 @@ Instant add(Instant date, int days)
 
 std::optional<Holiday> holiday(const std::vector<Holiday>& list, Instant date)
 {
-    const std::string k = key(date);
+    const std::string k = dayKey(date);
     for (const Holiday& h : list)
         if (h.start <= k && k <= h.end) return h;
     return std::nullopt;
@@ -156,7 +156,7 @@ std::optional<std::string> publicHoliday(Instant date)
     return std::nullopt;
 }
 
-std::optional<std::string> off(const std::vector<Holiday>& list, Instant date)
+std::optional<std::string> whyFree(const std::vector<Holiday>& list, Instant date)
 {
     if (auto h = holiday(list, date)) return h->name;
     if (auto p = publicHoliday(date)) return p;
@@ -168,12 +168,12 @@ std::optional<std::string> off(const std::vector<Holiday>& list, Instant date)
 std::string nextStart(const std::vector<Holiday>& list, Instant date)
 {
     const std::string uncovered = "Nächsten Schultag bitte im Kalender prüfen.";
-    const std::string k = key(date);
+    const std::string k = dayKey(date);
     if (k < "2026-01-01" || k > "2030-08-21") return uncovered;
     for (int i = 1; i <= 370; ++i) {
-        const Instant d = add(date, i);
-        if (key(d) > "2030-08-21") return uncovered;
-        if (off(list, d)) continue;
+        const Instant d = addDays(date, i);
+        if (dayKey(d) > "2030-08-21") return uncovered;
+        if (whyFree(list, d)) continue;
         return "Nächster Unterricht: " +
                (i == 1 ? std::string("Morgen") : format(d, "EEE, dd.MM.")) + " · 07:55 Uhr";
     }
@@ -182,7 +182,7 @@ std::string nextStart(const std::vector<Holiday>& list, Instant date)
 
 std::string calendarNotice(const std::vector<Holiday>& list, Instant date)
 {
-    const std::string k = key(date);
+    const std::string k = dayKey(date);
     if (k < "2026-01-01" || k > "2030-08-21")
         return "Ferienkalender nicht abgedeckt – bitte Termine prüfen.";
     if (auto h = holiday(list, date)) return notice(*h);
@@ -193,7 +193,7 @@ std::string calendarNotice(const std::vector<Holiday>& list, Instant date)
 
 bool summerEve(const std::vector<Holiday>& list, Instant date)
 {
-    const std::string next = key(add(date, 1));
+    const std::string next = dayKey(addDays(date, 1));
     for (const Holiday& h : list)
         if (h.name == "Sommerferien" && h.start == next) return true;
     return false;
@@ -201,13 +201,13 @@ bool summerEve(const std::vector<Holiday>& list, Instant date)
 
 bool lastDayBeforeSummer(const std::vector<Holiday>& list, Instant date)
 {
-    if (off(list, date)) return false;
+    if (whyFree(list, date)) return false;
     for (int i = 1; i <= 370; ++i) {
-        const Instant day = add(date, i);
-        const std::string k = key(day);
+        const Instant day = addDays(date, i);
+        const std::string k = dayKey(day);
         for (const Holiday& h : list)
             if (h.name == "Sommerferien" && h.start == k) return true;
-        if (!off(list, day)) return false;
+        if (!whyFree(list, day)) return false;
     }
     return false;
 }
@@ -216,7 +216,7 @@ ClockState evaluate(const std::vector<Holiday>& list, Instant date)
 {
     const int t = field(date, UCAL_HOUR_OF_DAY) * 3600 + field(date, UCAL_MINUTE) * 60 +
                   field(date, UCAL_SECOND);
-    const auto reason = off(list, date);
+    const auto reason = whyFree(list, date);
     const bool eve = lastDayBeforeSummer(list, date);
     const std::string noticeText = calendarNotice(list, date);
     const std::string eveText = "Vor den Sommerferien: Schluss nach der 3. Stunde.";

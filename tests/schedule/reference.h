@@ -15,11 +15,11 @@
 namespace reference {
 
 std::string format(Instant date, const std::string& pattern);
-std::string key(Instant date);
-Instant add(Instant date, int days);
+std::string dayKey(Instant date);
+Instant addDays(Instant date, int days);
 std::optional<Holiday> holiday(const std::vector<Holiday>& list, Instant date);
 std::optional<std::string> publicHoliday(Instant date);
-std::optional<std::string> off(const std::vector<Holiday>& list, Instant date);
+std::optional<std::string> whyFree(const std::vector<Holiday>& list, Instant date);
 std::string nextStart(const std::vector<Holiday>& list, Instant date);
 std::string calendarNotice(const std::vector<Holiday>& list, Instant date);
 bool summerEve(const std::vector<Holiday>& list, Instant date);
