@@ -2,6 +2,7 @@
 #include "appdelegate.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include "calendarfile.h"
+#include "clocksettings.h"
 #include "clockview.h"
 #include "configlookup.h"
 #include "keptconfig.h"
@@ -104,7 +106,10 @@ void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFal
 {
     model_ = options_.makeModel(school);  // shares the clock's data; SchoolClock has no move
     const QString data = QString::fromStdString(options_.dataDir.string());
+    // One object for the view's and the window's entries of the user's settings.
+    auto settings = std::make_shared<ClockSettings>(QString());
     ClockView::Options viewOptions;
+    viewOptions.settings = settings;
     viewOptions.logo = schoolLogos(data);
     viewOptions.signalSound = QDir(data).filePath(QStringLiteral("signal.wav"));
     auto* view = new ClockView(model_.get(), std::move(viewOptions));
@@ -114,6 +119,7 @@ void AppDelegate::completeLaunch(SchoolClock school, const std::vector<ConfigFal
     }
     view_ = view;
     auto* window = new MainWindow(view, {.settingsFile = {},
+                                         .settings = std::move(settings),
                                          .screen = options_.screen,
                                          .fullScreen = options_.fullScreen,
                                          .about = aboutFacts(school.plan()),

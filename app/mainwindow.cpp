@@ -88,14 +88,15 @@ MainWindow::MainWindow(QWidget* content, Options options)
                            Qt::WindowCloseButtonHint),
       content_(content),
       // Defaults and nothing stored when the store is no regular file.
-      settings_(options.settingsFile),
+      settings_(options.settings ? std::move(options.settings)
+                                 : std::make_shared<ClockSettings>(options.settingsFile)),
       layout_(ViewLayout::Compact),
       fullScreenLayout_(ViewLayout::Compact),
       about_(std::move(options.about)),
       setUpSchool_(std::move(options.setUpSchool))
 {
     setWindowTitle(QStringLiteral("Klingelwerk"));
-    zoom_ = settings_.zoom();
+    zoom_ = settings_->zoom();
     buildMenus();
 
     // In the windowed mode the window takes exactly the size of the menu bar
@@ -123,7 +124,7 @@ MainWindow::MainWindow(QWidget* content, Options options)
     setContentScale(zoom_);
 
     // The screen asked for, else the stored one, else the primary screen.
-    const ClockSettings::Place stored = settings_.windowPlace(false);
+    const ClockSettings::Place stored = settings_->windowPlace(false);
     QScreen* screen = screenNamed(options.screen);
     if (!screen) screen = screenNamed(stored.screen);
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -445,7 +446,7 @@ QPoint MainWindow::stripPlace()
     QList<windowfit::ScreenArea> areas;
     for (const QScreen* s : QGuiApplication::screens())
         areas.append({s->name(), s->availableGeometry()});
-    const ClockSettings::Place place = settings_.windowPlace(true);
+    const ClockSettings::Place place = settings_->windowPlace(true);
     if (const std::optional<QPoint> stored =
             windowfit::restoredTopLeft(place.position, place.screen, frame, areas, QString()))
         return *stored;
@@ -491,7 +492,7 @@ void MainWindow::setZoom(double step)
 {
     if (step != zoom_) {
         zoom_ = step;
-        settings_.setZoom(zoom_);
+        settings_->setZoom(zoom_);
     }
     fitToScreen();
 }
@@ -666,8 +667,8 @@ void MainWindow::storePlace()
         QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     const QScreen* s = screen();
-    settings_.setWindowPlace(layout_ == ViewLayout::Strip, framePlace(),
-                             s ? std::optional<QString>(s->name()) : std::nullopt);
+    settings_->setWindowPlace(layout_ == ViewLayout::Strip, framePlace(),
+                              s ? std::optional<QString>(s->name()) : std::nullopt);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QDeadlineTimer>
@@ -44,7 +45,10 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString settingsFile;     // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
+        QString settingsFile;  // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
+        // The view's settings, when it shares them; empty: the window opens
+        // its own on settingsFile.
+        std::shared_ptr<ClockSettings> settings{};
         QString screen;           // the screen to start on; empty: the stored one or the primary
         bool fullScreen = false;  // start in full screen
         AboutFacts about = buildAboutFacts();  // what "Über Klingelwerk" names
@@ -139,7 +143,7 @@ private:
     QAction* leaveFullScreen_ = nullptr;
     QMenu* fullScreenMenu_ = nullptr;  // the menu bar's menus, for the projector's bar
     ProjectorView* projector_ = nullptr;
-    ClockSettings settings_;
+    std::shared_ptr<ClockSettings> settings_;
     QString wantedScreen_;
     QTimer storeTimer_;
     ViewLayout layout_;

@@ -143,7 +143,8 @@ ClockView::ClockView(ClockModel* model, QWidget* parent) : ClockView(model, Opti
 ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      settings_(options.settingsFile),
+      settings_(options.settings ? std::move(options.settings)
+                                 : std::make_shared<ClockSettings>(options.settingsFile)),
       desktop_(options.desktop ? options.desktop : new DesktopPreferences(this)),
       logoSource_(std::move(options.logo)),
       signalSound_(std::move(options.signalSound)),
@@ -152,16 +153,16 @@ ClockView::ClockView(ClockModel* model, Options options, QWidget* parent)
 {
     // An unreadable or damaged file reads as nothing stored, and so does a
     // store that is not a file at all.
-    appearance_ = settings_.appearance();
-    pinned_ = settings_.pinned();
-    colonBlinks_ = settings_.colonBlinks();
-    stripPinned_ = settings_.stripPinned();
-    alignedOffset_ = settings_.bellOffset();
+    appearance_ = settings_->appearance();
+    pinned_ = settings_->pinned();
+    colonBlinks_ = settings_->colonBlinks();
+    stripPinned_ = settings_->stripPinned();
+    alignedOffset_ = settings_->bellOffset();
     schoolOffset_ = model_->school().plan().bellOffset;
     reduceMotion_ = desktop_->reduceMotion();
     dark_ = effectiveDark();
     lessonSignal_ = new LessonSignal(
-        &settings_,
+        settings_.get(),
         [this] {
             if (!sound_) sound_ = std::make_unique<SoundPlayer>(signalSound_.toStdString());
             sound_->play();
@@ -453,7 +454,7 @@ QString ClockView::alignBell()
     }
     const int offset = int(std::lround(duration<double>(*nearest).count()));
     alignedOffset_ = offset;
-    settings_.setBellOffset(offset);
+    settings_->setBellOffset(offset);
     showBellOffset();
     scheduleRender();
     return {};
@@ -462,7 +463,7 @@ QString ClockView::alignBell()
 void ClockView::resetBellAlignment()
 {
     alignedOffset_.reset();
-    settings_.clearBellOffset();
+    settings_->clearBellOffset();
     showBellOffset();
     scheduleRender();
 }
@@ -608,9 +609,9 @@ void ClockView::setPinned(bool on)
     if (on == pin) return;
     pin = on;
     if (strip())
-        settings_.setStripPinned(on);
+        settings_->setStripPinned(on);
     else
-        settings_.setPinned(on);
+        settings_->setPinned(on);
     if (!strip()) pinToggle_->setChecked(on);
     showPinIcon();
     scheduleRender();
@@ -632,7 +633,7 @@ void ClockView::setColonBlinks(bool on)
 {
     if (on == colonBlinks_) return;
     colonBlinks_ = on;
-    settings_.setColonBlinks(on);
+    settings_->setColonBlinks(on);
     scheduleRender();
 }
 
@@ -642,7 +643,7 @@ void ClockView::setAppearance(const QString& tag)
     appearance_ = tag;
     // A file that cannot be written loses only the stored copy: the field
     // keeps the choice for this run.
-    settings_.setAppearance(tag);
+    settings_->setAppearance(tag);
     scheduleRender();
 }
 

@@ -69,6 +69,9 @@ public:
     // Where the view keeps its settings and what it is handed to show.
     struct Options {
         QString settingsFile;  // INI file; empty: the user's settings "Klingelwerk/Klingelwerk"
+        // The settings the window keeps as well, shared so that both read and
+        // write one object; empty: the view opens its own on settingsFile.
+        std::shared_ptr<ClockSettings> settings;
         // Asked only when the full layout shows the logo; empty, or a null
         // pixmap: the program's name in its place.
         LogoSource logo;
@@ -202,7 +205,7 @@ private:
     qreal scale_ = 1;
     ProjectorView* projector_ = nullptr;
 
-    ClockSettings settings_;
+    std::shared_ptr<ClockSettings> settings_;
     std::unique_ptr<SoundPlayer> sound_;
     LessonSignal* lessonSignal_ = nullptr;
     DesktopPreferences* desktop_ = nullptr;
