@@ -44,7 +44,11 @@ xdotool windowactivate --sync "$dialog"
 sleep 0.3
 # The focus starts on "Bundesland": "h" picks Hamburg. Tab reaches the plan,
 # whose first cell takes what is typed; Return ends the edit, and a second
-# one presses "Speichern".
+# one presses "Speichern". The cell's editor closes on a queued call, and a
+# program that is behind handles all key events already waiting before it: a
+# second Return typed that early still reaches the closing editor, for a
+# person typing as fast as well. So Return is pressed again until the file
+# is there, each time after the dialog had time for the one before.
 xdotool key h
 sleep 0.2
 xdotool key Tab
@@ -52,8 +56,15 @@ sleep 0.2
 xdotool type --delay 20 'Erste Stunde'
 xdotool key Return
 sleep 0.3
-xdotool key Return
-wait_for 10 saved_with '"State": "HH"' || fail "nothing saved: $(cat "$school" 2>&1)"
+saved=false
+for _ in 1 2 3; do
+  xdotool key Return
+  if wait_for 10 saved_with '"State": "HH"'; then
+    saved=true
+    break
+  fi
+done
+$saved || fail "nothing saved: $(cat "$school" 2>&1)"
 grep -qF '{"Name": "Erste Stunde", "Start": "07:55", "End": "08:40"}' "$school" ||
     fail "the plan's first row: $(cat "$school")"
 wait_for 10 gone 'Schule einrichten' || fail "the dialog stayed open"
