@@ -35,11 +35,11 @@
 #include <QFile>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "calendarfile.h"
 #include "clockmodel.h"
+#include "clocksettings.h"
 #include "clockview.h"
 #include "desktopprefs.h"
 #include "mainwindow.h"
@@ -99,10 +99,9 @@ void settle()
 // The appearance is a stored setting of the view; pinning stays off.
 void storeViewSettings(const QString& settingsFile, bool dark)
 {
-    QSettings settings(settingsFile, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("appearance"),
-                      dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    settings.setValue(QStringLiteral("pinned"), false);
+    ClockSettings settings(settingsFile);
+    settings.setAppearance(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    settings.setPinned(false);
 }
 
 // A model that shows `at` for ever: no timers, no synchronisation.
